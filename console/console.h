@@ -1,0 +1,94 @@
+#pragma once
+// Console and keyboard services: printing with the PC's placement rules, reading the screen
+// back, keys with soft-key texts, and the line reader. Plain procedures over one Console value.
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace console {
+
+struct Console {
+  Screen screen;
+  Terminal* terminal = nullptr;
+  std::array<std::string, 10> soft_keys;  // texts of F1-F10, at most 15 characters each
+  std::string pending;                    // soft-key characters still to be delivered
+  bool insert_mode = false;               // line reader's insert mode; kept between lines
+};
+
+// The program start state: screen cleared, cursor hidden at 1,1, labels off, soft keys empty.
+void start_console(Console& console, Terminal& terminal);
+
+// Blanks all 25 rows (labels shown again if on), cursor to row 1, column 1.
+void clear_screen(Console& console);
+
+// Cursor to row 1-25 (1-24 while labels are on), column 1-80; else error 5, cursor unchanged.
+void move_cursor(Console& console, int row, int column);
+void show_cursor(Console& console);
+void hide_cursor(Console& console);
+int cursor_row(const Console& console);
+int cursor_column(const Console& console);
+
+// The character writer: every printed character goes through it (7 beep, 13/10 line end,
+// 12 clear, 28/29 cursor right/left, 9 tab, others written with wrap and scrolling of 1-24).
+void write_char(Console& console, uint8_t code);
+// write_char for each byte of `text` (no room rule).
+void write_text(Console& console, std::string_view text);
+// A line end through the character writer.
+void write_line_end(Console& console);
+
+// Print items and separators.
+enum class Separator { kNone, kNextZone, kLineEnd };
+struct PrintItem {
+  enum class Kind { kText, kNumber, kBlanks };
+  Kind kind = Kind::kText;
+  std::string text;
+  float number = 0;
+  int blanks = 0;
+  Separator separator = Separator::kNone;
+};
+inline PrintItem text_item(std::string_view text, Separator separator = Separator::kNone) {
+  return PrintItem{PrintItem::Kind::kText, std::string(text), 0, 0, separator};
+}
+inline PrintItem number_item(float number, Separator separator = Separator::kNone) {
+  return PrintItem{PrintItem::Kind::kNumber, {}, number, 0, separator};
+}
+inline PrintItem blanks_item(int count, Separator separator = Separator::kNone) {
+  return PrintItem{PrintItem::Kind::kBlanks, {}, 0, count, separator};
+}
+// Prints the items in order, each followed by its separator; no items: just a line end.
+void print(Console& console, std::initializer_list<PrintItem> items);
+// Shorthands: one text with a line end, and one text with no line end.
+void print_line(Console& console, std::string_view text = {});
+void print_text(Console& console, std::string_view text);
+
+// The code in the cell at row, column (range and error as move cursor). The cursor stays.
+uint8_t character_at(const Console& console, int row, int column);
+
+// Next key without echo: "" (never from a waiting terminal), one character, or 0 and the scan
+// code. The console shows the screen and blocks until a key comes, so polling loops do not spin.
+std::string poll_key(Console& console);
+// Waits for n keys; an extended key gives only its 0.
+std::string read_keys(Console& console, int count);
+// The line reader: prompt, optional "? ", editing keys, Enter ends; a line end after it unless
+// `stay`. Ctrl-Break writes 13 and "*Break*" and throws ProgramStop (kBreak).
+std::string read_line(Console& console, std::string_view prompt, bool question_mark, bool stay);
+
+// The beep (800 Hz, about 0.22 s) and the line reader's refusal sound. Return at once.
+void beep(Console& console);
+void refusal_sound(Console& console);
+
+// Soft key n (1-10) gets the first 15 characters of `text`; another n is error 5.
+void set_soft_key(Console& console, int key_number, std::string_view text);
+// Blanks row 25 and opens it to the program.
+void labels_off(Console& console);
+
+// The console at program end: a line end, labels off, normal cursor shape, cursor shown, and the
+// screen brought to the terminal.
+void reset_console(Console& console);
+
+}  // namespace console

@@ -1,0 +1,30 @@
+#pragma once
+// The narrow seam between the console and the outside world: the real terminal (tty_terminal.h)
+// or the scripted terminal of the tests.
+
+#include "console/keys.h"
+#include "console/screen.h"
+
+namespace console {
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Shows `screen`, then waits for the next keystroke and returns it. Uses no CPU while it
+  // waits. A scripted terminal whose keys have run out throws ProgramStop (kScriptEnded).
+  virtual Key wait_key(const Screen& screen) = 0;
+
+  // Starts a tone of `hertz` for `milliseconds`; returns at once. A tone asked for while another
+  // sounds follows it.
+  virtual void tone(int hertz, int milliseconds) = 0;
+
+  // Stops a sounding tone (Ctrl-Break does this).
+  virtual void stop_tone() = 0;
+
+  // Brings the terminal up to date with `screen` without waiting (before the program ends or
+  // hands over, so what stays on the screen is what the program left there).
+  virtual void show(const Screen& screen) = 0;
+};
+
+}  // namespace console

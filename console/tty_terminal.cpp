@@ -1,0 +1,364 @@
+#include "console/tty_terminal.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// ncurses last: its macros (move, clear, erase, timeout, ...) must not reach the headers above.
+#include <curses.h>
+
+#include "console/cp437.h"
+#include "console/key_decoder.h"
+
+namespace console {
+namespace {
+
+constexpr int kEscWaitMs = 30;  // how long an ESC or an unfinished sequence waits for more bytes
+constexpr std::string_view kEnlargeNotice = "Please enlarge the terminal to 80 x 25";
+
+// Escape sequences written straight to the terminal.
+constexpr std::string_view kUnderlineCursor = "\x1b[4 q";  // DECSCUSR
+constexpr std::string_view kBlockCursor = "\x1b[2 q";
+constexpr std::string_view kDefaultCursor = "\x1b[0 q";
+constexpr std::string_view kLinuxUnderlineCursor = "\x1b[?2c";  // the Linux console's own
+constexpr std::string_view kLinuxHalfBlockCursor = "\x1b[?4c";
+constexpr std::string_view kLinuxDefaultCursor = "\x1b[?0c";
+constexpr char kSignalResetXterm[] = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?1049l\r\n";
+constexpr char kSignalResetLinux[] = "\x1b[0m\x1b[?25h\x1b[?0c\r\n";
+
+// What a signal handler needs to give the terminal back. A handler reaches no object, so this
+// one record is file-wide; it is filled before the handlers are installed and only read by them.
+struct SignalRestore {
+  volatile sig_atomic_t armed = 0;
+  int in_fd = STDIN_FILENO;
+  int out_fd = STDOUT_FILENO;
+  bool linux_console = false;
+  termios saved{};
+};
+SignalRestore signal_restore;
+
+constexpr int kTerminatingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction previous_actions[NSIG];
+
+void write_all(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+// Async-signal-safe: plain writes and tcsetattr only.
+void restore_from_signal() {
+  if (!signal_restore.armed) return;
+  signal_restore.armed = 0;
+  if (signal_restore.linux_console) {
+    write_all(signal_restore.out_fd, kSignalResetLinux, sizeof kSignalResetLinux - 1);
+  } else {
+    write_all(signal_restore.out_fd, kSignalResetXterm, sizeof kSignalResetXterm - 1);
+  }
+  tcsetattr(signal_restore.in_fd, TCSANOW, &signal_restore.saved);
+}
+
+void on_terminating_signal(int signal_number) {
+  restore_from_signal();
+  _exit(128 + signal_number);
+}
+
+void on_fatal_signal(int signal_number, siginfo_t* info, void*) {
+  restore_from_signal();
+  sigaction(signal_number, &previous_actions[signal_number], nullptr);
+  // Sent by kill() or raise(): send it again, to the action it had before. A real fault recurs
+  // by itself when the handler returns.
+  if (info->si_code <= 0) raise(signal_number);
+}
+
+void install_signal_handlers() {
+  for (int signal_number : kTerminatingSignals) {
+    struct sigaction action {};
+    action.sa_handler = on_terminating_signal;
+    sigfillset(&action.sa_mask);
+    sigaction(signal_number, &action, &previous_actions[signal_number]);
+  }
+  for (int signal_number : kFatalSignals) {
+    struct sigaction action {};
+    action.sa_sigaction = on_fatal_signal;
+    action.sa_flags = SA_SIGINFO;
+    sigfillset(&action.sa_mask);
+    sigaction(signal_number, &action, &previous_actions[signal_number]);
+  }
+}
+
+void remove_signal_handlers() {
+  for (int signal_number : kTerminatingSignals) {
+    sigaction(signal_number, &previous_actions[signal_number], nullptr);
+  }
+  for (int signal_number : kFatalSignals) {
+    sigaction(signal_number, &previous_actions[signal_number], nullptr);
+  }
+}
+
+// ncurses needs a UTF-8 character type to draw the PC glyphs. Only LC_CTYPE is touched, so
+// number formatting keeps the "C" locale's decimal point.
+void use_utf8_character_type() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// The closest ncurses rendition of a PC attribute byte: bright foreground bold, any background
+// reverse, blink bit blink, black on black invisible.
+attr_t curses_attribute(uint8_t attribute) {
+  int foreground = attribute & 0x0F;
+  int background = (attribute >> 4) & 0x07;
+  attr_t result = A_NORMAL;
+  if (foreground == 0 && background == 0) return A_INVIS;
+  if (background != 0) result |= A_REVERSE;
+  if (foreground & 0x08) result |= A_BOLD;
+  if (attribute & 0x80) result |= A_BLINK;
+  return result;
+}
+
+}  // namespace
+
+struct TtyTerminal::State {
+  SCREEN* curses = nullptr;
+  WINDOW* window = nullptr;
+  bool active = false;
+  bool linux_console = false;
+  termios saved{};  // the modes the terminal had before
+  KeyDecoder decoder;
+  Screen model;             // the last screen shown: repainted after a resize
+  bool too_small = false;   // the notice is shown instead of the model
+  int cursor_visible = -1;  // as last sent: -1 unknown, 0 hidden, 1 shown
+  int cursor_shape = -1;    // as last sent: -1 unknown, else a CursorShape
+};
+
+namespace {
+
+using State = TtyTerminal::State;
+
+void send(std::string_view bytes) {
+  write_all(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void send_cursor_shape(State& state, CursorShape shape) {
+  if (state.cursor_shape == static_cast<int>(shape)) return;
+  state.cursor_shape = static_cast<int>(shape);
+  bool underline = shape == CursorShape::kUnderline;
+  if (state.linux_console) {
+    send(underline ? kLinuxUnderlineCursor : kLinuxHalfBlockCursor);
+  } else {
+    send(underline ? kUnderlineCursor : kBlockCursor);
+  }
+}
+
+void set_cursor_visible(State& state, bool visible) {
+  if (state.cursor_visible == static_cast<int>(visible)) return;
+  state.cursor_visible = visible;
+  curs_set(visible ? 1 : 0);
+  // Showing or hiding may reset the shape (the Linux console's cnorm does): send it again.
+  state.cursor_shape = -1;
+}
+
+bool terminal_too_small() {
+  return LINES < kRows || COLS < kColumns;
+}
+
+void draw_notice(State& state) {
+  wresize(state.window, std::min(LINES, kRows), std::min(COLS, kColumns));
+  werase(state.window);
+  mvwaddnstr(state.window, 0, 0, kEnlargeNotice.data(), static_cast<int>(kEnlargeNotice.size()));
+  set_cursor_visible(state, false);
+  wnoutrefresh(state.window);
+  doupdate();
+}
+
+// Hands ncurses every cell; it sends only what differs from what the terminal shows.
+void draw_model(State& state) {
+  const Screen& screen = state.model;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = screen.at(row, column);
+      wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.code)), L'\0'};
+      cchar_t curses_cell;
+      setcchar(&curses_cell, glyph, curses_attribute(cell.attribute), 0, nullptr);
+      mvwadd_wch(state.window, row - 1, column - 1, &curses_cell);
+    }
+  }
+  wmove(state.window, screen.cursor_row - 1, screen.cursor_column - 1);
+  set_cursor_visible(state, screen.cursor_visible);
+  wnoutrefresh(state.window);
+  doupdate();
+  send_cursor_shape(state, screen.cursor_shape);
+}
+
+void render(State& state) {
+  if (state.too_small) {
+    draw_notice(state);
+  } else {
+    draw_model(state);
+  }
+}
+
+void on_resize(State& state) {
+  state.too_small = terminal_too_small();
+  if (!state.too_small) {
+    wresize(state.window, kRows, kColumns);
+    mvwin(state.window, 0, 0);
+    clearok(curscr, TRUE);  // the terminal may have kept, moved or dropped anything
+  }
+  render(state);
+}
+
+void ring_bell() {
+  send("\a");
+}
+
+// The terminal has gone away (end of input, hang-up): the same end as SIGHUP.
+[[noreturn]] void terminal_gone(TtyTerminal& terminal) {
+  terminal.restore();
+  _exit(128 + SIGHUP);
+}
+
+// After a blocking read came back without a key: whether the terminal has gone away. A byte
+// that is there after all is handed to the decoder.
+bool input_gone(State& state) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) <= 0) return false;  // nothing there: an interrupted wait
+  if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  char byte = 0;
+  ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+  if (got == 1) feed(state.decoder, std::string_view(&byte, 1));
+  return got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN);
+}
+
+}  // namespace
+
+TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
+  State& state = *state_;
+  if (tcgetattr(STDIN_FILENO, &state.saved) != 0) {
+    throw std::runtime_error("standard input is not a terminal");
+  }
+  use_utf8_character_type();
+  const char* term = std::getenv("TERM");
+  state.linux_console = term != nullptr && std::string_view(term) == "linux";
+
+  signal_restore.saved = state.saved;
+  signal_restore.linux_console = state.linux_console;
+  signal_restore.armed = 1;
+  install_signal_handlers();  // before ncurses, which then leaves these signals alone
+
+  state.curses = newterm(nullptr, stdout, stdin);
+  if (state.curses == nullptr) {
+    signal_restore.armed = 0;
+    remove_signal_handlers();
+    throw std::runtime_error(std::string("cannot use the terminal type ") +
+                             (term != nullptr ? term : "(TERM is not set)"));
+  }
+  state.active = true;
+  raw();
+  noecho();
+  nonl();
+  // Keep the eighth bit of typed UTF-8.
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(ISTRIP);
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    def_prog_mode();
+  }
+  state.window = newwin(std::min(LINES, kRows), std::min(COLS, kColumns), 0, 0);
+  if (state.window == nullptr) {
+    restore();
+    throw std::runtime_error("cannot open a window on the terminal");
+  }
+  keypad(state.window, FALSE);  // raw bytes: the key decoder knows more terminals than terminfo
+  state.too_small = terminal_too_small();
+}
+
+TtyTerminal::~TtyTerminal() {
+  restore();
+}
+
+void TtyTerminal::restore() {
+  State& state = *state_;
+  if (!state.active) return;
+  state.active = false;
+  delwin(state.window);
+  state.window = nullptr;
+  curs_set(1);
+  endwin();
+  send(state.linux_console ? kLinuxDefaultCursor : kDefaultCursor);
+  tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
+  signal_restore.armed = 0;
+  remove_signal_handlers();
+  delscreen(state.curses);
+  state.curses = nullptr;
+}
+
+void TtyTerminal::show(const Screen& screen) {
+  State& state = *state_;
+  if (!state.active) return;
+  state.model = screen;
+  render(state);
+}
+
+Key TtyTerminal::wait_key(const Screen& screen) {
+  State& state = *state_;
+  if (!state.active) throw std::logic_error("wait_key on a terminal already given back");
+  show(screen);
+  for (;;) {
+    Decoded decoded = next_key(state.decoder, true);
+    if (decoded.kind == Decoded::Kind::kNothing) {
+      bool waiting_for_rest = !state.decoder.pending.empty();
+      wtimeout(state.window, waiting_for_rest ? kEscWaitMs : -1);
+      int input = wgetch(state.window);
+      if (input == KEY_RESIZE) {
+        on_resize(state);
+        continue;
+      }
+      if (input != ERR) {
+        char byte = static_cast<char>(input);
+        feed(state.decoder, std::string_view(&byte, 1));
+        continue;
+      }
+      if (!waiting_for_rest) {
+        if (input_gone(state)) terminal_gone(*this);
+        continue;
+      }
+      decoded = next_key(state.decoder, false);  // the pause has passed
+    }
+    if (decoded.kind == Decoded::Kind::kRefused) {
+      ring_bell();
+      continue;
+    }
+    if (decoded.kind != Decoded::Kind::kKey || state.too_small) continue;
+    return decoded.key;
+  }
+}
+
+void TtyTerminal::tone(int hertz, int milliseconds) {
+  if (!state_->active) return;
+  if (state_->linux_console) {
+    send("\x1b[10;" + std::to_string(hertz) + "]\x1b[11;" + std::to_string(milliseconds) + "]");
+  }
+  ring_bell();
+}
+
+void TtyTerminal::stop_tone() {}
+
+}  // namespace console

@@ -1,0 +1,50 @@
+#pragma once
+// The real terminal: any Linux terminal (xterm, tmux, the Linux console) shows the 80 x 25 screen
+// model through ncurses, and the raw bytes it sends are turned into PC keys by the key decoder.
+
+#include <memory>
+
+#include "console/terminal.h"
+
+namespace console {
+
+class TtyTerminal : public Terminal {
+ public:
+  // Takes over the terminal on standard input and output: a UTF-8 character type (C.UTF-8 when
+  // the environment's is not UTF-8), raw input without echo, and handlers that give the terminal
+  // back on SIGHUP, SIGTERM, SIGINT, SIGQUIT (then exit with 128 + the signal) and on fatal signals
+  // (then die of them). Only one may exist at a time. Throws std::runtime_error when standard
+  // input is no terminal or the terminal type is unknown.
+  TtyTerminal();
+  // Calls restore().
+  ~TtyTerminal() override;
+  TtyTerminal(const TtyTerminal&) = delete;
+  TtyTerminal& operator=(const TtyTerminal&) = delete;
+
+  // Shows `screen`, then sleeps until a key comes. Bytes that make no key are dropped; a typed
+  // character the PC cannot show rings the bell. While the terminal is smaller than 80 x 25 a
+  // notice asking to enlarge it replaces the screen and keys are ignored; the screen comes back
+  // as soon as the terminal is large enough. A terminal that has gone away ends the process
+  // like SIGHUP. Throws std::logic_error after restore().
+  Key wait_key(const Screen& screen) override;
+
+  // Rings the terminal bell (on the Linux console at `hertz` for `milliseconds`). Never waits.
+  void tone(int hertz, int milliseconds) override;
+
+  // A terminal bell cannot be stopped; does nothing.
+  void stop_tone() override;
+
+  // Sends the cells that changed since the last show, the cursor position, visibility and shape.
+  void show(const Screen& screen) override;
+
+  // Gives the terminal back as it was found: ends ncurses, restores the terminal's own cursor
+  // shape, shows the cursor and restores the terminal modes. Later calls do nothing.
+  void restore();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace console

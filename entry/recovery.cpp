@@ -1,0 +1,65 @@
+// Error recovery: the handler armed for the whole run, except during the database selection.
+
+#include <string>
+
+#include "console/console.h"
+#include "entry/procedures.h"
+#include "entry/steps.h"
+#include "files/error_trap.h"
+#include "files/errors.h"
+
+namespace entry {
+
+namespace {
+
+void show_leaving(Vesprano& v, std::string_view reason, std::string_view indent) {
+  console::clear_screen(v.rt.console);
+  console::print_line(v.rt.console, reason);
+  console::print_line(v.rt.console);
+  console::print_line(v.rt.console, std::string(indent) + "Leaving VESPRANO");
+}
+
+// A full disk: the database is closed off with end markers at one position in both files. First
+// where the markers belong now; if the disk has no room even for that, back where they stood
+// last, whose places both files already hold. Then the operation that was interrupted goes on.
+[[noreturn]] void close_off_full_disk(Vesprano& v) {
+  show_leaving(v, "Disk full", "");
+  if (!try_end_markers_at(v, v.current_position)) {
+    v.current_position = v.end_position;
+    try_end_markers_at(v, v.current_position);
+  }
+  v.end_position = v.current_position;
+  files::resume_at(v.rt, resume::kAfterDiskFull);
+}
+
+files::Verdict recover(Vesprano& v) {
+  const int error = files::error_number(v.rt);
+  const int step = files::step_number(v.rt);
+  if (error == files::error::kFileNotFound && step == step::kOpenHeader) {
+    show_leaving(v, "Can't find HDR file in drive B", std::string(9, ' '));
+    exit_path(v, "Can't find HDR file in drive B");
+  }
+  if (error == files::error::kInputPastEnd) {
+    show_leaving(v, "Can't find data in drive B", std::string(9, ' '));
+    exit_path(v, "Can't find data in drive B");
+  }
+  if (error == files::error::kDiskFull) close_off_full_disk(v);
+  if (error == files::error::kDiskNotReady) {
+    console::clear_screen(v.rt.console);
+    console::print_line(v.rt.console, "Can't find disk ");
+    console::print_line(v.rt.console);
+    console::print_line(v.rt.console, "Press any key to continue ");
+    console::read_keys(v.rt.console, 1);
+    console::clear_screen(v.rt.console);
+    return files::Verdict::kRetry;
+  }
+  return files::Verdict::kNotHandled;
+}
+
+}  // namespace
+
+void arm_error_recovery(Vesprano& v) {
+  files::arm_handler(v.rt, [&v] { return recover(v); });
+}
+
+}  // namespace entry

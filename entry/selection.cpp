@@ -1,0 +1,95 @@
+// Database selection: the header files of drive B listed on the screen, their ".HDR" endings
+// erased from the screen itself, the chosen name read and its header file test-opened.
+
+#include <string>
+
+#include "console/console.h"
+#include "entry/procedures.h"
+#include "entry/steps.h"
+#include "files/error_trap.h"
+#include "files/list_files.h"
+#include "files/numbers.h"
+#include "files/open_files.h"
+
+namespace entry {
+
+namespace {
+
+constexpr int kHeaderFile = 1;
+
+// "CAN'T FIND A HEADER FILE": after a key the failed step (the listing or the open) runs again.
+files::Verdict listing_failed(Vesprano& v) {
+  console::Console& c = v.rt.console;
+  console::clear_screen(c);
+  console::print_line(c, "CAN'T FIND A HEADER FILE");
+  console::print_line(c);
+  console::print_text(c, "PRESS ANY KEY TO TRY AGAIN ");
+  console::read_keys(c, 1);
+  console::write_line_end(c);
+  return files::Verdict::kRetry;
+}
+
+files::Verdict open_failed(Vesprano& v) {
+  console::Console& c = v.rt.console;
+  console::print_line(c);
+  console::print_line(c, "Can't find file " + v.shared.database_name);
+  console::print_line(c);
+  return listing_failed(v);
+}
+
+// Reads one screen row back, cell by cell.
+std::string row_text(Vesprano& v, int row) {
+  return files::run_step(v.rt, step::kReadBackRow, [&] {
+    std::string text;
+    for (int column = 1; column <= console::kColumns; ++column) {
+      text.push_back(static_cast<char>(console::character_at(v.rt.console, row, column)));
+    }
+    return text;
+  });
+}
+
+// Erases every ".HDR" of the listing, row by row, until a row is blank once erased.
+void erase_endings(Vesprano& v) {
+  const std::string blank_row(console::kColumns, ' ');
+  int row = 0;
+  std::string text;
+  do {
+    row += 1;
+    text = row_text(v, row);
+    for (int p = files::find_text(text, ".HDR"); p != 0; p = files::find_text(text, ".HDR")) {
+      console::move_cursor(v.rt.console, row, p);
+      console::print_text(v.rt.console, "    ");
+      files::replace_middle(text, p, "    ");
+    }
+  } while (text != blank_row);
+}
+
+}  // namespace
+
+void select_database(Vesprano& v) {
+  files::arm_handler(v.rt, [&v] { return listing_failed(v); });
+  console::clear_screen(v.rt.console);
+  files::run_step(v.rt, step::kListDatabases, [&] {
+    files::list_files(v.rt.console, v.rt.files.drives, *v.rt.files.fs, "B:*.HDR");
+  });
+  erase_endings(v);
+
+  console::move_cursor(v.rt.console, 10, 1);
+  for (;;) {
+    v.shared.database_name =
+        console::read_line(v.rt.console, "Which file would you like to use? ", false, false);
+    if (v.shared.database_name.size() <= 8) break;
+    console::print_line(v.rt.console);
+    console::print_line(v.rt.console, "File name too long");
+    console::print_line(v.rt.console);
+  }
+  v.shared.database_name = "B:" + v.shared.database_name;
+
+  files::arm_handler(v.rt, [&v] { return open_failed(v); });
+  files::run_step(v.rt, step::kTestHeaderOpen,
+                  [&] { files::open_input(v.rt.files, kHeaderFile, header_file_name(v)); });
+  files::close_all(v.rt.files);
+  arm_error_recovery(v);
+}
+
+}  // namespace entry

@@ -1,0 +1,161 @@
+// Start-up and the main menu.
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "console/console.h"
+#include "entry/procedures.h"
+#include "entry/steps.h"
+#include "files/error_trap.h"
+#include "files/open_files.h"
+
+namespace entry {
+
+namespace {
+
+using console::print_line;
+
+void normalise_database_name(Vesprano& v) {
+  std::string& name = v.shared.database_name;
+  if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
+  name = "B:" + name;
+}
+
+// Alt-F5 (split, mode 1) and Alt-F3 (purge, mode 2): TORVALK gets the name without its "B:".
+[[noreturn]] void hand_over_to_torvalk(Vesprano& v, float mode) {
+  v.shared.operation_mode = mode;
+  v.shared.database_name.erase(0, std::min<size_t>(2, v.shared.database_name.size()));
+  files::run_step(v.rt, step::kStartTorvalk,
+                  [&] { handoff::start_program(v.rt, v.shared, "TORVALK"); });
+  // start_program never returns; a failure it raised has ended the program.
+  throw std::logic_error("hand-over returned");
+}
+
+// "Quit? " on row 24: Y or y takes the exit path, anything else draws the menu again.
+void ask_quit(Vesprano& v) {
+  console::move_cursor(v.rt.console, 24, 1);
+  const std::string answer = console::read_line(v.rt.console, "Quit? ", false, false);
+  if (answer == "Y" || answer == "y") exit_path(v);
+}
+
+// Acts on the scan code of an extended key read at the menu; returns to draw the menu again.
+void dispatch(Vesprano& v, uint8_t scan) {
+  switch (scan) {
+    case console::scan::kAltF5:
+      hand_over_to_torvalk(v, 1);
+    case console::scan::kAltF3:
+      hand_over_to_torvalk(v, 2);
+    case console::scan::kF10:
+      v.exit_target = 0;
+      ask_quit(v);
+      return;
+    case console::scan::kAltF10:
+      v.exit_target = 1;
+      ask_quit(v);
+      return;
+    default:
+      return;  // F1, F2, F4 and every other extended key: the menu again
+  }
+}
+
+}  // namespace
+
+void start_up(Vesprano& v) {
+  files::close_all(v.rt.files);
+  normalise_database_name(v);
+  arm_error_recovery(v);
+  for (int key = 1; key <= 10; ++key) console::set_soft_key(v.rt.console, key, "");
+  console::labels_off(v.rt.console);
+  v.carriage_return = std::string(1, '\r');
+  if (v.shared.operation_mode == 0) select_database(v);
+  load_header(v);
+  compute_lengths_and_open(v);
+  find_end_marker(v);
+  load_previous_record(v);
+}
+
+void draw_main_menu(Vesprano& v) {
+  console::Console& c = v.rt.console;
+  console::clear_screen(c);
+  print_line(c, std::string(29, ' ') + "MAIN MENU");
+  print_line(c);
+  print_line(c);
+  print_line(c, std::string(44, ' ') + "DURING ADD OR MODIFY:");
+  print_line(c, std::string(12, ' ') + "(F1) ADD RECORDS" + std::string(6, ' ') +
+                    "(copy data field from previous record)");
+  print_line(c, std::string(12, ' ') + "(F2) MODIFY RECORDS" + std::string(7, ' ') +
+                    "(copy entire previous record)");
+  print_line(c, std::string(8, ' ') + "(ALT-F3) PURGE DELETED RECORDS");
+  print_line(c, std::string(12, ' ') + "(F4) DISPLAY RECORDS");
+  print_line(c, std::string(8, ' ') + "(ALT-F5) SPLIT THE FILE");
+  print_line(c, std::string(11, ' ') + "(F10) END");
+  print_line(c, std::string(7, ' ') + "(ALT-F10) GO TO KALIDOR");
+}
+
+void main_menu(Vesprano& v) {
+  for (;;) {
+    try {
+      draw_main_menu(v);
+      for (;;) {
+        console::move_cursor(v.rt.console, 23, 10);
+        console::print_text(v.rt.console, "WHICH ONE? ");
+        v.menu_key = console::poll_key(v.rt.console);
+        if (v.menu_key.size() == 2) break;
+      }
+      v.menu_key = v.menu_key.substr(1);
+      dispatch(v, static_cast<uint8_t>(v.menu_key[0]));
+    } catch (const files::ResumeAt& resume) {
+      // A full disk was closed off while an operation of the menu ran: back to the menu.
+      if (resume.target != resume::kAfterDiskFull) throw;
+    }
+  }
+}
+
+void exit_path(Vesprano& v, std::string_view failure) {
+  console::clear_screen(v.rt.console);
+  files::close_all(v.rt.files);
+  if (v.exit_target == 1) {
+    files::run_step(v.rt, step::kStartKalidor,
+                    [&] { handoff::start_program(v.rt, v.shared, "KALIDOR"); });
+  }
+  console::Outcome outcome;
+  outcome.kind = console::StopKind::kEnded;
+  if (!failure.empty()) {
+    outcome.exit_status = 1;
+    outcome.message = std::string(failure);
+  }
+  files::end_program(v.rt, std::move(outcome));
+}
+
+console::Outcome run_vesprano(const Machine& machine, Vesprano& v) {
+  console::start_console(v.rt.console, *machine.terminal);
+  v.rt.files.fs = machine.fs;
+  v.rt.files.drives = machine.drives;
+  v.shared = machine.shared;
+  console::Outcome outcome;
+  try {
+    start_up(v);
+    main_menu(v);
+  } catch (const console::ProgramStop& stop) {
+    outcome = stop.outcome;
+    // Ctrl-Break ends the program from inside the console, which cannot close files. A test
+    // script that ran out leaves the screen as it was at the last wait for a key.
+    files::close_all(v.rt.files);
+    if (outcome.kind == console::StopKind::kBreak) console::reset_console(v.rt.console);
+  } catch (const console::Failure& failure) {
+    // A failure outside every numbered step: reported like any other, as step 0.
+    try {
+      files::standard_error_report(v.rt, failure.error_number, 0);
+    } catch (const console::ProgramStop& stop) {
+      outcome = stop.outcome;
+    }
+  }
+  if (outcome.kind != console::StopKind::kHandedOver) {
+    outcome.database_name = v.shared.database_name;
+    outcome.operation_mode = v.shared.operation_mode;
+  }
+  return outcome;
+}
+
+}  // namespace entry

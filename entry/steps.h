@@ -1,0 +1,47 @@
+#pragma once
+// VESPRANO's numbered steps: every step that can fail carries one of these numbers, so a failure
+// at a given step is always reported with the same "in line" number, and the error recovery tells
+// the failing steps apart by them. A step may run again from its start (a retry), so a step body
+// never changes a value it also reads.
+
+namespace entry::step {
+
+// Database selection.
+constexpr int kListDatabases = 100;
+constexpr int kReadBackRow = 110;
+constexpr int kTestHeaderOpen = 120;
+
+// Header loading and file opening.
+constexpr int kOpenHeader = 200;
+constexpr int kHeaderAtEnd = 205;
+constexpr int kReadFieldName = 210;
+constexpr int kReadFieldWidth = 215;
+constexpr int kOpenIndex = 220;
+constexpr int kOpenData = 225;
+constexpr int kCheckDataLength = 230;
+constexpr int kReadIndexForMarker = 235;
+constexpr int kRereadMarkerEntry = 240;
+constexpr int kReadLastEntry = 245;
+constexpr int kReadLastRecord = 250;
+constexpr int kRereadLastRecord = 255;
+constexpr int kRereadEndMarker = 260;
+
+// End markers.
+constexpr int kFillIndexEndMarker = 300;
+constexpr int kWriteIndexEndMarker = 302;
+constexpr int kFillDataEndMarker = 305;
+constexpr int kWriteDataEndMarker = 307;
+constexpr int kSyncEndMarkers = 310;
+
+// Main menu and hand-overs.
+constexpr int kStartTorvalk = 400;
+constexpr int kStartKalidor = 410;
+
+}  // namespace entry::step
+
+namespace entry::resume {
+
+// Where the error recovery continues after it has closed the database off on a full disk.
+constexpr int kAfterDiskFull = 1;
+
+}  // namespace entry::resume

@@ -1,0 +1,119 @@
+#include "files/drives.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "console/failure.h"
+#include "files/dos_names.h"
+#include "files/errors.h"
+
+namespace files {
+
+namespace {
+
+std::string working_directory() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+// $variable when set and not empty, else `fallback` in the working directory. An empty value
+// would put the drive at the root of the file system.
+std::string folder_from(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && *value != '\0') return value;
+  return working_directory() + "/" + fallback;
+}
+
+char upper_drive(char letter) {
+  if (letter == 'a' || letter == 'b') return static_cast<char>(letter - 'a' + 'A');
+  return letter;
+}
+
+}  // namespace
+
+Drives drives_from_environment(const std::string& program_folder) {
+  Drives drives;
+  drives.folder_a = folder_from("DRIVE_A", "A");
+  drives.folder_b = folder_from("DRIVE_B", "B");
+  drives.program_folder = program_folder;
+  drives.current_drive = 'A';
+  return drives;
+}
+
+std::string drive_folder(const Drives& drives, char drive_letter) {
+  switch (upper_drive(drive_letter)) {
+    case 'A':
+      return drives.folder_a;
+    case 'B':
+      return drives.folder_b;
+    default:
+      return {};
+  }
+}
+
+std::string FileName::dos_name() const {
+  return extension.empty() ? base : base + "." + extension;
+}
+
+FileName parse_file_name(const Drives& drives, std::string_view name) {
+  FileName result;
+  result.drive = upper_drive(drives.current_drive);
+  if (name.size() >= 2 && name[1] == ':') {
+    result.drive = upper_drive(name[0]);
+    name.remove_prefix(2);
+  }
+  if (result.drive != 'A' && result.drive != 'B') console::raise_error(error::kBadFileNumber);
+  const std::optional<DosName> split = split_dos_name(name);
+  if (!split) console::raise_error(error::kBadFileNumber);
+  result.base = split->base;
+  result.extension = split->extension;
+  return result;
+}
+
+FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name) {
+  const std::string folder = drive_folder(drives, name.drive);
+  if (folder.empty()) console::raise_error(error::kBadFileNumber);
+  FileKind folder_kind = FileKind::kMissing;
+  if (const int status = fs.kind(folder, &folder_kind); status != 0) {
+    console::raise_error(disk_error_for_errno(status));
+  }
+  if (folder_kind != FileKind::kFolder) console::raise_error(error::kDiskNotReady);
+
+  const std::string typed = name.dos_name();
+  std::vector<std::string> entries;
+  if (const int status = fs.list(folder, &entries); status != 0) {
+    console::raise_error(disk_error_for_errno(status));
+  }
+  std::vector<std::string> candidates;
+  for (const std::string& entry : entries) {
+    if (equal_ignoring_case(entry, typed)) candidates.push_back(entry);
+  }
+  // The exact spelling first, then the others in a fixed order.
+  std::sort(candidates.begin(), candidates.end(), [&](const std::string& a, const std::string& b) {
+    if ((a == typed) != (b == typed)) return a == typed;
+    return a < b;
+  });
+  // A folder of that name keeps the name taken: creating the file there fails.
+  std::string taken;
+  for (const std::string& candidate : candidates) {
+    const std::string path = folder + "/" + candidate;
+    FileKind kind = FileKind::kMissing;
+    if (const int status = fs.kind(path, &kind); status != 0) {
+      console::raise_error(disk_error_for_errno(status));
+    }
+    if (kind == FileKind::kFile) return FilePlace{path, true};
+    if (kind != FileKind::kMissing && taken.empty()) taken = path;
+  }
+  return FilePlace{taken.empty() ? folder + "/" + typed : taken, false};
+}
+
+}  // namespace files

@@ -1,0 +1,75 @@
+#include "files/faulty_file_system.h"
+
+#include <cerrno>
+
+namespace files {
+
+int errno_for_fault(Fault fault) {
+  switch (fault) {
+    case Fault::kDiskFull:
+      return ENOSPC;
+    case Fault::kNotReady:
+      return ENOMEDIUM;
+    case Fault::kWriteProtect:
+      return EROFS;
+    case Fault::kMediaError:
+      return EIO;
+  }
+  return EIO;
+}
+
+void FaultyFileSystem::fail(FsOperation op, int nth, Fault fault, bool from_then_on) {
+  Plan& plan = plans_[static_cast<int>(op)];
+  plan = Plan{};
+  if (nth < 1) return;
+  plan.countdown = nth;
+  plan.from_then_on = from_then_on;
+  plan.fault = fault;
+}
+
+void FaultyFileSystem::clear() {
+  plans_.fill(Plan{});
+}
+
+int FaultyFileSystem::calls(FsOperation op) const {
+  return calls_[static_cast<int>(op)];
+}
+
+int FaultyFileSystem::next_call(FsOperation op) {
+  ++calls_[static_cast<int>(op)];
+  Plan& plan = plans_[static_cast<int>(op)];
+  if (plan.failing) return errno_for_fault(plan.fault);
+  if (plan.countdown == 0) return 0;
+  if (--plan.countdown > 0) return 0;
+  const int status = errno_for_fault(plan.fault);
+  if (plan.from_then_on) {
+    plan.failing = true;
+  } else {
+    plan = Plan{};
+  }
+  return status;
+}
+
+int FaultyFileSystem::open(const std::string& path, OpenHow how, int* handle) {
+  const int status = next_call(FsOperation::kOpen);
+  return status != 0 ? status : inner_.open(path, how, handle);
+}
+
+int FaultyFileSystem::read(int handle, uint64_t offset, size_t count, std::string* out) {
+  const int status = next_call(FsOperation::kRead);
+  if (status == 0) return inner_.read(handle, offset, count, out);
+  out->clear();
+  return status;
+}
+
+int FaultyFileSystem::write(int handle, uint64_t offset, std::string_view data) {
+  const int status = next_call(FsOperation::kWrite);
+  return status != 0 ? status : inner_.write(handle, offset, data);
+}
+
+int FaultyFileSystem::sync(int handle) {
+  const int status = next_call(FsOperation::kSync);
+  return status != 0 ? status : inner_.sync(handle);
+}
+
+}  // namespace files

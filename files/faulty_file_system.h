@@ -1,0 +1,62 @@
+#pragma once
+// A FileSystem for tests that passes every call to another one, except the calls it is told to
+// fail: the nth open, read, write or sync from now, once or from then on. Deterministic: the same
+// sequence of calls fails at the same call every time.
+
+#include <array>
+
+#include "files/file_system.h"
+
+namespace files {
+
+// The kinds of call that can be made to fail.
+enum class FsOperation { kOpen, kRead, kWrite, kSync };
+
+// What an injected failure reports: the errno values behind 61, 71, 70 and 72.
+enum class Fault { kDiskFull, kNotReady, kWriteProtect, kMediaError };
+
+// The errno value a fault returns (ENOSPC, ENOMEDIUM, EROFS, EIO).
+int errno_for_fault(Fault fault);
+
+class FaultyFileSystem : public FileSystem {
+ public:
+  explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  // The nth call of kind `op` from now (n >= 1) fails with `fault` without reaching the inner file
+  // system; with `from_then_on` every later call of that kind fails too. Replaces an earlier
+  // failure set for `op`.
+  void fail(FsOperation op, int nth, Fault fault, bool from_then_on = false);
+  // No call fails any more. The call counts are kept.
+  void clear();
+  // How many calls of kind `op` were made since construction, failed ones included.
+  int calls(FsOperation op) const;
+
+  int open(const std::string& path, OpenHow how, int* handle) override;
+  int read(int handle, uint64_t offset, size_t count, std::string* out) override;
+  int write(int handle, uint64_t offset, std::string_view data) override;
+  int size(int handle, uint64_t* size) override { return inner_.size(handle, size); }
+  int sync(int handle) override;
+  int close(int handle) override { return inner_.close(handle); }
+  int list(const std::string& folder, std::vector<std::string>* names) override {
+    return inner_.list(folder, names);
+  }
+  int kind(const std::string& path, FileKind* kind) override { return inner_.kind(path, kind); }
+  int remove(const std::string& path) override { return inner_.remove(path); }
+
+ private:
+  struct Plan {
+    int countdown = 0;  // calls still to pass before the failing one; 0: nothing planned
+    bool failing = false;
+    bool from_then_on = false;
+    Fault fault = Fault::kMediaError;
+  };
+
+  // Counts a call of kind `op`; the errno value it must fail with, or 0.
+  int next_call(FsOperation op);
+
+  FileSystem& inner_;
+  std::array<Plan, 4> plans_{};
+  std::array<int, 4> calls_{};
+};
+
+}  // namespace files

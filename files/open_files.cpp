@@ -1,0 +1,151 @@
+// Opening, closing and the plain queries of the numbered files.
+
+#include "files/open_files.h"
+
+#include <string>
+
+#include "console/failure.h"
+#include "files/errors.h"
+#include "files/open_file_access.h"
+
+namespace files {
+
+namespace {
+
+constexpr int kMaxRecordLength = 32767;
+
+bool number_in_range(int number) {
+  return number >= 1 && number <= kMaxFileNumber;
+}
+
+// Step 1 of every open: the number must be in range and free.
+void check_free_number(const OpenFiles& files, int number) {
+  if (!number_in_range(number)) console::raise_error(error::kBadFileNumber);
+  if (files.table[number]) console::raise_error(error::kFileAlreadyOpen);
+}
+
+bool open_under_any_number(const OpenFiles& files, const std::string& path) {
+  for (const std::optional<OpenFile>& file : files.table) {
+    if (file && file->path == path) return true;
+  }
+  return false;
+}
+
+int open_handle(OpenFiles& files, const std::string& path, OpenHow how) {
+  int handle = -1;
+  if (const int status = files.fs->open(path, how, &handle); status != 0) {
+    console::raise_error(open_error_for_errno(status, how != OpenHow::kRead));
+  }
+  return handle;
+}
+
+}  // namespace
+
+OpenFile& open_file(OpenFiles& files, int number) {
+  if (!number_in_range(number) || !files.table[number]) {
+    console::raise_error(error::kBadFileNumber);
+  }
+  return *files.table[number];
+}
+
+const OpenFile& open_file(const OpenFiles& files, int number) {
+  if (!number_in_range(number) || !files.table[number]) {
+    console::raise_error(error::kBadFileNumber);
+  }
+  return *files.table[number];
+}
+
+OpenFile& record_file(OpenFiles& files, int number) {
+  if (!number_in_range(number) || !files.table[number] ||
+      files.table[number]->mode != FileMode::kRecord) {
+    console::raise_error(error::kBadFileMode);
+  }
+  return *files.table[number];
+}
+
+void raise_file_error(OpenFiles& files, int number, int status) {
+  const int error_number = disk_error_for_errno(status);
+  if (error_number == error::kDiskFull && number_in_range(number) && files.table[number]) {
+    files.fs->close(files.table[number]->handle);
+    files.table[number].reset();
+  }
+  console::raise_error(error_number);
+}
+
+void open_input(OpenFiles& files, int number, std::string_view name) {
+  check_free_number(files, number);
+  const FilePlace place = locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
+  if (!place.exists) console::raise_error(error::kFileNotFound);
+  OpenFile file;
+  file.mode = FileMode::kInput;
+  file.path = place.path;
+  file.handle = open_handle(files, place.path, OpenHow::kRead);
+  uint64_t size = 0;
+  if (const int status = files.fs->size(file.handle, &size); status != 0) {
+    files.fs->close(file.handle);
+    console::raise_error(disk_error_for_errno(status));
+  }
+  file.end_of_data = size;
+  files.table[number] = std::move(file);
+}
+
+void open_output(OpenFiles& files, int number, std::string_view name) {
+  check_free_number(files, number);
+  const FilePlace place = locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
+  if (open_under_any_number(files, place.path)) console::raise_error(error::kFileAlreadyOpen);
+  OpenFile file;
+  file.mode = FileMode::kOutput;
+  file.path = place.path;
+  file.handle = open_handle(files, place.path, OpenHow::kCreateEmpty);
+  files.table[number] = std::move(file);
+}
+
+void open_record(OpenFiles& files, int number, std::string_view name, int record_length) {
+  check_free_number(files, number);
+  if (record_length < 0 || record_length > kMaxRecordLength) {
+    console::raise_error(error::kIllegalFunctionCall);
+  }
+  const FilePlace place = locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
+  OpenFile file;
+  file.mode = FileMode::kRecord;
+  file.path = place.path;
+  file.record_length = record_length == 0 ? kUnitBytes : record_length;
+  file.buffer.assign(static_cast<size_t>(file.record_length), '\0');
+  file.handle = open_handle(files, place.path, OpenHow::kReadWrite);
+  files.table[number] = std::move(file);
+}
+
+void close_file(OpenFiles& files, int number) {
+  if (!number_in_range(number) || !files.table[number]) return;
+  OpenFile& file = *files.table[number];
+  // The last partial unit is already on disk with its byte 26; a file that ends on a unit
+  // boundary gets one more unit for it. Closing cannot fail: a marker that does not fit is
+  // left out, and the data before it is complete.
+  if (file.mode == FileMode::kOutput && file.pending.empty()) {
+    files.fs->write(file.handle, file.position, std::string(kUnitBytes, '\x1a'));
+  }
+  files.fs->close(file.handle);
+  files.table[number].reset();
+}
+
+void close_all(OpenFiles& files) {
+  for (int number = 1; number <= kMaxFileNumber; ++number) close_file(files, number);
+}
+
+uint64_t file_length(OpenFiles& files, int number) {
+  const OpenFile& file = open_file(files, number);
+  uint64_t size = 0;
+  if (const int status = files.fs->size(file.handle, &size); status != 0) {
+    console::raise_error(disk_error_for_errno(status));
+  }
+  return size;
+}
+
+void sync_file(OpenFiles& files, int number) {
+  const OpenFile& file = open_file(files, number);
+  if (const int status = files.fs->sync(file.handle); status != 0) {
+    raise_file_error(files, number, status);
+  }
+}
+
+}  // namespace files

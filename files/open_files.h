@@ -1,0 +1,108 @@
+#pragma once
+// Numbered open files 1-127: text files read or written in order, and record files of fixed-length
+// records read and written by number through a record buffer.
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "files/drives.h"
+#include "files/file_system.h"
+
+namespace files {
+
+constexpr int kUnitBytes = 128;  // files are written in whole units of this size
+constexpr int kMaxFileNumber = 127;
+
+enum class FileMode { kInput, kOutput, kRecord };
+
+struct OpenFile {
+  FileMode mode = FileMode::kInput;
+  int handle = -1;           // FileSystem handle
+  std::string path;          // for "already open" checks
+  uint64_t position = 0;     // input: next byte to read; output: where the partial unit starts
+  uint64_t end_of_data = 0;  // input: the end of the file, or the first byte 26 once it is met
+  std::string window;        // input: bytes read ahead, starting at window_start
+  uint64_t window_start = 0;
+  std::string pending;      // output: the bytes of the last, partial unit (less than one unit;
+                            // already on disk, padded with bytes 26)
+  int column = 0;           // output: characters since the last line end (for next zone)
+  int record_length = 0;    // record files: R
+  std::string buffer;       // record files: R bytes
+  int buffer_position = 0;  // record files: 0..R
+  int record_number = 0;    // record files: last record read or written
+};
+
+struct OpenFiles {
+  FileSystem* fs = nullptr;
+  Drives drives;
+  std::array<std::optional<OpenFile>, kMaxFileNumber + 1> table;  // index 0 unused
+};
+
+// Opening. Number 1-127 and free (else 52, 55); names as parse_file_name (52). Input: 53 when the
+// file is missing. Output: an existing file is replaced; 55 when it is open under another number;
+// 67 when it cannot be created. Record: opened or created empty; length 0 means 128 (5 outside
+// 0-32767). Disk trouble 70/71/72. A failed open leaves the number free.
+void open_input(OpenFiles& files, int number, std::string_view name);
+void open_output(OpenFiles& files, int number, std::string_view name);
+void open_record(OpenFiles& files, int number, std::string_view name, int record_length);
+
+// Close: an output file gets its byte 26 and last unit first (already on disk unless the data
+// ends on a unit boundary; a marker that does not fit is left out). Never fails; a number not
+// open is ignored.
+void close_file(OpenFiles& files, int number);
+void close_all(OpenFiles& files);
+
+// True when nothing is left before the end of the data (always false on a record file); 54 on an
+// output file, 52 when not open.
+bool end_of_file(OpenFiles& files, int number);
+// The length in bytes as the file system holds it.
+uint64_t file_length(OpenFiles& files, int number);
+
+// Write items: to an output file (appended) or into a record file's buffer (50 past R). Number
+// items add their number text and a blank; blank runs n % 255 blanks; line end adds 13, 10; next
+// zone blanks up to the next multiple of 14 characters in the line; no items at all a line end.
+// Output files are on disk after every write, in whole units: the data, then bytes 26. Any write
+// failing for a full disk (61) closes the file: its number is free, the data before it stays.
+void write_items(OpenFiles& files, int number, std::initializer_list<console::PrintItem> items);
+
+// Text reading: read line (255 cap, 0 bytes skipped, 62 at the end), read item for a text or a
+// number, read characters (26 for each byte missing at the end; from the buffer for a record file,
+// 50 past R; 5 for a negative count). 62 on an output file, 54 for lines and items of a record
+// file, 52 when not open.
+std::string read_line(OpenFiles& files, int number);
+std::string read_item_text(OpenFiles& files, int number);
+float read_item_number(OpenFiles& files, int number);
+std::string read_characters(OpenFiles& files, int number, int count);
+
+// Record files: record k counted from 1 (0 is 63, negative or too far 5; 54 when not a record
+// file). Read copies R bytes into the buffer (bytes past the end are 0); write stores the buffer,
+// growing the file to the end of the unit holding its last byte. Both set the buffer position to
+// 0. The record number is rounded to a whole number first (6 outside -32768..32767).
+void read_record(OpenFiles& files, int number, float record_number);
+void write_record(OpenFiles& files, int number, float record_number);
+
+// Makes what was written to a file durable (after a confirmed save); 52 when not open.
+void sync_file(OpenFiles& files, int number);
+
+// Field binding: a bound variable is a byte range of a record file's buffer.
+struct BoundField {
+  int file = 0;
+  int offset = 0;
+  int width = 0;
+};
+// Binds consecutive ranges of the given widths (5 for a negative width, 50 beyond R).
+std::vector<BoundField> bind_fields(OpenFiles& files, int number, const std::vector<int>& widths);
+// The bytes of the range in the buffer now (52 or 54 when the file was closed or reopened).
+std::string bound_text(const OpenFiles& files, const BoundField& field);
+void set_left_justified(OpenFiles& files, const BoundField& field, std::string_view text);
+void set_right_justified(OpenFiles& files, const BoundField& field, std::string_view text);
+// Set right-justified on a plain text variable, its current length as the width.
+void set_right_justified(std::string& variable, std::string_view text);
+
+}  // namespace files

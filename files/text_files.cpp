@@ -1,0 +1,241 @@
+// Text files: items written to output files (in whole units) or into record buffers, and the
+// reading of input files up to the end of the data.
+
+#include <string>
+
+#include "console/failure.h"
+#include "files/errors.h"
+#include "files/numbers.h"
+#include "files/open_file_access.h"
+#include "files/open_files.h"
+
+namespace files {
+
+namespace {
+
+constexpr char kEndOfText = 26;
+constexpr size_t kLineLimit = 255;
+constexpr int kZoneWidth = 14;
+constexpr size_t kReadAhead = 8 * kUnitBytes;
+
+// The bytes of the items, the next-zone separator counted from `column` (characters since the
+// last line end); `column` is brought up to date. No items at all are a line end, as on the
+// screen.
+std::string item_bytes(std::initializer_list<console::PrintItem> items, int& column) {
+  if (items.size() == 0) {
+    column = 0;
+    return "\r\n";
+  }
+  std::string bytes;
+  auto add = [&](std::string_view text) {
+    bytes.append(text);
+    column += static_cast<int>(text.size());
+  };
+  for (const console::PrintItem& item : items) {
+    switch (item.kind) {
+      case console::PrintItem::Kind::kText:
+        add(item.text);
+        break;
+      case console::PrintItem::Kind::kNumber:
+        add(number_to_text(item.number) + " ");
+        break;
+      case console::PrintItem::Kind::kBlanks:
+        if (item.blanks > 0) add(std::string(static_cast<size_t>(item.blanks % 255), ' '));
+        break;
+    }
+    switch (item.separator) {
+      case console::Separator::kNone:
+        break;
+      case console::Separator::kNextZone:
+        add(std::string(static_cast<size_t>(kZoneWidth - column % kZoneWidth), ' '));
+        break;
+      case console::Separator::kLineEnd:
+        bytes.append("\r\n");
+        column = 0;
+        break;
+    }
+  }
+  return bytes;
+}
+
+// Appends to an output file: every complete unit and the partial last one (padded with bytes
+// 26) are written in one call, so the file always holds all data written so far, ends in a
+// byte 26 when the data does not fill its last unit, and has a length that is a multiple of 128.
+void append_to_output(OpenFiles& files, int number, OpenFile& file, std::string_view bytes) {
+  std::string units = file.pending;
+  units.append(bytes);
+  const size_t whole = units.size() / kUnitBytes * kUnitBytes;
+  std::string rest = units.substr(whole);
+  units.resize((units.size() + kUnitBytes - 1) / kUnitBytes * kUnitBytes, kEndOfText);
+  if (const int status = files.fs->write(file.handle, file.position, units); status != 0) {
+    raise_file_error(files, number, status);
+  }
+  file.position += whole;
+  file.pending = std::move(rest);
+}
+
+// The byte at `offset` of an input file, or -1 at the end of the data (where a byte 26 met for
+// the first time becomes the end).
+int byte_at(OpenFiles& files, OpenFile& file, uint64_t offset) {
+  if (offset >= file.end_of_data) return -1;
+  if (offset < file.window_start || offset >= file.window_start + file.window.size()) {
+    std::string chunk;
+    if (const int status = files.fs->read(file.handle, offset, kReadAhead, &chunk); status != 0) {
+      console::raise_error(disk_error_for_errno(status));
+    }
+    file.window_start = offset;
+    file.window = std::move(chunk);
+    if (file.window.empty()) {
+      file.end_of_data = offset;  // the file is shorter than it was at opening
+      return -1;
+    }
+  }
+  const auto byte = static_cast<unsigned char>(file.window[offset - file.window_start]);
+  if (byte == kEndOfText) {
+    file.end_of_data = offset;
+    return -1;
+  }
+  return byte;
+}
+
+// The input file `number`: 52 when not open, `wrong_mode` for an output file, 54 for a record
+// file.
+OpenFile& input_file(OpenFiles& files, int number, int wrong_mode) {
+  OpenFile& file = open_file(files, number);
+  if (file.mode == FileMode::kOutput) console::raise_error(wrong_mode);
+  if (file.mode == FileMode::kRecord) console::raise_error(error::kBadFileMode);
+  return file;
+}
+
+struct Reader {
+  OpenFiles& files;
+  OpenFile& file;
+
+  int peek() { return byte_at(files, file, file.position); }
+  int take() {
+    const int byte = peek();
+    if (byte >= 0) ++file.position;
+    return byte;
+  }
+  void skip_blanks() {
+    while (peek() == ' ') ++file.position;
+  }
+  // A 13 with the 10 that directly follows it.
+  void take_line_end() {
+    take();
+    if (peek() == '\n') take();
+  }
+  // After an item: blanks, then one comma or one line end.
+  void take_separator() {
+    skip_blanks();
+    if (peek() == ',') {
+      take();
+    } else if (peek() == '\r') {
+      take_line_end();
+    }
+  }
+};
+
+}  // namespace
+
+void write_items(OpenFiles& files, int number, std::initializer_list<console::PrintItem> items) {
+  OpenFile& file = open_file(files, number);
+  if (file.mode == FileMode::kInput) console::raise_error(error::kBadFileMode);
+  if (file.mode == FileMode::kOutput) {
+    int column = file.column;
+    const std::string bytes = item_bytes(items, column);
+    if (bytes.empty()) return;
+    append_to_output(files, number, file, bytes);
+    file.column = column;
+    return;
+  }
+  int column = file.buffer_position;
+  for (char byte : item_bytes(items, column)) {
+    if (file.buffer_position >= file.record_length) {
+      console::raise_error(error::kRecordBufferOverflow);
+    }
+    file.buffer[static_cast<size_t>(file.buffer_position++)] = byte;
+  }
+}
+
+bool end_of_file(OpenFiles& files, int number) {
+  OpenFile& file = open_file(files, number);
+  if (file.mode == FileMode::kOutput) console::raise_error(error::kBadFileMode);
+  if (file.mode == FileMode::kRecord) return false;
+  return byte_at(files, file, file.position) < 0;
+}
+
+std::string read_line(OpenFiles& files, int number) {
+  Reader in{files, input_file(files, number, error::kInputPastEnd)};
+  if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
+  std::string line;
+  for (;;) {
+    const int byte = in.peek();
+    if (byte < 0) break;
+    if (byte == '\r') {
+      in.take_line_end();
+      break;
+    }
+    if (line.size() == kLineLimit) break;
+    in.take();
+    if (byte != 0) line.push_back(static_cast<char>(byte));
+  }
+  return line;
+}
+
+std::string read_item_text(OpenFiles& files, int number) {
+  Reader in{files, input_file(files, number, error::kInputPastEnd)};
+  in.skip_blanks();
+  if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
+  std::string text;
+  if (in.peek() == '"') {
+    in.take();
+    for (int byte = in.take(); byte >= 0 && byte != '"'; byte = in.take()) {
+      text.push_back(static_cast<char>(byte));
+    }
+  } else {
+    for (int byte = in.peek(); byte >= 0 && byte != ',' && byte != '\r'; byte = in.peek()) {
+      text.push_back(static_cast<char>(in.take()));
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+  }
+  in.take_separator();
+  return text;
+}
+
+float read_item_number(OpenFiles& files, int number) {
+  Reader in{files, input_file(files, number, error::kInputPastEnd)};
+  in.skip_blanks();
+  if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
+  std::string text;
+  for (int byte = in.peek(); byte >= 0 && byte != ' ' && byte != ',' && byte != '\r';
+       byte = in.peek()) {
+    text.push_back(static_cast<char>(in.take()));
+  }
+  in.take_separator();
+  return text_to_number(text);
+}
+
+std::string read_characters(OpenFiles& files, int number, int count) {
+  if (count < 0) console::raise_error(error::kIllegalFunctionCall);
+  OpenFile& file = open_file(files, number);
+  const auto n = static_cast<size_t>(count);
+  if (file.mode == FileMode::kRecord) {
+    if (static_cast<size_t>(file.buffer_position) + n > static_cast<size_t>(file.record_length)) {
+      console::raise_error(error::kRecordBufferOverflow);
+    }
+    std::string text = file.buffer.substr(static_cast<size_t>(file.buffer_position), n);
+    file.buffer_position += count;
+    return text;
+  }
+  Reader in{files, input_file(files, number, error::kInputPastEnd)};
+  std::string text;
+  text.reserve(n);
+  while (text.size() < n) {
+    const int byte = in.take();
+    text.push_back(byte < 0 ? kEndOfText : static_cast<char>(byte));
+  }
+  return text;
+}
+
+}  // namespace files

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, the packages the build and the tests need, when any is missing.
+set -euo pipefail
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
+          libbenchmark-dev tmux)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

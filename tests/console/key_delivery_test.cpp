@@ -1,0 +1,110 @@
+// Poll key and read keys: extended keys, soft-key texts and Ctrl-Break.
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/outcome.h"
+#include "tests/console/console_fixture.h"
+
+namespace console_tests {
+namespace {
+
+using console::keys;
+using console::poll_key;
+using console::read_keys;
+
+TEST_F(ConsoleTest, PollKeyGivesOneCharacterOrZeroAndScanCode) {
+  terminal.add(keys({"a", "F4", "Enter", "Alt-F10"}));
+  terminal.add({console::char_key(255)});
+  EXPECT_EQ(poll_key(con), "a");
+  EXPECT_EQ(poll_key(con), std::string("\0\x3e", 2));
+  EXPECT_EQ(poll_key(con), "\r");
+  EXPECT_EQ(poll_key(con), std::string("\0\x71", 2));
+  EXPECT_EQ(poll_key(con), "\xff");
+}
+
+TEST_F(ConsoleTest, ReadKeysDropsTheScanCodeOfAnExtendedKey) {
+  terminal.add(keys({"F4"}));
+  EXPECT_EQ(read_keys(con, 1), std::string(1, '\0'));
+  terminal.add(keys({"x", "F4", "y"}));
+  EXPECT_EQ(read_keys(con, 3), std::string("x\0y", 3));
+  EXPECT_TRUE(terminal.script.empty());
+}
+
+TEST_F(ConsoleTest, ReadKeysWaitsForExactlyCountKeys) {
+  terminal.add(keys({"abcd"}));
+  EXPECT_EQ(read_keys(con, 2), "ab");
+  EXPECT_EQ(terminal.keys_taken, 2);
+  EXPECT_EQ(read_keys(con, 0), "");
+  EXPECT_EQ(terminal.keys_taken, 2);
+}
+
+TEST_F(ConsoleTest, KeyFunctionsLeaveTheScreenAndCursorAlone) {
+  terminal.keep_screens = true;
+  terminal.add(keys({"a", "b"}));
+  console::move_cursor(con, 5, 5);
+  poll_key(con);
+  read_keys(con, 1);
+  EXPECT_FALSE(con.screen.cursor_visible);
+  expect_cursor(5, 5);
+  ASSERT_EQ(terminal.screens_at_wait.size(), 2u);
+  EXPECT_FALSE(terminal.screens_at_wait[0].cursor_visible);
+  EXPECT_EQ(row(5), "");
+}
+
+TEST_F(ConsoleTest, SoftKeyTextIsDeliveredCharacterByCharacter) {
+  console::set_soft_key(con, 2, "LIST");
+  terminal.add(keys({"F2", "z"}));
+  EXPECT_EQ(poll_key(con), "L");
+  EXPECT_EQ(terminal.keys_taken, 1);
+  EXPECT_EQ(poll_key(con), "I");
+  EXPECT_EQ(read_keys(con, 2), "ST");
+  EXPECT_EQ(terminal.keys_taken, 1);  // the rest came from the pending text
+  EXPECT_EQ(poll_key(con), "z");
+}
+
+TEST_F(ConsoleTest, SoftKeyTextServesReadKeysAcrossTheKeystroke) {
+  console::set_soft_key(con, 10, "AB");
+  terminal.add(keys({"F10", "F10"}));
+  EXPECT_EQ(read_keys(con, 4), "ABAB");
+}
+
+TEST_F(ConsoleTest, FunctionKeyWithEmptyTextAndOtherKeysAreNotReplaced) {
+  console::set_soft_key(con, 1, "RUN");
+  terminal.add(keys({"F3", "Alt-F1", "Shift-F1"}));
+  EXPECT_EQ(poll_key(con), std::string("\0\x3d", 2));
+  EXPECT_EQ(poll_key(con), std::string("\0\x68", 2));
+  EXPECT_EQ(poll_key(con), std::string("\0\x54", 2));
+  EXPECT_EQ(con.pending, "");
+}
+
+TEST_F(ConsoleTest, CtrlBreakIsCharacter3AndStopsTheTone) {
+  terminal.add(keys({"Ctrl-Break"}));
+  console::beep(con);
+  EXPECT_EQ(poll_key(con), "\x03");
+  EXPECT_EQ(terminal.tones_stopped, 1);
+  terminal.add(keys({"Ctrl-Break"}));
+  EXPECT_EQ(read_keys(con, 1), "\x03");
+  EXPECT_EQ(terminal.tones_stopped, 2);
+}
+
+TEST_F(ConsoleTest, AnOrdinaryKeyLeavesTheToneSounding) {
+  terminal.add(keys({"a", "F1"}));
+  console::beep(con);
+  poll_key(con);
+  poll_key(con);
+  EXPECT_EQ(terminal.tones_stopped, 0);
+}
+
+TEST_F(ConsoleTest, ScriptThatRunsOutEndsTheRun) {
+  try {
+    poll_key(con);
+    ADD_FAILURE() << "poll key returned without a key";
+  } catch (const console::ProgramStop& stop) {
+    EXPECT_EQ(stop.outcome.kind, console::StopKind::kScriptEnded);
+  }
+}
+
+}  // namespace
+}  // namespace console_tests

@@ -1,0 +1,309 @@
+#include "database/formats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+
+namespace database {
+namespace {
+
+const std::string kCr(1, kCarriageReturn);
+
+Header name_city_zip() {
+  Header header;
+  header.names = {"NAME", "CITY", "ZIP"};
+  header.widths = {20, 15, 5};
+  return header;
+}
+
+TEST(RecordLengths, FollowTheFieldWidths) {
+  Header header = name_city_zip();
+  EXPECT_EQ(data_record_length(header), 41);
+  EXPECT_EQ(index_entry_length(header), 10);
+  // Record k begins at (k - 1) * R: record 2 at 41, entry 3 at 20.
+  std::string data = build_data_record(header, {"SMITH", "SPRINGFIELD", "12345"}) +
+                     build_data_record(header, {"JONES", "RIVERTON", "54321"});
+  EXPECT_EQ(data.substr(41, 5), "JONES");
+  std::string index = build_index_entry({"A", "B", "C"}, 1) +
+                      build_index_entry({"D", "E", "F"}, 2) +
+                      build_index_entry({"GH", "IJ", "KL"}, 3);
+  EXPECT_EQ(index.substr(20, 2), "GH");
+
+  Header one;
+  one.names = {"X"};
+  one.widths = {1};
+  EXPECT_EQ(data_record_length(one), 2);
+  EXPECT_EQ(index_entry_length(one), 6);
+}
+
+TEST(DataRecord, HoldsEachValueAtItsWidthThenACarriageReturn) {
+  Header header = name_city_zip();
+  std::string record = build_data_record(header, {"SMITH", "SPRINGFIELD", "123456789"});
+  ASSERT_EQ(record.size(), 41u);
+  EXPECT_EQ(record, "SMITH" + std::string(15, ' ') + "SPRINGFIELD    " + "12345" + kCr);
+  // Missing values are stored as blanks.
+  EXPECT_EQ(build_data_record(header, {}), std::string(40, ' ') + kCr);
+
+  std::vector<std::string> values = split_data_record(header, record);
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0], "SMITH" + std::string(15, ' '));
+  EXPECT_EQ(values[1], "SPRINGFIELD    ");
+  EXPECT_EQ(values[2], "12345");
+}
+
+TEST(DataRecord, FitsValuesToTheirWidth) {
+  EXPECT_EQ(fit_to_width("SMITH", 8), "SMITH   ");
+  EXPECT_EQ(fit_to_width("SMITHSON", 5), "SMITH");
+  EXPECT_EQ(fit_to_width("", 3), "   ");
+  EXPECT_EQ(fit_to_width("X", 1), "X");
+  EXPECT_EQ(fit_to_width("X", 0), "");
+}
+
+TEST(IndexEntry, HoldsTwoCharactersOfEachFieldAndFourDigits) {
+  EXPECT_EQ(index_key("SMITH   "), "SM");
+  EXPECT_EQ(index_key("X"), "X ");
+  EXPECT_EQ(index_key(""), "  ");
+  EXPECT_EQ(build_index_entry({"SMITH   ", "X", "12345"}, 42), "SMX 120042");
+  EXPECT_EQ(build_index_entry({"SMITH   ", "X", "12345"}, 1234), "SMX 121234");
+  EXPECT_EQ(build_index_entry({"AB"}, 5), "AB0005");
+  EXPECT_EQ(build_index_entry({"AB"}, 123), "AB0123");
+  EXPECT_EQ(build_index_entry({"AB"}, 9999), "AB9999");
+}
+
+TEST(IndexEntry, RefusesARecordNumberFourDigitsCannotHold) {
+  for (int number : {10000, -1}) {
+    try {
+      build_index_entry({"AB"}, number);
+      ADD_FAILURE() << number << " was accepted";
+    } catch (const console::Failure& failure) {
+      EXPECT_EQ(failure.error_number, 6);
+    }
+  }
+}
+
+TEST(IndexEntry, RecordNumberIsTheLastFourCharactersAsANumber) {
+  EXPECT_EQ(index_entry_record_number("SMX 120042"), 42);
+  EXPECT_EQ(index_entry_record_number("SMX 121234"), 1234);
+  EXPECT_EQ(index_entry_record_number("12345678"), 5678);  // keys that look like digits
+  EXPECT_EQ(index_entry_record_number("AB  "), 0);         // no number
+  EXPECT_EQ(index_entry_record_number("AB 0 7"), 7);       // blanks are ignored
+  EXPECT_EQ(index_entry_record_number("42"), 42);          // shorter than four characters
+}
+
+TEST(EndMarkers, AreABackslashThenBlanks) {
+  std::string data_marker = data_end_marker(300);
+  ASSERT_EQ(data_marker.size(), 300u);
+  EXPECT_EQ(data_marker, "\\" + std::string(298, ' ') + kCr);
+  EXPECT_EQ(data_end_marker(41), "\\" + std::string(39, ' ') + kCr);
+  EXPECT_EQ(data_end_marker(2), "\\" + kCr);
+
+  std::string index_marker = index_end_marker(10);
+  EXPECT_EQ(index_marker, "\\" + std::string(9, ' '));
+
+  EXPECT_TRUE(is_end_marker(data_marker));
+  EXPECT_TRUE(is_end_marker(index_marker));
+  EXPECT_TRUE(is_end_marker("\\anything"));  // the first byte alone decides
+  EXPECT_FALSE(is_end_marker(" \\"));
+  EXPECT_FALSE(is_end_marker(""));
+}
+
+TEST(DeletedRecord, IsField1AllSlashes) {
+  EXPECT_TRUE(is_deleted_record("/"));
+  EXPECT_TRUE(is_deleted_record("////////"));
+  EXPECT_FALSE(is_deleted_record("/       "));
+  EXPECT_FALSE(is_deleted_record("//A"));
+  EXPECT_FALSE(is_deleted_record(" ///"));
+  EXPECT_FALSE(is_deleted_record("\\\\"));
+  EXPECT_FALSE(is_deleted_record(""));
+}
+
+TEST(HeaderText, IsNameAndWidthLines) {
+  EXPECT_EQ(header_file_text(name_city_zip()), "NAME\r\n20\r\nCITY\r\n15\r\nZIP\r\n5\r\n");
+}
+
+TEST(HeaderText, ParsesNameAndWidthPairs) {
+  const struct {
+    const char* label;
+    std::string bytes;
+  } cases[] = {
+      {"plain", "NAME\r\n20\r\nCITY\r\n15\r\nZIP\r\n5\r\n"},
+      {"no line end after the last width", "NAME\r\n20\r\nCITY\r\n15\r\nZIP\r\n5"},
+      {"byte 26 after the last width", "NAME\r\n20\r\nCITY\r\n15\r\nZIP\r\n5\x1a"},
+      {"byte 26 ends the text",
+       std::string("NAME\r\n20\r\nCITY\r\n15\r\nZIP\r\n5\r\n\x1aJUNK\r\n9\r\n")},
+      {"blanks around the width", "NAME\r\n 20 \r\nCITY\r\n15  \r\nZIP\r\n  5\r\n"},
+      {"letters right after the width", "NAME\r\n20x\r\nCITY\r\n15\r\nZIP\r\n5\r\n"},
+      // The width item ends at the blank; what follows is read as the next name.
+      {"name on the width line", "NAME\r\n20 CITY\r\n15\r\nZIP\r\n5\r\n"},
+  };
+  for (const auto& c : cases) {
+    Header header;
+    ASSERT_TRUE(parse_header_text(c.bytes, &header)) << c.label;
+    EXPECT_EQ(header.names, (std::vector<std::string>{"NAME", "CITY", "ZIP"})) << c.label;
+    EXPECT_EQ(header.widths, (std::vector<int>{20, 15, 5})) << c.label;
+  }
+}
+
+TEST(HeaderText, KeepsNamesWhole) {
+  Header header;
+  ASSERT_TRUE(parse_header_text("AMOUNT, NET #\r\n8\r\n  lead\r\n3\r\n", &header));
+  EXPECT_EQ(header.names, (std::vector<std::string>{"AMOUNT, NET #", "  lead"}));
+  EXPECT_EQ(header.widths, (std::vector<int>{8, 3}));
+}
+
+TEST(HeaderText, ReadsBackWhatIsWritten) {
+  Header written = name_city_zip();
+  written.names.push_back("BALANCE#");
+  written.widths.push_back(1);
+  Header read;
+  ASSERT_TRUE(parse_header_text(header_file_text(written), &read));
+  EXPECT_EQ(read.names, written.names);
+  EXPECT_EQ(read.widths, written.widths);
+}
+
+TEST(HeaderText, ANameWithoutAWidthLineFails) {
+  const struct {
+    const char* label;
+    std::string bytes;
+  } cases[] = {
+      {"empty line after the last width", "NAME\r\n20\r\nCITY\r\n15\r\n\r\n"},
+      {"no width line", "NAME\r\n20\r\nCITY\r\n"},
+      {"name at the very end", "NAME\r\n20\r\nCITY"},
+      {"byte 26 before the width", std::string("NAME\r\n20\r\nCITY\r\n\x1a") + "15\r\n"},
+      {"only blanks where the width should be", "NAME\r\n   "},
+  };
+  for (const auto& c : cases) {
+    Header header;
+    EXPECT_FALSE(parse_header_text(c.bytes, &header)) << c.label;
+  }
+}
+
+TEST(HeaderText, EmptyTextHasNoFields) {
+  Header header;
+  header.names = {"OLD"};
+  header.widths = {1};
+  ASSERT_TRUE(parse_header_text("", &header));
+  EXPECT_EQ(header.field_count(), 0);
+  ASSERT_TRUE(parse_header_text("\x1aNAME\r\n5\r\n", &header));
+  EXPECT_EQ(header.field_count(), 0);
+}
+
+// A database of NAME 20, CITY 15, ZIP 5 with `records` stored in data order, an index that
+// presents them in `order` (data record numbers), and the end markers behind.
+struct Files {
+  std::string index;
+  std::string data;
+};
+
+Files make_database(const Header& header, const std::vector<std::vector<std::string>>& records,
+                    const std::vector<int>& order) {
+  Files files;
+  for (const auto& values : records) files.data += build_data_record(header, values);
+  files.data += data_end_marker(data_record_length(header));
+  for (int number : order) {
+    std::vector<std::string> fitted;
+    for (int i = 0; i < header.field_count(); ++i) {
+      fitted.push_back(fit_to_width(records[number - 1][i], header.widths[i]));
+    }
+    files.index += build_index_entry(fitted, number);
+  }
+  files.index += index_end_marker(index_entry_length(header));
+  return files;
+}
+
+class ConsistencyTest : public ::testing::Test {
+ protected:
+  Header header = name_city_zip();
+  Files files = make_database(header,
+                              {{"SMITH", "SPRINGFIELD", "12345"},
+                               {"ADAMS", "RIVERTON", "54321"},
+                               {"/////////////////////", "LAKEWOOD", "11111"}},
+                              {2, 3, 1});
+  Consistency check() { return check_consistency(header, files.index, files.data); }
+};
+
+TEST_F(ConsistencyTest, AWellFormedDatabaseIsConsistent) {
+  Consistency result = check();
+  EXPECT_TRUE(result.consistent);
+  EXPECT_EQ(result.end_position, 4);
+  EXPECT_TRUE(result.problems.empty());
+}
+
+TEST_F(ConsistencyTest, RecordsBehindTheEndMarkersAreNotRead) {
+  files.index += "\\garbage!!" + std::string("ZZZZZZ9999");
+  files.data += std::string(41, '\\');
+  EXPECT_TRUE(check().consistent);
+}
+
+TEST_F(ConsistencyTest, AnIndexWithoutEndMarkerIsInconsistent) {
+  files.index.resize(30);  // the three entries, no marker
+  Consistency result = check();
+  EXPECT_FALSE(result.consistent);
+  EXPECT_EQ(result.end_position, 0);
+  EXPECT_EQ(result.problems.size(), 1u);
+  files.index.clear();  // as a missing index file is opened: empty
+  EXPECT_FALSE(check().consistent);
+}
+
+TEST_F(ConsistencyTest, TheEndMarkerIsFoundByTheFirstByteOfEachEntry) {
+  // A "\" inside an entry is not a marker; one at an entry's first byte is.
+  files.index.replace(3, 1, "\\");
+  EXPECT_EQ(check().end_position, 4);
+  files.index[10] = '\\';
+  Consistency result = check();
+  EXPECT_EQ(result.end_position, 2);
+  EXPECT_TRUE(result.consistent);
+}
+
+TEST_F(ConsistencyTest, ADataFileShorterThanTheIndexSaysIsInconsistent) {
+  files.data.resize(4 * 41 - 1);
+  Consistency result = check();
+  EXPECT_FALSE(result.consistent);
+  EXPECT_EQ(result.end_position, 4);
+  EXPECT_EQ(result.problems.size(), 1u);
+  files.data.clear();
+  EXPECT_FALSE(check().consistent);
+}
+
+TEST_F(ConsistencyTest, ARecordNumberOutsideTheDataFileIsInconsistent) {
+  for (const char* number : {"0000", "0005", "ABCD", "9E99"}) {
+    Files saved = files;
+    files.index.replace(16, 4, number);  // entry 2
+    Consistency result = check();
+    EXPECT_FALSE(result.consistent) << number;
+    EXPECT_EQ(result.problems.size(), 1u) << number;
+    files = saved;
+  }
+  // Record 4 is the data end marker, still a record of the data file.
+  files.index.replace(16, 4, "0004");
+  EXPECT_EQ(check().problems.size(), 1u);  // but its field 1 begins with "\"
+}
+
+TEST_F(ConsistencyTest, AField1BeginningWithBackslashIsInconsistent) {
+  files.data[41] = '\\';  // data record 2, presented first
+  Consistency result = check();
+  EXPECT_FALSE(result.consistent);
+  EXPECT_EQ(result.problems.size(), 1u);
+}
+
+TEST_F(ConsistencyTest, AnEmptyDatabaseIsConsistent) {
+  files = make_database(header, {}, {});
+  Consistency result = check();
+  EXPECT_TRUE(result.consistent);
+  EXPECT_EQ(result.end_position, 1);
+}
+
+TEST_F(ConsistencyTest, ReportsEveryProblem) {
+  files.data.resize(2 * 41);          // two records: too short, and entry 2 names record 3
+  files.index.replace(6, 4, "0000");  // entry 1 names no record
+  files.data[0] = '\\';               // data record 1 (entry 3) begins with "\"
+  Consistency result = check();
+  EXPECT_FALSE(result.consistent);
+  EXPECT_EQ(result.problems.size(), 4u);
+}
+
+}  // namespace
+}  // namespace database

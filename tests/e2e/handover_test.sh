@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Hand-overs from VESPRANO's menu in a real terminal: without a TORVALK program file Alt-F3 ends in
+# the standard report for error 53; with a stand-in TORVALK beside the program, Alt-F5 and Alt-F3
+# start it with the bare database name and the mode in the shared variables.
+# Usage: handover_test.sh PATH_TO_VESPRANO
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/tmux_lib.sh"
+source "$here/drives_lib.sh"
+program=$(realpath "$1")
+
+drives=$(e2e_temp_dir)/drives
+make_test_drives "$drives"
+programs=$(e2e_temp_dir)/programs
+mkdir -p "$programs"
+cp "$program" "$programs/vesprano"
+
+errors=$(e2e_temp_dir)/stderr
+start_at_menu() {
+  # shellcheck disable=SC2016
+  tmux_start DRIVE_A="$drives/A" DRIVE_B="$drives/B" HANDOFF_DATABASE_NAME=B:TEST \
+    HANDOFF_OPERATION_MODE=1 -- bash -c '"$0" 2>"$1"; echo "EXITED $?"' "$programs/vesprano" \
+    "$errors"
+  tmux_wait_for '^ {9}WHICH ONE\?' 10
+}
+
+# No TORVALK yet: the standard report for a missing program file, on the screen before the
+# program ends and on standard error after it.
+start_at_menu
+tmux_keys M-F3
+tmux_wait_for '^EXITED 1$' 10
+grep -qx 'File not found in line [0-9]*' "$errors" || e2e_fail "standard error: $(cat "$errors")"
+e2e_tmux kill-server
+
+# A stand-in TORVALK that shows what it was handed.
+cat > "$programs/torvalk" <<'STANDIN'
+#!/bin/sh
+echo "TORVALK NAME=[$HANDOFF_DATABASE_NAME] MODE=[$HANDOFF_OPERATION_MODE]"
+STANDIN
+chmod +x "$programs/torvalk"
+for case in "M-F5 1" "M-F3 2"; do
+  set -- $case
+  start_at_menu
+  tmux_keys "$1"
+  tmux_wait_for "^TORVALK NAME=\[TEST\] MODE=\[$2\]$" 10
+  tmux_wait_for '^EXITED 0$'
+  e2e_tmux kill-server
+done
+
+# Esc followed by F3 is Alt-F3, for terminals whose Alt-F keys are taken.
+start_at_menu
+tmux_bytes 1b 1b 4f 52
+tmux_wait_for '^TORVALK NAME=\[TEST\] MODE=\[2\]$' 10
+echo "PASS"

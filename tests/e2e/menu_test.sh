@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# VESPRANO's main menu in a real terminal: handed the database TEST, it shows the menu at once;
+# F3 redraws it, ordinary keys do nothing, F10 asks "Quit? ", "n" brings the menu back and "y"
+# ends the program with the terminal given back in its normal modes.
+# Usage: menu_test.sh PATH_TO_VESPRANO
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/tmux_lib.sh"
+source "$here/drives_lib.sh"
+program=$(realpath "$1")
+
+drives=$(e2e_temp_dir)/drives
+make_test_drives "$drives"
+cd "$drives"
+
+menu='1|30|MAIN MENU
+4|45|DURING ADD OR MODIFY:
+5|13|(F1) ADD RECORDS
+5|35|(copy data field from previous record)
+6|13|(F2) MODIFY RECORDS
+6|39|(copy entire previous record)
+7|9|(ALT-F3) PURGE DELETED RECORDS
+8|13|(F4) DISPLAY RECORDS
+9|9|(ALT-F5) SPLIT THE FILE
+10|12|(F10) END
+11|8|(ALT-F10) GO TO KALIDOR
+23|10|WHICH ONE? '
+
+# After the program: its exit status and the terminal modes that matter for a shell; then the
+# pane stays alive, so the cursor can be looked at as the program left it.
+# shellcheck disable=SC2016
+tmux_start DRIVE_A="$drives/A" DRIVE_B="$drives/B" HANDOFF_DATABASE_NAME=TEST \
+  HANDOFF_OPERATION_MODE=1 -- bash -c '"$0"; echo "EXITED $?"
+    echo "MODES $(stty -a | tr " ;" "\n\n" | grep -xE -- "-?(icanon|echo|isig|icrnl|opost)" | tr "\n" " ")"
+    exec sleep 60' "$program"
+
+tmux_expect_screen 10 <<< "$menu"
+tmux_expect_cursor 23 21
+
+# F3 redraws the menu; letters, digits and Enter are dropped; F10 then asks "Quit? " below the
+# unchanged menu, which shows that every key before it was taken.
+tmux_keys F3 a b 7 Enter F10
+tmux_expect_screen <<< "$menu
+24|1|Quit? "
+tmux_expect_cursor 24 7
+
+tmux_keys n Enter
+tmux_expect_screen <<< "$menu"
+tmux_expect_cursor 23 21
+
+tmux_keys F10
+tmux_wait_for '^Quit\?$'
+tmux_keys y Enter
+tmux_wait_for '^EXITED 0$' 10
+tmux_wait_for '^MODES icrnl opost isig icanon echo$'
+[ "$(tmux_format '#{cursor_flag}')" = 1 ] || e2e_fail "the cursor is left hidden"
+echo "PASS"

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A terminal smaller than 80 x 25 shows a notice instead of a clipped screen and ignores keys;
+# once it is large enough again the screen comes back as it was.
+# Usage: resize_test.sh PATH_TO_VESPRANO
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/tmux_lib.sh"
+source "$here/drives_lib.sh"
+program=$(realpath "$1")
+
+drives=$(e2e_temp_dir)/drives
+make_test_drives "$drives"
+cd "$drives"
+
+tmux_start DRIVE_A="$drives/A" DRIVE_B="$drives/B" HANDOFF_DATABASE_NAME=TEST \
+  HANDOFF_OPERATION_MODE=1 -- "$program"
+tmux_wait_for 'WHICH ONE\?$' 10
+menu=$(tmux_screen)
+
+notice='Please enlarge the terminal to 80 x 25'
+for size in "60 20" "79 25" "80 24"; do
+  # shellcheck disable=SC2086
+  tmux_resize $size
+  tmux_wait_for "^$notice\$"
+  tmux_wait_gone 'MAIN MENU'
+  tmux_keys F10  # ignored: the user cannot see what it would do
+  tmux_resize 80 25
+  tmux_wait_gone "$notice"
+  e2e_poll 5 e2e_screen_is "$menu" || e2e_fail "the menu did not come back after $size"
+done
+
+# Larger than needed: the screen stands in the top left corner.
+tmux_resize 100 30
+e2e_poll 5 e2e_screen_is "$menu" || e2e_fail "the menu is not shown on a 100 x 30 terminal"
+tmux_resize 80 25
+
+# The keys pressed while the notice was shown did nothing: F10 now asks its question once.
+tmux_keys F10
+tmux_wait_for '^Quit\?$'
+tmux_keys y Enter
+status=$(tmux_wait_exit 10)
+[ "$status" = 0 ] || e2e_fail "the pane ended with status $status"
+echo "PASS"

@@ -1,0 +1,200 @@
+# shellcheck shell=bash
+# Drives a full-screen program in a detached tmux session for the end-to-end tests. Source it from
+# a test script; every test gets its own tmux server (a socket name of its own), so tests run in
+# parallel, and the server is killed when the script exits.
+#
+#   tmux_start [VAR=value ...] -- command [args ...]   start the 80 x 25 session
+#   tmux_keys F10 y Enter         press keys by name (checked: unknown names fail the test)
+#   tmux_text 'MAIL'              type literal text (one write)
+#   tmux_bytes 1b 5b 48           send exact bytes
+#   tmux_wait_for REGEX [secs]    wait until the screen matches (grep -E), else fail
+#   tmux_wait_gone REGEX [secs]   wait until the screen no longer matches, else fail
+#   tmux_wait_output REGEX [secs] like tmux_wait_for, over the scrolled-off lines too: when the
+#                                 command ends, tmux scrolls the pane up a row for its
+#                                 "Pane is dead" line, so read what it printed last with this
+#   tmux_expect_screen [secs] <<< "row|column|text" lines: wait for exactly this screen
+#   tmux_expect_cursor ROW COLUMN  the cursor position, counted from 1
+#   tmux_wait_exit [secs]          wait for the command to end; prints its exit status
+#                                  (or "signal N")
+#   tmux_resize WIDTH HEIGHT       resize the window
+#   tmux_screen                    the screen, one line per row (trailing blanks removed)
+#   tmux_format '#{...}'           a tmux format of the pane
+# Failures print what was expected and the screen, and exit with status 1.
+
+set -euo pipefail
+
+e2e_socket="e2e-$$-${RANDOM}"
+e2e_target="e2e"
+e2e_tmp=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
+e2e_escape_pause=0.2  # well past the program's wait for the rest of an escape sequence
+
+cat > "$e2e_tmp/tmux.conf" <<'CONF'
+set -g status off
+set -g remain-on-exit on
+set -g default-terminal "screen"
+set -g history-limit 100
+CONF
+
+e2e_tmux() { tmux -L "$e2e_socket" -f "$e2e_tmp/tmux.conf" "$@"; }
+
+e2e_cleanup() {
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  rm -rf "$e2e_tmp"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  if e2e_tmux has-session -t "$e2e_target" 2>/dev/null; then
+    echo "--- screen ---" >&2
+    tmux_screen | cat -n >&2
+    echo "--------------" >&2
+  fi
+  exit 1
+}
+
+# A temporary folder of the test's own, removed at the end.
+e2e_temp_dir() { echo "$e2e_tmp"; }
+
+tmux_start() {
+  local env_args=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    env_args+=(-e "$1")
+    shift
+  done
+  [ "${1:-}" = "--" ] || e2e_fail "tmux_start: no -- before the command"
+  shift
+  # Several arguments: tmux runs the command directly, no shell between.
+  e2e_tmux new-session -d -s "$e2e_target" -x 80 -y 25 "${env_args[@]}" "$@"
+}
+
+# The key names a test may use. tmux types any other word as literal text without complaint, so
+# a misspelt key would pass unnoticed.
+e2e_key_allowed() {
+  case "$1" in
+    F[1-9] | F1[0-2]) return 0 ;;
+    [MSC]-F[1-9] | [MSC]-F1[0-2]) return 0 ;;
+    Enter | Tab | BTab | BSpace | Space | Escape) return 0 ;;
+    Up | Down | Left | Right | Home | End | IC | DC | PPage | NPage) return 0 ;;
+    [MSC]-Up | [MSC]-Down | [MSC]-Left | [MSC]-Right | [MSC]-Home | [MSC]-End) return 0 ;;
+    C-[a-z]) return 0 ;;
+    [[:print:]]) [ "${#1}" -eq 1 ] && return 0 ;;  # one ordinary character
+  esac
+  return 1
+}
+
+# Each key is its own write, as a person types. Escape is sent alone and followed by a pause, so
+# the program does not take it for the start of the next key's sequence.
+tmux_keys() {
+  local key
+  for key in "$@"; do
+    e2e_key_allowed "$key" || e2e_fail "tmux_keys: '$key' is not a known key name"
+  done
+  for key in "$@"; do
+    if [ ${#key} -eq 1 ]; then
+      tmux_text "$key"
+    else
+      e2e_tmux send-keys -t "$e2e_target" "$key"
+    fi
+    [ "$key" = "Escape" ] && sleep "$e2e_escape_pause"
+  done
+  return 0
+}
+
+# Sent as bytes: tmux would take a text ending in ";" for a command separator.
+tmux_text() {
+  local hex
+  read -r -a hex < <(printf '%s' "$1" | od -An -v -tx1 | tr -s ' \n' '  ') || true
+  [ ${#hex[@]} -eq 0 ] || tmux_bytes "${hex[@]}"
+}
+
+tmux_bytes() { e2e_tmux send-keys -t "$e2e_target" -H "$@"; }
+
+tmux_screen() { e2e_tmux capture-pane -p -t "$e2e_target" | sed 's/ *$//'; }
+
+# The scrolled-off lines and the screen.
+e2e_output() { e2e_tmux capture-pane -p -S - -t "$e2e_target" | sed 's/ *$//'; }
+
+tmux_format() { e2e_tmux display-message -p -t "$e2e_target" "$1"; }
+
+tmux_resize() { e2e_tmux resize-window -t "$e2e_target" -x "$1" -y "$2"; }
+
+# Polls `condition` (a command) every 50 ms until it succeeds or `seconds` have passed.
+e2e_poll() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  while ! "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+e2e_screen_matches() { tmux_screen | grep -Eq -- "$1"; }
+e2e_screen_lacks() { ! e2e_screen_matches "$1"; }
+e2e_output_matches() { e2e_output | grep -Eq -- "$1"; }
+
+tmux_wait_for() {
+  e2e_poll "${2:-5}" e2e_screen_matches "$1" || e2e_fail "the screen never showed /$1/"
+}
+
+tmux_wait_output() {
+  e2e_poll "${2:-5}" e2e_output_matches "$1" || e2e_fail "the output never showed /$1/"
+}
+
+tmux_wait_gone() {
+  e2e_poll "${2:-5}" e2e_screen_lacks "$1" || e2e_fail "the screen kept showing /$1/"
+}
+
+# The 25 rows described by "row|column|text" lines, all other cells blank, trailing blanks removed.
+e2e_build_screen() {
+  local rows=() row column text line i
+  for ((i = 1; i <= 25; i++)); do rows[i]=$(printf '%80s' ''); done
+  while IFS= read -r line; do
+    [ -z "$line" ] && continue
+    row=${line%%|*}
+    line=${line#*|}
+    column=${line%%|*}
+    text=${line#*|}
+    line=${rows[row]}
+    rows[row]="${line:0:column-1}${text}${line:column-1+${#text}}"
+  done
+  for ((i = 1; i <= 25; i++)); do printf '%s\n' "${rows[i]}"; done | sed 's/ *$//'
+}
+
+e2e_screen_is() { [ "$(tmux_screen)" = "$1" ]; }
+
+# Waits until the whole screen is exactly the one described on standard input.
+tmux_expect_screen() {
+  local expected actual
+  expected=$(e2e_build_screen)
+  if ! e2e_poll "${1:-5}" e2e_screen_is "$expected"; then
+    actual=$(tmux_screen)
+    echo "FAIL: the screen is not as expected (< expected, > actual):" >&2
+    diff <(printf '%s\n' "$expected" | cat -n) <(printf '%s\n' "$actual" | cat -n) >&2 || true
+    exit 1
+  fi
+}
+
+tmux_expect_cursor() {
+  local position
+  position=$(tmux_format '#{cursor_y} #{cursor_x}')
+  local row=$((${position% *} + 1)) column=$((${position#* } + 1))
+  [ "$row $column" = "$1 $2" ] || e2e_fail "cursor at row $row, column $column, not $1, $2"
+}
+
+# The pane's input closes before tmux has reaped the command: wait for its exit status (or the
+# signal that killed it) as well.
+e2e_dead_state() { tmux_format '#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}'; }
+e2e_pane_dead() { [[ "$(e2e_dead_state)" =~ ^1:([0-9]+:|:[0-9]+) ]]; }
+
+tmux_wait_exit() {
+  e2e_poll "${1:-5}" e2e_pane_dead || e2e_fail "the command did not end"
+  local state
+  state=$(e2e_dead_state)
+  if [[ "$state" =~ ^1:([0-9]+): ]]; then
+    echo "${BASH_REMATCH[1]}"
+  else
+    echo "signal ${state##*:}"
+  fi
+}

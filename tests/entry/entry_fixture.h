@@ -1,0 +1,103 @@
+#pragma once
+// A temporary machine for whole-program tests: drive folders A and B, a program folder, small
+// databases written byte for byte, and VESPRANO runs over the real or a fault-injecting file
+// system.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "database/formats.h"
+#include "files/drives.h"
+#include "files/file_system.h"
+#include "tests/support/program_runner.h"
+
+namespace testing_support {
+
+// Three fields, R = 41, X = 10.
+inline database::Header people_header() {
+  database::Header header;
+  header.names = {"NAME", "CITY", "ZIP#"};
+  header.widths = {20, 15, 5};
+  return header;
+}
+
+class EntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vesprano-test-XXXXXX";
+    root_ = mkdtemp(pattern);
+    std::filesystem::create_directories(root_ / "A");
+    std::filesystem::create_directories(root_ / "B");
+    std::filesystem::create_directories(root_ / "programs");
+    drives_.folder_a = (root_ / "A").string();
+    drives_.folder_b = (root_ / "B").string();
+    drives_.program_folder = (root_ / "programs").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  std::filesystem::path path_b(const std::string& name) const { return root_ / "B" / name; }
+
+  void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  std::string read_file(const std::filesystem::path& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Writes NAME.HDR, NAME.INX and NAME.DTA on drive B: the records in data order, the index in
+  // the given order of data record numbers (all records in order when empty), end markers after.
+  void write_database(const std::string& name, const database::Header& header,
+                      const std::vector<std::vector<std::string>>& records,
+                      std::vector<int> index_order = {}) {
+    write_file(path_b(name + ".HDR"), database::header_file_text(header));
+    std::string data;
+    for (const auto& values : records) data += database::build_data_record(header, values);
+    data += database::data_end_marker(database::data_record_length(header));
+    write_file(path_b(name + ".DTA"), data);
+    if (index_order.empty()) {
+      for (size_t i = 0; i < records.size(); ++i) index_order.push_back(static_cast<int>(i) + 1);
+    }
+    std::string index;
+    for (int number : index_order) {
+      std::vector<std::string> fitted;
+      for (int i = 0; i < header.field_count(); ++i) {
+        fitted.push_back(database::fit_to_width(records[number - 1][i], header.widths[i]));
+      }
+      index += database::build_index_entry(fitted, number);
+    }
+    index += database::index_end_marker(database::index_entry_length(header));
+    write_file(path_b(name + ".INX"), index);
+  }
+
+  // A small database MAIL of three people.
+  void write_mail() {
+    write_database(
+        "MAIL", people_header(),
+        {{"SMITH", "LONDON", "12345"}, {"JONES", "PARIS", "75001"}, {"BROWN", "ROME", "00100"}});
+  }
+
+  // An executable stand-in for a program in the program folder.
+  void install_program(const std::string& file_name) {
+    const auto path = root_ / "programs" / file_name;
+    write_file(path, "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+
+  VespranoRun start(handoff::SharedVariables shared, std::vector<console::Key> script) {
+    return run_vesprano(drives_, *fs_, std::move(shared), std::move(script));
+  }
+
+  std::filesystem::path root_;
+  files::Drives drives_;
+  files::FileSystem* fs_ = &files::real_file_system();
+};
+
+}  // namespace testing_support

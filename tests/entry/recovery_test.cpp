@@ -1,0 +1,163 @@
+// Error recovery over a fault-injecting file system: a drive that is not ready is retried after a
+// key, a full disk is closed off with end markers, anything else ends in the standard report.
+
+#include <gtest/gtest.h>
+
+#include "console/keys.h"
+#include "database/formats.h"
+#include "entry/procedures.h"
+#include "entry/steps.h"
+#include "files/faulty_file_system.h"
+#include "tests/entry/entry_fixture.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace testing_support {
+namespace {
+
+using console::keys;
+using console::StopKind;
+using files::Fault;
+using files::FsOperation;
+
+const handoff::SharedVariables kHandedMail{"MAIL", 1};
+
+class RecoveryTest : public EntryTest {
+ protected:
+  void SetUp() override {
+    EntryTest::SetUp();
+    write_mail();
+    faulty_ = std::make_unique<files::FaultyFileSystem>(files::real_file_system());
+    fs_ = faulty_.get();
+  }
+
+  // How many calls of a kind a clean start-up makes.
+  int calls_of_clean_start(FsOperation op) {
+    files::FaultyFileSystem counting(files::real_file_system());
+    run_vesprano(drives_, counting, kHandedMail, {});
+    return counting.calls(op);
+  }
+
+  std::unique_ptr<files::FaultyFileSystem> faulty_;
+};
+
+TEST_F(RecoveryTest, NotReadyAtEachStartupCallIsRetriedAfterAKey) {
+  for (FsOperation op : {FsOperation::kOpen, FsOperation::kRead}) {
+    const int calls = calls_of_clean_start(op);
+    ASSERT_GT(calls, 2);
+    for (int nth = 1; nth <= calls; ++nth) {
+      SCOPED_TRACE("call " + std::to_string(nth) + " of kind " + std::to_string(int(op)));
+      files::FaultyFileSystem faulty(files::real_file_system());
+      faulty.fail(op, nth, Fault::kNotReady);
+      ScriptedTerminal* terminal = nullptr;
+      VespranoRun run = [&] {
+        auto script = keys({"q"});
+        VespranoRun r;
+        r.terminal = std::make_unique<ScriptedTerminal>(script);
+        r.terminal->keep_screens = true;
+        r.program = std::make_unique<entry::Vesprano>();
+        entry::Machine machine{r.terminal.get(), &faulty, drives_, kHandedMail};
+        r.outcome = entry::run_vesprano(machine, *r.program);
+        return r;
+      }();
+      terminal = run.terminal.get();
+      ASSERT_GE(terminal->screens_at_wait.size(), 2u) << screen_dump(run.screen());
+      const console::Screen& asked = terminal->screens_at_wait[0];
+      EXPECT_EQ(row_of(asked, 1), "Can't find disk " + std::string(64, ' '));
+      EXPECT_EQ(trimmed_row(asked, 2), "");
+      EXPECT_EQ(trimmed_row(asked, 3), "Press any key to continue");
+      // After the key the failed step ran again and start-up reached the menu.
+      EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+      EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "MAIN MENU");
+      EXPECT_EQ(run.program->end_position, 4);
+      EXPECT_EQ(run.program->previous_record[0], database::fit_to_width("BROWN", 20));
+    }
+  }
+}
+
+TEST_F(RecoveryTest, OtherFailuresEndInTheStandardReport) {
+  faulty_->fail(FsOperation::kRead, 1, Fault::kMediaError);
+  VespranoRun run = start(kHandedMail, {});
+  EXPECT_EQ(run.outcome.kind, StopKind::kErrorReport);
+  EXPECT_EQ(run.outcome.error_number, 72);
+  EXPECT_NE(run.outcome.exit_status, 0);
+  EXPECT_EQ(run.outcome.message.rfind("Disk Media Error in line ", 0), 0u) << run.outcome.message;
+}
+
+// Start-up on the faulty file system, then the end markers written with a fault injected.
+class EndMarkerTest : public RecoveryTest {
+ protected:
+  struct Result {
+    bool resumed = false;
+    console::Screen screen;
+    float end_position = 0;
+  };
+
+  Result write_markers_with(FsOperation op, int nth, bool from_then_on) {
+    ScriptedTerminal terminal;
+    entry::Vesprano v;
+    console::start_console(v.rt.console, terminal);
+    v.rt.files.fs = faulty_.get();
+    v.rt.files.drives = drives_;
+    v.shared = kHandedMail;
+    entry::start_up(v);
+    faulty_->fail(op, nth, Fault::kDiskFull, from_then_on);
+    Result result;
+    try {
+      entry::write_end_markers(v);
+    } catch (const files::ResumeAt& resume) {
+      EXPECT_EQ(resume.target, entry::resume::kAfterDiskFull);
+      result.resumed = true;
+    }
+    faulty_->clear();
+    result.screen = v.rt.console.screen;
+    result.end_position = v.end_position;
+    files::close_all(v.rt.files);
+    return result;
+  }
+};
+
+TEST_F(EndMarkerTest, DiskFullLeavesBothFilesEndingAtOnePosition) {
+  const std::string data_before = read_file(path_b("MAIL.DTA"));
+  const std::string index_before = read_file(path_b("MAIL.INX"));
+  struct Case {
+    FsOperation op;
+    int nth;
+    bool from_then_on;
+  };
+  const std::vector<Case> cases = {
+      {FsOperation::kWrite, 1, false}, {FsOperation::kWrite, 2, false},
+      {FsOperation::kWrite, 1, true},  {FsOperation::kWrite, 2, true},
+      {FsOperation::kSync, 1, false},  {FsOperation::kSync, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("call " + std::to_string(c.nth) + (c.from_then_on ? " on" : " once"));
+    write_mail();
+    Result result = write_markers_with(c.op, c.nth, c.from_then_on);
+    EXPECT_TRUE(result.resumed);
+    EXPECT_EQ(trimmed_row(result.screen, 1), "Disk full");
+    EXPECT_EQ(trimmed_row(result.screen, 2), "");
+    EXPECT_EQ(trimmed_row(result.screen, 3), "Leaving VESPRANO");
+    EXPECT_EQ(result.end_position, 4);
+    const std::string data = read_file(path_b("MAIL.DTA"));
+    const std::string index = read_file(path_b("MAIL.INX"));
+    const database::Consistency check = database::check_consistency(people_header(), index, data);
+    EXPECT_TRUE(check.consistent) << (check.problems.empty() ? "" : check.problems[0]);
+    EXPECT_EQ(check.end_position, 4);
+    // No record written before the failure was replaced.
+    EXPECT_EQ(data.substr(0, 3 * 41), data_before.substr(0, 3 * 41));
+    EXPECT_EQ(index.substr(0, 3 * 10), index_before.substr(0, 3 * 10));
+  }
+}
+
+TEST_F(EndMarkerTest, WithoutAFaultTheMarkersStandWhereTheyWere) {
+  const std::string data_before = read_file(path_b("MAIL.DTA"));
+  Result result = write_markers_with(FsOperation::kWrite, 100, false);
+  EXPECT_FALSE(result.resumed);
+  const std::string data = read_file(path_b("MAIL.DTA"));
+  EXPECT_EQ(data.substr(0, 4 * 41), data_before.substr(0, 4 * 41));
+  EXPECT_TRUE(
+      database::check_consistency(people_header(), read_file(path_b("MAIL.INX")), data).consistent);
+}
+
+}  // namespace
+}  // namespace testing_support

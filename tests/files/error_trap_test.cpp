@@ -1,0 +1,174 @@
+// The error trap: numbered steps, the armed handler, retry, resume and the standard report.
+
+#include "files/error_trap.h"
+
+#include <gtest/gtest.h>
+
+#include "console/failure.h"
+#include "files/errors.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace testing_support {
+namespace {
+
+using files::Verdict;
+
+class ErrorTrapTest : public ::testing::Test {
+ protected:
+  void SetUp() override { console::start_console(rt_.console, terminal_); }
+
+  // Runs `body` and returns how the program stopped (kEnded when it did not stop).
+  console::Outcome stopped_by(const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const console::ProgramStop& stop) {
+      return stop.outcome;
+    }
+    return console::Outcome{};
+  }
+
+  bool screen_shows(const std::string& text) const {
+    for (int row = 1; row <= console::kRows; ++row) {
+      if (trimmed_row(rt_.console.screen, row) == text) return true;
+    }
+    return false;
+  }
+
+  ScriptedTerminal terminal_;
+  files::Runtime rt_;
+};
+
+TEST_F(ErrorTrapTest, WithoutHandlerAFailureEndsInTheStandardReport) {
+  struct Case {
+    int error;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {61, "Disk full in line 7"},
+      {53, "File not found in line 7"},
+      {5, "Illegal function call in line 7"},
+      {99, "Unprintable error in line 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    console::Outcome outcome =
+        stopped_by([&] { files::run_step(rt_, 7, [&] { console::raise_error(c.error); }); });
+    EXPECT_EQ(outcome.kind, console::StopKind::kErrorReport);
+    EXPECT_EQ(outcome.error_number, c.error);
+    EXPECT_EQ(outcome.step_number, 7);
+    EXPECT_EQ(outcome.message, c.report);
+    EXPECT_NE(outcome.exit_status, 0);
+    EXPECT_TRUE(screen_shows(c.report)) << screen_dump(rt_.console.screen);
+  }
+}
+
+TEST_F(ErrorTrapTest, RetryRunsTheFailedStepAgainFromItsStart) {
+  int attempts = 0;
+  std::vector<std::pair<int, int>> seen;  // error and step numbers the handler saw
+  files::arm_handler(rt_, [&] {
+    seen.push_back({files::error_number(rt_), files::step_number(rt_)});
+    EXPECT_TRUE(files::handler_active(rt_));
+    return Verdict::kRetry;
+  });
+  const int result = files::run_step(rt_, 12, [&] {
+    if (++attempts < 3) console::raise_error(71);
+    return 42;
+  });
+  EXPECT_EQ(result, 42);
+  EXPECT_EQ(attempts, 3);
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{71, 12}, {71, 12}}));
+  EXPECT_FALSE(files::handler_active(rt_));
+}
+
+TEST_F(ErrorTrapTest, TheInnermostRunningStepIsTheFailingOne) {
+  int inner_attempts = 0;
+  int outer_attempts = 0;
+  files::arm_handler(rt_, [&] { return Verdict::kRetry; });
+  files::run_step(rt_, 1, [&] {
+    ++outer_attempts;
+    files::run_step(rt_, 2, [&] {
+      if (++inner_attempts == 1) console::raise_error(71);
+    });
+  });
+  EXPECT_EQ(outer_attempts, 1);
+  EXPECT_EQ(inner_attempts, 2);
+  EXPECT_EQ(files::step_number(rt_), 2);
+}
+
+TEST_F(ErrorTrapTest, NotHandledEndsInTheReportOfTheFailure) {
+  files::arm_handler(rt_, [&] { return Verdict::kNotHandled; });
+  console::Outcome outcome =
+      stopped_by([&] { files::run_step(rt_, 30, [&] { console::raise_error(63); }); });
+  EXPECT_EQ(outcome.message, "Bad record number in line 30");
+}
+
+TEST_F(ErrorTrapTest, AFailureWhileTheHandlerRunsIsNotTrappedAgain) {
+  int handler_calls = 0;
+  files::arm_handler(rt_, [&] {
+    ++handler_calls;
+    files::run_step(rt_, 41, [&] { console::raise_error(53); });  // e.g. a missing program
+    return Verdict::kRetry;
+  });
+  console::Outcome outcome =
+      stopped_by([&] { files::run_step(rt_, 40, [&] { console::raise_error(62); }); });
+  EXPECT_EQ(handler_calls, 1);
+  EXPECT_EQ(outcome.message, "File not found in line 41");
+}
+
+TEST_F(ErrorTrapTest, DisarmingWhileActiveReportsThePendingFailure) {
+  files::arm_handler(rt_, [&] {
+    files::disarm_handler(rt_);
+    ADD_FAILURE() << "disarm returned";
+    return Verdict::kRetry;
+  });
+  console::Outcome outcome =
+      stopped_by([&] { files::run_step(rt_, 9, [&] { console::raise_error(61); }); });
+  EXPECT_EQ(outcome.message, "Disk full in line 9");
+}
+
+TEST_F(ErrorTrapTest, ResumeContinuesElsewhereAndTrapsTheNextFailure) {
+  int handler_calls = 0;
+  files::arm_handler(rt_, [&]() -> Verdict {
+    ++handler_calls;
+    files::resume_at(rt_, 5);
+  });
+  for (int round = 1; round <= 2; ++round) {
+    int target = 0;
+    try {
+      files::run_step(rt_, 3, [&] { console::raise_error(61); });
+    } catch (const files::ResumeAt& resume) {
+      target = resume.target;
+    }
+    EXPECT_EQ(target, 5);
+    EXPECT_FALSE(files::handler_active(rt_));
+    EXPECT_EQ(handler_calls, round);
+  }
+}
+
+TEST_F(ErrorTrapTest, HandlerMayArmAnotherHandlerWhileItRuns) {
+  int second_calls = 0;
+  files::arm_handler(rt_, [&] {
+    files::arm_handler(rt_, [&] {
+      ++second_calls;
+      return Verdict::kRetry;
+    });
+    return Verdict::kRetry;
+  });
+  int attempts = 0;
+  files::run_step(rt_, 1, [&] {
+    if (++attempts <= 2) console::raise_error(71);
+  });
+  EXPECT_EQ(attempts, 3);
+  EXPECT_EQ(second_calls, 1);
+}
+
+TEST(ErrorMessages, TableAndFallback) {
+  EXPECT_EQ(files::error_message(62), "Input past end");
+  EXPECT_EQ(files::error_message(71), "Disk not Ready");
+  EXPECT_NE(files::error_message(50), "Unprintable error");
+  EXPECT_EQ(files::error_message(0), "Unprintable error");
+  EXPECT_EQ(files::error_message(51), "Unprintable error");
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/file_system.h"
+#include "tests/support/drive_fixture.h"
+
+namespace {
+
+using testing_support::DriveFixture;
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  DriveFixture drives;
+  files::FileSystem& fs = files::real_file_system();
+};
+
+TEST_F(PosixFileSystemTest, WritesAtAnOffsetAndReadsWhatIsThere) {
+  int handle = -1;
+  const std::string path = drives.path('A', "F.DAT");
+  ASSERT_EQ(fs.open(path, files::OpenHow::kReadWrite, &handle), 0);
+  ASSERT_EQ(fs.write(handle, 4, "XY"), 0);
+  uint64_t size = 0;
+  ASSERT_EQ(fs.size(handle, &size), 0);
+  EXPECT_EQ(size, 6u);
+  std::string got;
+  ASSERT_EQ(fs.read(handle, 0, 100, &got), 0);
+  EXPECT_EQ(got, std::string("\0\0\0\0XY", 6));
+  ASSERT_EQ(fs.read(handle, 10, 5, &got), 0);
+  EXPECT_EQ(got, "");
+  EXPECT_EQ(fs.sync(handle), 0);
+  EXPECT_EQ(fs.close(handle), 0);
+  EXPECT_EQ(drives.read_file('A', "F.DAT"), std::string("\0\0\0\0XY", 6));
+}
+
+TEST_F(PosixFileSystemTest, OpenModes) {
+  int handle = -1;
+  EXPECT_EQ(fs.open(drives.path('A', "NONE"), files::OpenHow::kRead, &handle), ENOENT);
+  drives.write_file('A', "OLD", "old bytes");
+  ASSERT_EQ(fs.open(drives.path('A', "OLD"), files::OpenHow::kReadWrite, &handle), 0);
+  uint64_t size = 0;
+  fs.size(handle, &size);
+  EXPECT_EQ(size, 9u);
+  fs.close(handle);
+  ASSERT_EQ(fs.open(drives.path('A', "OLD"), files::OpenHow::kCreateEmpty, &handle), 0);
+  fs.size(handle, &size);
+  EXPECT_EQ(size, 0u);
+  fs.close(handle);
+  ASSERT_EQ(fs.open(drives.path('A', "OLD"), files::OpenHow::kRead, &handle), 0);
+  EXPECT_NE(fs.write(handle, 0, "x"), 0);  // read only
+  fs.close(handle);
+  EXPECT_EQ(fs.open(drives.folder('A'), files::OpenHow::kRead, &handle), EISDIR);
+  EXPECT_EQ(fs.open(drives.folder('A'), files::OpenHow::kReadWrite, &handle), EISDIR);
+  drives.remove_drive('B');
+  EXPECT_EQ(fs.open(drives.path('B', "X"), files::OpenHow::kReadWrite, &handle), ENOENT);
+}
+
+TEST_F(PosixFileSystemTest, KindsListingAndRemoving) {
+  drives.write_file('A', "ONE", "1");
+  drives.write_file('A', "TWO", "2");
+  std::filesystem::create_directory(drives.path('A', "SUB"));
+  files::FileKind kind = files::FileKind::kOther;
+  EXPECT_EQ(fs.kind(drives.path('A', "ONE"), &kind), 0);
+  EXPECT_EQ(kind, files::FileKind::kFile);
+  EXPECT_EQ(fs.kind(drives.path('A', "SUB"), &kind), 0);
+  EXPECT_EQ(kind, files::FileKind::kFolder);
+  EXPECT_EQ(fs.kind(drives.path('A', "NONE"), &kind), 0);
+  EXPECT_EQ(kind, files::FileKind::kMissing);
+  EXPECT_EQ(fs.kind(drives.path('A', "ONE") + "/X", &kind), 0);
+  EXPECT_EQ(kind, files::FileKind::kMissing);
+
+  std::vector<std::string> names;
+  ASSERT_EQ(fs.list(drives.folder('A'), &names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ONE", "SUB", "TWO"}));
+  EXPECT_EQ(fs.list(drives.path('A', "NONE"), &names), ENOENT);
+
+  EXPECT_EQ(fs.remove(drives.path('A', "ONE")), 0);
+  EXPECT_EQ(fs.remove(drives.path('A', "ONE")), ENOENT);
+  EXPECT_EQ(drives.list('A'), (std::vector<std::string>{"SUB", "TWO"}));
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#include "tests/support/program_runner.h"
+
+namespace testing_support {
+
+VespranoRun run_vesprano(const files::Drives& drives, files::FileSystem& fs,
+                         handoff::SharedVariables shared, std::vector<console::Key> script) {
+  VespranoRun run;
+  run.terminal = std::make_unique<ScriptedTerminal>(std::move(script));
+  run.program = std::make_unique<entry::Vesprano>();
+  entry::Machine machine;
+  machine.terminal = run.terminal.get();
+  machine.fs = &fs;
+  machine.drives = drives;
+  machine.shared = std::move(shared);
+  run.outcome = entry::run_vesprano(machine, *run.program);
+  return run;
+}
+
+}  // namespace testing_support

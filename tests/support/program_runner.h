@@ -1,0 +1,29 @@
+#pragma once
+// Runs VESPRANO in-process: a scripted keyboard, the given drive folders and file system, the
+// shared variables it is started with. The run ends when the program ends, hands over, reports an
+// error or the script runs out.
+
+#include <memory>
+#include <vector>
+
+#include "console/keys.h"
+#include "console/outcome.h"
+#include "entry/vesprano.h"
+#include "files/drives.h"
+#include "files/file_system.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace testing_support {
+
+struct VespranoRun {
+  console::Outcome outcome;
+  std::unique_ptr<entry::Vesprano> program;  // the values and the screen after the run
+  std::unique_ptr<ScriptedTerminal> terminal;
+
+  const console::Screen& screen() const { return program->rt.console.screen; }
+};
+
+VespranoRun run_vesprano(const files::Drives& drives, files::FileSystem& fs,
+                         handoff::SharedVariables shared, std::vector<console::Key> script);
+
+}  // namespace testing_support

@@ -1,0 +1,52 @@
+#pragma once
+// The tests' terminal: keys come from a script; when it runs out the run ends (ProgramStop with
+// kScriptEnded), so a test never hangs. Tones and shows are recorded.
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/terminal.h"
+
+namespace testing_support {
+
+class ScriptedTerminal : public console::Terminal {
+ public:
+  ScriptedTerminal() = default;
+  explicit ScriptedTerminal(std::vector<console::Key> keys) { add(std::move(keys)); }
+
+  // Appends keys to the script.
+  void add(std::vector<console::Key> keys);
+
+  console::Key wait_key(const console::Screen& screen) override;
+  void tone(int hertz, int milliseconds) override;
+  void stop_tone() override { ++tones_stopped; }
+  void show(const console::Screen& screen) override;
+
+  struct Tone {
+    int hertz;
+    int milliseconds;
+  };
+  std::deque<console::Key> script;
+  std::vector<Tone> tones;  // every tone asked for, in order
+  int tones_stopped = 0;
+  int keys_taken = 0;
+  int shows = 0;                                 // calls of show()
+  console::Screen last_shown;                    // the screen at the last show()
+  std::vector<console::Screen> screens_at_wait;  // the screen as shown at each wait for a key
+  bool keep_screens = false;                     // fill screens_at_wait (off: saves memory)
+  // Called at each wait with the number of keys taken so far, before the next key is given: a
+  // test changes the world there (puts a disk in, closes a drive door).
+  std::function<void(int keys_taken)> on_wait;
+};
+
+// Row r of a screen as text, blanks included (80 characters).
+std::string row_of(const console::Screen& screen, int row);
+// Row r with trailing blanks removed.
+std::string trimmed_row(const console::Screen& screen, int row);
+// The whole screen, one trimmed row per line, for readable failure messages.
+std::string screen_dump(const console::Screen& screen);
+
+}  // namespace testing_support
