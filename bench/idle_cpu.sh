@@ -20,7 +20,7 @@ cd "$drives"
 tmux_start DRIVE_A="$drives/A" DRIVE_B="$drives/B" HANDOFF_DATABASE_NAME=TEST \
   HANDOFF_OPERATION_MODE=1 -- "$program"
 tmux_wait_for 'WHICH ONE\?$' 10
-pid=$(tmux_format '#{pane_pid}')
+pid=$(tmux_command_pid)
 
 # utime + stime of a process, in clock ticks (fields 14 and 15 of /proc/PID/stat; the name in
 # field 2 may hold blanks, so count from the ")" after it).

@@ -21,6 +21,7 @@
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
+#include "console/tty_screen_mode.h"
 
 namespace console {
 namespace {
@@ -81,11 +82,13 @@ void on_terminating_signal(int signal_number) {
 }
 
 void on_fatal_signal(int signal_number, siginfo_t* info, void*) {
+  int saved_errno = errno;
   restore_from_signal();
   sigaction(signal_number, &previous_actions[signal_number], nullptr);
   // Sent by kill() or raise(): send it again, to the action it had before. A real fault recurs
   // by itself when the handler returns.
   if (info->si_code <= 0) raise(signal_number);
+  errno = saved_errno;
 }
 
 void install_signal_handlers() {
@@ -195,7 +198,7 @@ void draw_model(State& state) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = screen.at(row, column);
       wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.code)), L'\0'};
-      cchar_t curses_cell;
+      cchar_t curses_cell{};
       setcchar(&curses_cell, glyph, curses_attribute(cell.attribute), 0, nullptr);
       mvwadd_wch(state.window, row - 1, column - 1, &curses_cell);
     }
@@ -271,6 +274,9 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
                              (term != nullptr ? term : "(TERM is not set)"));
   }
   state.active = true;
+  // Draw on the terminal's own screen, not the alternate one, so what the program leaves there
+  // stays after it ends or hands over, as on the PC.
+  use_normal_screen();
   raw();
   noecho();
   nonl();
@@ -301,7 +307,11 @@ void TtyTerminal::restore() {
   delwin(state.window);
   state.window = nullptr;
   curs_set(1);
+  const int last_row = std::min(state.model.cursor_row, LINES > 0 ? LINES : kRows);
   endwin();
+  // endwin() puts the cursor back where it stood before the program began; what follows (the
+  // shell's prompt, a message) belongs below the program's last output instead.
+  if (!state.too_small) send("\x1b[" + std::to_string(last_row) + ";1H");
   send(state.linux_console ? kLinuxDefaultCursor : kDefaultCursor);
   tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
   signal_restore.armed = 0;

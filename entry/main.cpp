@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "console/tty_terminal.h"
@@ -32,7 +33,7 @@ int main() {
   machine.drives = files::drives_from_environment(program_folder());
   machine.shared = handoff::shared_from_environment();
   console::Outcome outcome;
-  {
+  try {
     console::TtyTerminal terminal;
     machine.terminal = &terminal;
     try {
@@ -46,6 +47,9 @@ int main() {
     }
     terminal.restore();
     std::fflush(stdout);  // the reset sequences go out before any message
+  } catch (const std::runtime_error& no_terminal) {
+    std::fprintf(stderr, "vesprano: %s\n", no_terminal.what());
+    return 1;
   }
   if (!outcome.message.empty()) std::fprintf(stderr, "%s\n", outcome.message.c_str());
   if (outcome.kind == console::StopKind::kHandedOver) handoff::replace_process(outcome);

@@ -78,13 +78,22 @@ class PosixFileSystem : public FileSystem {
 
   int write(int handle, uint64_t offset, std::string_view data) override {
     if (offset > kMaxOffset || data.size() > kMaxOffset - offset) return EFBIG;
+    struct stat before;
+    if (::fstat(handle, &before) != 0) return errno;
     size_t done = 0;
     while (done < data.size()) {
       const ssize_t put = ::pwrite(handle, data.data() + done, data.size() - done,
                                    static_cast<off_t>(offset + done));
       if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return errno;
-      if (put == 0) return ENOSPC;
+      const int status = put < 0 ? errno : put == 0 ? ENOSPC : 0;
+      if (status != 0) {
+        // A write that fails half way while growing the file (a full disk) takes its part back,
+        // so what follows the old end is either all there or not there at all.
+        if (offset + done > static_cast<uint64_t>(before.st_size)) {
+          (void)::ftruncate(handle, before.st_size);
+        }
+        return status;
+      }
       done += static_cast<size_t>(put);
     }
     return 0;

@@ -26,13 +26,12 @@ menu='1|30|MAIN MENU
 11|8|(ALT-F10) GO TO KALIDOR
 23|10|WHICH ONE? '
 
-# After the program: its exit status and the terminal modes that matter for a shell; then the
-# pane stays alive, so the cursor can be looked at as the program left it.
+# After the program: its exit status and the terminal modes that matter for a shell.
 # shellcheck disable=SC2016
 tmux_start DRIVE_A="$drives/A" DRIVE_B="$drives/B" HANDOFF_DATABASE_NAME=TEST \
   HANDOFF_OPERATION_MODE=1 -- bash -c '"$0"; echo "EXITED $?"
-    echo "MODES $(stty -a | tr " ;" "\n\n" | grep -xE -- "-?(icanon|echo|isig|icrnl|opost)" | tr "\n" " ")"
-    exec sleep 60' "$program"
+    echo "MODES $(stty -a | tr " ;" "\n\n" | grep -xE -- "-?(icanon|echo|isig|icrnl|opost)" | tr "\n" " ")"' \
+  "$program"
 
 tmux_expect_screen 10 <<< "$menu"
 tmux_expect_cursor 23 21

@@ -9,13 +9,12 @@
 #   tmux_bytes 1b 5b 48           send exact bytes
 #   tmux_wait_for REGEX [secs]    wait until the screen matches (grep -E), else fail
 #   tmux_wait_gone REGEX [secs]   wait until the screen no longer matches, else fail
-#   tmux_wait_output REGEX [secs] like tmux_wait_for, over the scrolled-off lines too: when the
-#                                 command ends, tmux scrolls the pane up a row for its
-#                                 "Pane is dead" line, so read what it printed last with this
+#   tmux_wait_output REGEX [secs] like tmux_wait_for, over the scrolled-off lines too
 #   tmux_expect_screen [secs] <<< "row|column|text" lines: wait for exactly this screen
 #   tmux_expect_cursor ROW COLUMN  the cursor position, counted from 1
 #   tmux_wait_exit [secs]          wait for the command to end; prints its exit status
-#                                  (or "signal N")
+#                                  (128 + N when signal N killed it)
+#   tmux_command_pid               the command's process id
 #   tmux_resize WIDTH HEIGHT       resize the window
 #   tmux_screen                    the screen, one line per row (trailing blanks removed)
 #   tmux_format '#{...}'           a tmux format of the pane
@@ -42,6 +41,9 @@ e2e_cleanup() {
   rm -rf "$e2e_tmp"
 }
 trap e2e_cleanup EXIT
+trap "exit 143" TERM
+trap "exit 130" INT
+trap "exit 129" HUP
 
 e2e_fail() {
   echo "FAIL: $*" >&2
@@ -56,17 +58,26 @@ e2e_fail() {
 # A temporary folder of the test's own, removed at the end.
 e2e_temp_dir() { echo "$e2e_tmp"; }
 
+# The command runs under a small bash that writes its exit status to a file and then keeps the
+# pane open, so the screen stays as the command left it. (tmux's own #{pane_dead_status} is not
+# reliable: the tmux server can miss the child's SIGCHLD and leave the status unset.)
 tmux_start() {
-  local env_args=()
+  local env_args=(-e "E2E_STATUS_FILE=$e2e_tmp/exit_status")
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do
     env_args+=(-e "$1")
     shift
   done
   [ "${1:-}" = "--" ] || e2e_fail "tmux_start: no -- before the command"
   shift
-  # Several arguments: tmux runs the command directly, no shell between.
-  e2e_tmux new-session -d -s "$e2e_target" -x 80 -y 25 "${env_args[@]}" "$@"
+  rm -f "$e2e_tmp/exit_status"
+  # shellcheck disable=SC2016
+  e2e_tmux new-session -d -s "$e2e_target" -x 80 -y 25 "${env_args[@]}" \
+    bash -c '"$@"; echo "$?" > "$E2E_STATUS_FILE.new"; mv "$E2E_STATUS_FILE.new" "$E2E_STATUS_FILE"
+      exec sleep 3600' e2e-command "$@"
 }
+
+# The process id of the command (the child of the pane's bash).
+tmux_command_pid() { pgrep -P "$(tmux_format '#{pane_pid}')" | head -n 1; }
 
 # The key names a test may use. tmux types any other word as literal text without complaint, so
 # a misspelt key would pass unnoticed.
@@ -183,18 +194,9 @@ tmux_expect_cursor() {
   [ "$row $column" = "$1 $2" ] || e2e_fail "cursor at row $row, column $column, not $1, $2"
 }
 
-# The pane's input closes before tmux has reaped the command: wait for its exit status (or the
-# signal that killed it) as well.
-e2e_dead_state() { tmux_format '#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}'; }
-e2e_pane_dead() { [[ "$(e2e_dead_state)" =~ ^1:([0-9]+:|:[0-9]+) ]]; }
+e2e_command_ended() { [ -s "$e2e_tmp/exit_status" ]; }
 
 tmux_wait_exit() {
-  e2e_poll "${1:-5}" e2e_pane_dead || e2e_fail "the command did not end"
-  local state
-  state=$(e2e_dead_state)
-  if [[ "$state" =~ ^1:([0-9]+): ]]; then
-    echo "${BASH_REMATCH[1]}"
-  else
-    echo "signal ${state##*:}"
-  fi
+  e2e_poll "${1:-5}" e2e_command_ended || e2e_fail "the command did not end"
+  cat "$e2e_tmp/exit_status"
 }

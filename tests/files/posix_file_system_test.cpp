@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cerrno>
@@ -82,6 +87,30 @@ TEST_F(PosixFileSystemTest, KindsListingAndRemoving) {
   EXPECT_EQ(fs.remove(drives.path('A', "ONE")), 0);
   EXPECT_EQ(fs.remove(drives.path('A', "ONE")), ENOENT);
   EXPECT_EQ(drives.list('A'), (std::vector<std::string>{"SUB", "TWO"}));
+}
+
+// A file-size limit stands in for a disk that fills in the middle of a write.
+TEST_F(PosixFileSystemTest, AWriteThatFailsWhileGrowingLeavesTheOldLength) {
+  const std::string path = drives.path('A', "F.DAT");
+  int handle = -1;
+  ASSERT_EQ(fs.open(path, files::OpenHow::kReadWrite, &handle), 0);
+  ASSERT_EQ(fs.write(handle, 0, std::string(100, 'a')), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{150, 150};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int status = fs.write(handle, 100, std::string(100, 'b'));
+    _exit(status == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with EFBIG";
+  uint64_t size = 0;
+  ASSERT_EQ(fs.size(handle, &size), 0);
+  EXPECT_EQ(size, 100u);
+  fs.close(handle);
 }
 
 }  // namespace
