@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Hand-overs from VESPRANO's menu in a real terminal: without a TORVALK program file Alt-F3 ends in
-# the standard report for error 53; with a stand-in TORVALK beside the program, Alt-F5 and Alt-F3
+# Hand-overs from VESPRANO's menu in a real terminal: without a TORVALK program file Alt-F3 and
+# Alt-F5 end in the standard report for error 53, which stays on the screen; with a stand-in TORVALK beside the program, Alt-F5 and Alt-F3
 # start it with the bare database name and the mode in the shared variables.
 # Usage: handover_test.sh PATH_TO_VESPRANO
 set -euo pipefail
@@ -26,11 +26,14 @@ start_at_menu() {
 
 # No TORVALK yet: the standard report for a missing program file, on the screen before the
 # program ends and on standard error after it.
-start_at_menu
-tmux_keys M-F3
-tmux_wait_for '^EXITED 1$' 10
-grep -qx 'File not found in line [0-9]*' "$errors" || e2e_fail "standard error: $(cat "$errors")"
-e2e_tmux kill-server
+for key in M-F3 M-F5; do
+  start_at_menu
+  tmux_keys "$key"
+  tmux_wait_for '^EXITED 1$' 10
+  tmux_wait_for '^File not found in line [0-9]+$'
+  grep -qx 'File not found in line [0-9]*' "$errors" || e2e_fail "standard error: $(cat "$errors")"
+  e2e_tmux kill-server
+done
 
 # A stand-in TORVALK that shows what it was handed.
 cat > "$programs/torvalk" <<'STANDIN'

@@ -4,17 +4,15 @@
 // system.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "database/formats.h"
 #include "files/drives.h"
 #include "files/file_system.h"
+#include "tests/support/drive_fixture.h"
 #include "tests/support/program_runner.h"
 
 namespace testing_support {
@@ -30,26 +28,17 @@ inline database::Header people_header() {
 class EntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vesprano-test-XXXXXX";
-    root_ = mkdtemp(pattern);
-    std::filesystem::create_directories(root_ / "A");
-    std::filesystem::create_directories(root_ / "B");
-    std::filesystem::create_directories(root_ / "programs");
-    drives_.folder_a = (root_ / "A").string();
-    drives_.folder_b = (root_ / "B").string();
-    drives_.program_folder = (root_ / "programs").string();
+    root_ = fixture_.root;
+    drives_ = fixture_.drives;
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
-  std::filesystem::path path_b(const std::string& name) const { return root_ / "B" / name; }
+  std::filesystem::path path_b(const std::string& name) const { return fixture_.path('B', name); }
 
   void write_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    write_bytes(path.string(), bytes);
   }
   std::string read_file(const std::filesystem::path& path) const {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return read_bytes(path.string());
   }
 
   // Writes NAME.HDR, NAME.INX and NAME.DTA on drive B: the records in data order, the index in
@@ -86,7 +75,7 @@ class EntryTest : public ::testing::Test {
 
   // An executable stand-in for a program in the program folder.
   void install_program(const std::string& file_name) {
-    const auto path = root_ / "programs" / file_name;
+    const std::filesystem::path path = std::filesystem::path(drives_.program_folder) / file_name;
     write_file(path, "#!/bin/sh\nexit 0\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
@@ -95,7 +84,8 @@ class EntryTest : public ::testing::Test {
     return run_vesprano(drives_, *fs_, std::move(shared), std::move(script));
   }
 
-  std::filesystem::path root_;
+  DriveFixture fixture_;
+  std::filesystem::path root_;  // holds the drive folders and the program folder
   files::Drives drives_;
   files::FileSystem* fs_ = &files::real_file_system();
 };

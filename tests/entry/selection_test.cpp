@@ -94,22 +94,14 @@ TEST_F(SelectionTest, NamesThatDoNotOpenShowTheRetryScreen) {
 TEST_F(SelectionTest, TypedPathsTouchNothingOutsideDriveB) {
   write_mail();
   write_file(root_ / "OUT.HDR", database::header_file_text(people_header()));
-  const auto before = read_file(root_ / "OUT.HDR");
+  const auto before = snapshot(root_.string());
   for (const char* typed : {"../OUT", "..\\OUT", "/tmp/OUT", "A:../OUT", "B:..", "B:/OUT"}) {
     auto script = console::typed(typed);
     script.push_back(console::char_key(13));
     VespranoRun run = start(kFresh, script);
     EXPECT_EQ(trimmed_row(run.screen(), 1), "CAN'T FIND A HEADER FILE") << typed;
   }
-  EXPECT_EQ(read_file(root_ / "OUT.HDR"), before);
-  EXPECT_FALSE(std::filesystem::exists(root_ / "OUT.INX"));
-  EXPECT_FALSE(std::filesystem::exists(root_ / "OUT.DTA"));
-  size_t entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(root_)) {
-    (void)entry;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 4u);  // A, B, programs, OUT.HDR
+  EXPECT_EQ(snapshot(root_.string()), before);
 }
 
 TEST_F(SelectionTest, NoHeaderFileRetriesTheListingBelowTheMessages) {
