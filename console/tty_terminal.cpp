@@ -36,13 +36,16 @@ constexpr std::string_view kDefaultCursor = "\x1b[0 q";
 constexpr std::string_view kLinuxUnderlineCursor = "\x1b[?2c";  // the Linux console's own
 constexpr std::string_view kLinuxHalfBlockCursor = "\x1b[?4c";
 constexpr std::string_view kLinuxDefaultCursor = "\x1b[?0c";
-constexpr char kSignalResetXterm[] = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?1049l\r\n";
-constexpr char kSignalResetLinux[] = "\x1b[0m\x1b[?25h\x1b[?0c\r\n";
+constexpr char kSignalResetXterm[] = "\x1b[0m\x1b[?25h\x1b[0 q\r\n";
+// The Linux console also gets its bell's pitch and length back.
+constexpr char kSignalResetLinux[] = "\x1b[0m\x1b[?25h\x1b[?0c\x1b[10]\x1b[11]\r\n";
+constexpr std::string_view kLinuxDefaultBell = "\x1b[10]\x1b[11]";
 
 // What a signal handler needs to give the terminal back. A handler reaches no object, so this
 // one record is file-wide; it is filled before the handlers are installed and only read by them.
 struct SignalRestore {
   volatile sig_atomic_t armed = 0;
+  volatile sig_atomic_t last_row = kRows;  // the cursor row last shown, for the shell after us
   int in_fd = STDIN_FILENO;
   int out_fd = STDOUT_FILENO;
   bool linux_console = false;
@@ -68,6 +71,12 @@ void write_all(int fd, const char* bytes, size_t size) {
 void restore_from_signal() {
   if (!signal_restore.armed) return;
   signal_restore.armed = 0;
+  // Below the program's last output, where the end of a normal run leaves the cursor too.
+  char position[] = "\x1b[00;1H";
+  const int row = signal_restore.last_row;
+  position[2] = static_cast<char>('0' + row / 10 % 10);
+  position[3] = static_cast<char>('0' + row % 10);
+  write_all(signal_restore.out_fd, position, sizeof position - 1);
   if (signal_restore.linux_console) {
     write_all(signal_restore.out_fd, kSignalResetLinux, sizeof kSignalResetLinux - 1);
   } else {
@@ -211,6 +220,7 @@ void draw_model(State& state) {
 }
 
 void render(State& state) {
+  signal_restore.last_row = std::min(state.model.cursor_row, LINES > 0 ? LINES : kRows);
   if (state.too_small) {
     draw_notice(state);
   } else {
@@ -313,6 +323,7 @@ void TtyTerminal::restore() {
   // shell's prompt, a message) belongs below the program's last output instead.
   if (!state.too_small) send("\x1b[" + std::to_string(last_row) + ";1H");
   send(state.linux_console ? kLinuxDefaultCursor : kDefaultCursor);
+  if (state.linux_console) send(kLinuxDefaultBell);
   tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
   signal_restore.armed = 0;
   remove_signal_handlers();

@@ -43,12 +43,13 @@ void skip_line_end(TextReader& reader) {
 bool read_line(TextReader& reader, std::string* line) {
   if (at_end(reader)) return false;
   line->clear();
-  while (!at_end(reader) && line->size() < kLongestLine) {
+  while (!at_end(reader)) {
     char c = reader.data[reader.at];
     if (c == kCarriageReturn) {
       skip_line_end(reader);
       return true;
     }
+    if (line->size() == kLongestLine) return true;  // the rest comes with the next line
     ++reader.at;
     if (c != 0) *line += c;
   }
@@ -213,6 +214,10 @@ Consistency check_consistency(const Header& header, std::string_view index_bytes
   if (data_bytes.size() < needed) {
     result.problems.push_back("data file has " + std::to_string(data_bytes.size()) +
                               " bytes, fewer than " + std::to_string(needed));
+  } else if (data_bytes[needed - static_cast<size_t>(record_length)] != kEndMarkerChar) {
+    // The data file's end marker stands at the same position as the index's.
+    result.problems.push_back("data file has no end marker at position " +
+                              std::to_string(result.end_position));
   }
 
   // Rules 3 and 4: every entry names a data record of the file, whose field 1 does not begin

@@ -171,25 +171,41 @@ bool try_end_markers_at(Vesprano& v, float position) {
   files::OpenFiles& f = v.rt.files;
   const int x = files::round_to_whole(v.index_length);
   const int r = files::round_to_whole(v.data_length);
+  auto reopen = [&] {
+    if (!f.table[kIndexFile]) files::open_record(f, kIndexFile, index_file_name(v), x);
+    if (!f.table[kDataFile]) files::open_record(f, kDataFile, data_file_name(v), r);
+  };
+  // Puts `bytes` at `position` of a record file (its buffer position is back at 0 after a read).
+  auto put = [&](int file, const std::string& bytes) {
+    files::read_record(f, file, position);
+    files::write_items(f, file, {console::text_item(bytes)});
+    files::write_record(f, file, position);
+  };
+  std::string old_entry;
   try {
-    if (!f.table[kIndexFile]) {
-      files::open_record(f, kIndexFile, index_file_name(v), x);
-    }
-    if (!f.table[kDataFile]) {
-      files::open_record(f, kDataFile, data_file_name(v), r);
-    }
-    files::read_record(f, kIndexFile, position);  // buffer position back to 0
-    files::write_items(f, kIndexFile, {console::text_item(database::index_end_marker(x))});
-    files::write_record(f, kIndexFile, position);
-    files::read_record(f, kDataFile, position);
-    files::write_items(f, kDataFile, {console::text_item(database::data_end_marker(r))});
-    files::write_record(f, kDataFile, position);
+    reopen();
+    files::read_record(f, kIndexFile, position);
+    old_entry = files::read_characters(f, kIndexFile, x);
+    put(kIndexFile, database::index_end_marker(x));
+  } catch (const console::Failure&) {
+    return false;  // nothing was changed
+  }
+  try {
+    put(kDataFile, database::data_end_marker(r));
     files::sync_file(f, kIndexFile);
     files::sync_file(f, kDataFile);
+    return true;
   } catch (const console::Failure&) {
-    return false;
   }
-  return true;
+  // The data file has no room for its marker: the index entry goes back to what it was, so the
+  // database is as it was before.
+  try {
+    reopen();
+    put(kIndexFile, old_entry);
+    files::sync_file(f, kIndexFile);
+  } catch (const console::Failure&) {
+  }
+  return false;
 }
 
 }  // namespace entry

@@ -28,7 +28,7 @@ void load_previous_record(Vesprano& v);
 // Writes both end markers at the current position and makes it the end position.
 void write_end_markers(Vesprano& v);
 // Reopens what a full disk closed and writes both end markers at `position`, outside the error
-// trap (for the recovery itself); false when that fails too.
+// trap (for the recovery itself). False when that fails too; the files are then as they were.
 bool try_end_markers_at(Vesprano& v, float position);
 // The index and data file names of the open database.
 std::string header_file_name(const Vesprano& v);

@@ -19,16 +19,12 @@ void show_leaving(Vesprano& v, std::string_view reason, std::string_view indent)
   console::print_line(v.rt.console, std::string(indent) + "Leaving VESPRANO");
 }
 
-// A full disk: the database is closed off with end markers at one position in both files. First
-// where the markers belong now; if the disk has no room even for that, back where they stood
-// last, whose places both files already hold. Then the operation that was interrupted goes on.
+// A full disk: the database is closed off with end markers at the current position in both files,
+// which no record written before stands on. If even that finds no room, the files stay as they
+// were. Then the operation that was interrupted goes on.
 [[noreturn]] void close_off_full_disk(Vesprano& v) {
   show_leaving(v, "Disk full", "");
-  if (!try_end_markers_at(v, v.current_position)) {
-    v.current_position = v.end_position;
-    try_end_markers_at(v, v.current_position);
-  }
-  v.end_position = v.current_position;
+  if (try_end_markers_at(v, v.current_position)) v.end_position = v.current_position;
   files::resume_at(v.rt, resume::kAfterDiskFull);
 }
 

@@ -143,6 +143,14 @@ console::Outcome run_vesprano(const Machine& machine, Vesprano& v) {
     // script that ran out leaves the screen as it was at the last wait for a key.
     files::close_all(v.rt.files);
     if (outcome.kind == console::StopKind::kBreak) console::reset_console(v.rt.console);
+  } catch (const files::ResumeAt& resume) {
+    // No loop took it: a fault of the program itself, not of the user's files.
+    files::close_all(v.rt.files);
+    console::reset_console(v.rt.console);
+    outcome.kind = console::StopKind::kErrorReport;
+    outcome.exit_status = 70;
+    outcome.message = "vesprano: internal fault: nowhere to resume at " +
+                      std::to_string(resume.target);
   } catch (const console::Failure& failure) {
     // A failure outside every numbered step: reported like any other, as step 0.
     try {

@@ -29,6 +29,7 @@ void FaultyFileSystem::fail(FsOperation op, int nth, Fault fault, bool from_then
 
 void FaultyFileSystem::clear() {
   plans_.fill(Plan{});
+  growth_fails_ = false;
 }
 
 int FaultyFileSystem::calls(FsOperation op) const {
@@ -62,9 +63,21 @@ int FaultyFileSystem::read(int handle, uint64_t offset, size_t count, std::strin
   return status;
 }
 
+void FaultyFileSystem::fail_growth(Fault fault) {
+  growth_fails_ = true;
+  growth_fault_ = fault;
+}
+
 int FaultyFileSystem::write(int handle, uint64_t offset, std::string_view data) {
   const int status = next_call(FsOperation::kWrite);
-  return status != 0 ? status : inner_.write(handle, offset, data);
+  if (status != 0) return status;
+  if (growth_fails_) {
+    uint64_t size = 0;
+    const int size_status = inner_.size(handle, &size);
+    if (size_status != 0) return size_status;
+    if (offset + data.size() > size) return errno_for_fault(growth_fault_);
+  }
+  return inner_.write(handle, offset, data);
 }
 
 int FaultyFileSystem::sync(int handle) {

@@ -26,6 +26,9 @@ class FaultyFileSystem : public FileSystem {
   // system; with `from_then_on` every later call of that kind fails too. Replaces an earlier
   // failure set for `op`.
   void fail(FsOperation op, int nth, Fault fault, bool from_then_on = false);
+  // From now on every write that would make a file longer fails with `fault`, the others pass:
+  // a disk that is full. Counts as a write call.
+  void fail_growth(Fault fault);
   // No call fails any more. The call counts are kept.
   void clear();
   // How many calls of kind `op` were made since construction, failed ones included.
@@ -57,6 +60,8 @@ class FaultyFileSystem : public FileSystem {
   FileSystem& inner_;
   std::array<Plan, 4> plans_{};
   std::array<int, 4> calls_{};
+  bool growth_fails_ = false;
+  Fault growth_fault_ = Fault::kDiskFull;
 };
 
 }  // namespace files

@@ -136,6 +136,20 @@ struct Reader {
   }
 };
 
+// Runs one read of a text file; when it fails half way (a disk that stops answering while the
+// next bytes are fetched), the file is put back where the read began, so that the read done
+// again takes the same bytes.
+template <class Read>
+auto whole_read(OpenFiles& files, int number, Read&& read) -> decltype(read()) {
+  const uint64_t start = open_file(files, number).position;
+  try {
+    return read();
+  } catch (const console::Failure&) {
+    if (files.table[number]) files.table[number]->position = start;
+    throw;
+  }
+}
+
 }  // namespace
 
 void write_items(OpenFiles& files, int number, std::initializer_list<console::PrintItem> items) {
@@ -166,54 +180,60 @@ bool end_of_file(OpenFiles& files, int number) {
 }
 
 std::string read_line(OpenFiles& files, int number) {
-  Reader in{files, input_file(files, number, error::kInputPastEnd)};
-  if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
-  std::string line;
-  for (;;) {
-    const int byte = in.peek();
-    if (byte < 0) break;
-    if (byte == '\r') {
-      in.take_line_end();
-      break;
+  return whole_read(files, number, [&]() -> std::string {
+    Reader in{files, input_file(files, number, error::kInputPastEnd)};
+    if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
+    std::string line;
+    for (;;) {
+      const int byte = in.peek();
+      if (byte < 0) break;
+      if (byte == '\r') {
+        in.take_line_end();
+        break;
+      }
+      if (line.size() == kLineLimit) break;
+      in.take();
+      if (byte != 0) line.push_back(static_cast<char>(byte));
     }
-    if (line.size() == kLineLimit) break;
-    in.take();
-    if (byte != 0) line.push_back(static_cast<char>(byte));
-  }
-  return line;
+    return line;
+  });
 }
 
 std::string read_item_text(OpenFiles& files, int number) {
-  Reader in{files, input_file(files, number, error::kInputPastEnd)};
-  in.skip_blanks();
-  if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
-  std::string text;
-  if (in.peek() == '"') {
-    in.take();
-    for (int byte = in.take(); byte >= 0 && byte != '"'; byte = in.take()) {
-      text.push_back(static_cast<char>(byte));
+  return whole_read(files, number, [&]() -> std::string {
+    Reader in{files, input_file(files, number, error::kInputPastEnd)};
+    in.skip_blanks();
+    if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
+    std::string text;
+    if (in.peek() == '"') {
+      in.take();
+      for (int byte = in.take(); byte >= 0 && byte != '"'; byte = in.take()) {
+        text.push_back(static_cast<char>(byte));
+      }
+    } else {
+      for (int byte = in.peek(); byte >= 0 && byte != ',' && byte != '\r'; byte = in.peek()) {
+        text.push_back(static_cast<char>(in.take()));
+      }
+      while (!text.empty() && text.back() == ' ') text.pop_back();
     }
-  } else {
-    for (int byte = in.peek(); byte >= 0 && byte != ',' && byte != '\r'; byte = in.peek()) {
-      text.push_back(static_cast<char>(in.take()));
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-  }
-  in.take_separator();
-  return text;
+    in.take_separator();
+    return text;
+  });
 }
 
 float read_item_number(OpenFiles& files, int number) {
-  Reader in{files, input_file(files, number, error::kInputPastEnd)};
-  in.skip_blanks();
-  if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
-  std::string text;
-  for (int byte = in.peek(); byte >= 0 && byte != ' ' && byte != ',' && byte != '\r';
-       byte = in.peek()) {
-    text.push_back(static_cast<char>(in.take()));
-  }
-  in.take_separator();
-  return text_to_number(text);
+  return whole_read(files, number, [&]() -> float {
+    Reader in{files, input_file(files, number, error::kInputPastEnd)};
+    in.skip_blanks();
+    if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
+    std::string text;
+    for (int byte = in.peek(); byte >= 0 && byte != ' ' && byte != ',' && byte != '\r';
+         byte = in.peek()) {
+      text.push_back(static_cast<char>(in.take()));
+    }
+    in.take_separator();
+    return text_to_number(text);
+  });
 }
 
 std::string read_characters(OpenFiles& files, int number, int count) {
@@ -228,14 +248,16 @@ std::string read_characters(OpenFiles& files, int number, int count) {
     file.buffer_position += count;
     return text;
   }
-  Reader in{files, input_file(files, number, error::kInputPastEnd)};
-  std::string text;
-  text.reserve(n);
-  while (text.size() < n) {
-    const int byte = in.take();
-    text.push_back(byte < 0 ? kEndOfText : static_cast<char>(byte));
-  }
-  return text;
+  return whole_read(files, number, [&] {
+    Reader in{files, input_file(files, number, error::kInputPastEnd)};
+    std::string text;
+    text.reserve(n);
+    while (text.size() < n) {
+      const int byte = in.take();
+      text.push_back(byte < 0 ? kEndOfText : static_cast<char>(byte));
+    }
+    return text;
+  });
 }
 
 }  // namespace files

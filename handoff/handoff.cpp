@@ -56,7 +56,7 @@ void start_program(files::Runtime& rt, const SharedVariables& shared,
   if (status != 0) console::raise_error(files::disk_error_for_errno(status));
   if (kind != files::FileKind::kFile) console::raise_error(files::error::kFileNotFound);
 
-  console::write_line_end(rt.console);
+  // end_program writes the line end of a program's end, closes all files and resets the console.
   console::Outcome outcome;
   outcome.kind = console::StopKind::kHandedOver;
   outcome.program = file_name;

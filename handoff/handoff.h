@@ -24,8 +24,9 @@ constexpr const char* kOperationModeVariable = "HANDOFF_OPERATION_MODE";
 SharedVariables shared_from_environment();
 
 // Start program: checks the name (52), finds the lower-case program file in the program folder
-// (53, raised in the running program with its files still open); then a line end, close all,
-// console reset, and a ProgramStop (kHandedOver) naming the program file and the variables.
+// (53, raised in the running program with its files still open); then, as at a program's end, a
+// line end, close all and console reset, and a ProgramStop (kHandedOver) naming the program file
+// and the variables.
 [[noreturn]] void start_program(files::Runtime& rt, const SharedVariables& shared,
                                 std::string_view program_name);
 

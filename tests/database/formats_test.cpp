@@ -154,6 +154,14 @@ TEST(HeaderText, KeepsNamesWhole) {
   EXPECT_EQ(header.widths, (std::vector<int>{8, 3}));
 }
 
+TEST(HeaderText, ANameOf255CharactersIsFollowedByItsWidth) {
+  Header header;
+  const std::string name(255, 'N');
+  ASSERT_TRUE(parse_header_text(name + "\r\n7\r\n", &header));
+  EXPECT_EQ(header.names, (std::vector<std::string>{name}));
+  EXPECT_EQ(header.widths, (std::vector<int>{7}));
+}
+
 TEST(HeaderText, ReadsBackWhatIsWritten) {
   Header written = name_city_zip();
   written.names.push_back("BALANCE#");
@@ -255,7 +263,17 @@ TEST_F(ConsistencyTest, TheEndMarkerIsFoundByTheFirstByteOfEachEntry) {
   files.index[10] = '\\';
   Consistency result = check();
   EXPECT_EQ(result.end_position, 2);
-  EXPECT_TRUE(result.consistent);
+  // The data file's marker still stands at position 4, not beside the index's.
+  EXPECT_EQ(result.problems,
+            (std::vector<std::string>{"data file has no end marker at position 2"}));
+}
+
+TEST_F(ConsistencyTest, BothFilesEndInEndMarkersAtOnePosition) {
+  files.data[3 * 41] = 'Q';  // the data end marker, spoilt
+  Consistency result = check();
+  EXPECT_FALSE(result.consistent);
+  EXPECT_EQ(result.problems,
+            (std::vector<std::string>{"data file has no end marker at position 4"}));
 }
 
 TEST_F(ConsistencyTest, ADataFileShorterThanTheIndexSaysIsInconsistent) {

@@ -83,7 +83,9 @@ TEST_F(RecoveryTest, OtherFailuresEndInTheStandardReport) {
   EXPECT_EQ(run.outcome.message.rfind("Disk Media Error in line ", 0), 0u) << run.outcome.message;
 }
 
-// Start-up on the faulty file system, then the end markers written with a fault injected.
+// Start-up on the faulty file system, records saved behind the last one the way add mode saves
+// them (index entry and data record at each new position, no end markers yet), then the end
+// markers written behind them with a fault injected.
 class EndMarkerTest : public RecoveryTest {
  protected:
   struct Result {
@@ -92,7 +94,11 @@ class EndMarkerTest : public RecoveryTest {
     float end_position = 0;
   };
 
-  Result write_markers_with(FsOperation op, int nth, bool from_then_on) {
+  static std::vector<std::string> added_record(int k) {
+    return {"ADDED " + std::to_string(k), "TOWN", "1000" + std::to_string(k)};
+  }
+
+  Result write_markers_with(int added, FsOperation op, int nth, bool from_then_on) {
     ScriptedTerminal terminal;
     entry::Vesprano v;
     console::start_console(v.rt.console, terminal);
@@ -100,7 +106,26 @@ class EndMarkerTest : public RecoveryTest {
     v.rt.files.drives = drives_;
     v.shared = kHandedMail;
     entry::start_up(v);
-    faulty_->fail(op, nth, Fault::kDiskFull, from_then_on);
+    for (int k = 0; k < added; ++k) {
+      const std::vector<std::string> values = added_record(k);
+      std::vector<std::string> fitted;
+      for (int i = 0; i < 3; ++i)
+        fitted.push_back(database::fit_to_width(values[i], people_header().widths[i]));
+      const float position = v.current_position;
+      files::write_items(v.rt.files, 1,
+                         {console::text_item(database::build_index_entry(fitted, int(position)))});
+      files::write_record(v.rt.files, 1, position);
+      files::write_items(
+          v.rt.files, 2,
+          {console::text_item(database::build_data_record(people_header(), values))});
+      files::write_record(v.rt.files, 2, position);
+      v.current_position += 1;
+    }
+    if (nth == 0) {
+      faulty_->fail_growth(Fault::kDiskFull);  // the disk is full: no file can grow
+    } else {
+      faulty_->fail(op, nth, Fault::kDiskFull, from_then_on);
+    }
     Result result;
     try {
       entry::write_end_markers(v);
@@ -114,49 +139,82 @@ class EndMarkerTest : public RecoveryTest {
     files::close_all(v.rt.files);
     return result;
   }
+
+  // The records 1 to `count` as the data file should hold them.
+  std::string expected_records(int count) {
+    std::string data = read_file(path_b("MAIL.DTA")).substr(0, 3 * 41);
+    for (int k = 0; k < count - 3; ++k)
+      data += database::build_data_record(people_header(), added_record(k));
+    return data;
+  }
 };
 
-TEST_F(EndMarkerTest, DiskFullLeavesBothFilesEndingAtOnePosition) {
-  const std::string data_before = read_file(path_b("MAIL.DTA"));
-  const std::string index_before = read_file(path_b("MAIL.INX"));
+TEST_F(EndMarkerTest, DiskFullNeverReplacesAWrittenRecord) {
   struct Case {
+    int added;
     FsOperation op;
     int nth;
     bool from_then_on;
+    bool markers_written;  // the recovery found room for them
   };
   const std::vector<Case> cases = {
-      {FsOperation::kWrite, 1, false}, {FsOperation::kWrite, 2, false},
-      {FsOperation::kWrite, 1, true},  {FsOperation::kWrite, 2, true},
-      {FsOperation::kSync, 1, false},  {FsOperation::kSync, 2, true},
+      {0, FsOperation::kWrite, 1, false, true},
+      {0, FsOperation::kWrite, 2, false, true},
+      {0, FsOperation::kSync, 1, false, true},
+      {0, FsOperation::kWrite, 1, true, false},
+      {3, FsOperation::kWrite, 1, false, true},
+      {3, FsOperation::kWrite, 2, false, true},
+      {3, FsOperation::kSync, 2, false, true},
+      {3, FsOperation::kWrite, 1, true, false},
+      {3, FsOperation::kWrite, 2, true, false},
+      // A full disk: the markers behind the added records need room the disk no longer has.
+      {3, FsOperation::kWrite, 0, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("call " + std::to_string(c.nth) + (c.from_then_on ? " on" : " once"));
+    SCOPED_TRACE(std::to_string(c.added) + " added, call " + std::to_string(c.nth) +
+                 (c.nth == 0       ? " (full disk)"
+                  : c.from_then_on ? " on"
+                                   : " once"));
     write_mail();
-    Result result = write_markers_with(c.op, c.nth, c.from_then_on);
+    const std::string expected = expected_records(3 + c.added);
+    const float end = 4 + c.added;
+    Result result = write_markers_with(c.added, c.op, c.nth, c.from_then_on);
     EXPECT_TRUE(result.resumed);
     EXPECT_EQ(trimmed_row(result.screen, 1), "Disk full");
     EXPECT_EQ(trimmed_row(result.screen, 2), "");
     EXPECT_EQ(trimmed_row(result.screen, 3), "Leaving VESPRANO");
-    EXPECT_EQ(result.end_position, 4);
     const std::string data = read_file(path_b("MAIL.DTA"));
     const std::string index = read_file(path_b("MAIL.INX"));
+    // No record written before the failure was replaced, in either file.
+    EXPECT_EQ(data.substr(0, expected.size()), expected);
+    for (int k = 1; k < end; ++k) {
+      EXPECT_NE(index[size_t(k - 1) * 10], '\\') << "index entry " << k << " replaced";
+    }
     const database::Consistency check = database::check_consistency(people_header(), index, data);
-    EXPECT_TRUE(check.consistent) << (check.problems.empty() ? "" : check.problems[0]);
-    EXPECT_EQ(check.end_position, 4);
-    // No record written before the failure was replaced.
-    EXPECT_EQ(data.substr(0, 3 * 41), data_before.substr(0, 3 * 41));
-    EXPECT_EQ(index.substr(0, 3 * 10), index_before.substr(0, 3 * 10));
+    if (c.markers_written) {
+      EXPECT_TRUE(check.consistent) << (check.problems.empty() ? "" : check.problems[0]);
+      EXPECT_EQ(check.end_position, end);
+      EXPECT_EQ(result.end_position, end);
+    } else {
+      EXPECT_EQ(result.end_position, 4);  // the markers still stand where they were last written
+    }
   }
 }
 
-TEST_F(EndMarkerTest, WithoutAFaultTheMarkersStandWhereTheyWere) {
-  const std::string data_before = read_file(path_b("MAIL.DTA"));
-  Result result = write_markers_with(FsOperation::kWrite, 100, false);
-  EXPECT_FALSE(result.resumed);
-  const std::string data = read_file(path_b("MAIL.DTA"));
-  EXPECT_EQ(data.substr(0, 4 * 41), data_before.substr(0, 4 * 41));
-  EXPECT_TRUE(
-      database::check_consistency(people_header(), read_file(path_b("MAIL.INX")), data).consistent);
+TEST_F(EndMarkerTest, WithoutAFaultTheMarkersStandBehindTheLastRecord) {
+  for (int added : {0, 2}) {
+    write_mail();
+    const std::string expected = expected_records(3 + added);
+    Result result = write_markers_with(added, FsOperation::kWrite, 100, false);
+    EXPECT_FALSE(result.resumed);
+    EXPECT_EQ(result.end_position, 4 + added);
+    const std::string data = read_file(path_b("MAIL.DTA"));
+    EXPECT_EQ(data.substr(0, expected.size()), expected);
+    const database::Consistency check =
+        database::check_consistency(people_header(), read_file(path_b("MAIL.INX")), data);
+    EXPECT_TRUE(check.consistent);
+    EXPECT_EQ(check.end_position, 4 + added);
+  }
 }
 
 }  // namespace

@@ -164,4 +164,43 @@ TEST_F(FaultsTest, ADiskThatFillsAtAnyWriteKeepsTheRecordsBeforeIt) {
   }
 }
 
+// A read that fails while the next bytes are fetched takes nothing: done again, it reads the
+// whole line or item, whichever of the file's reads failed.
+TEST_F(FaultsTest, AFailedTextReadDoneAgainTakesTheSameBytes) {
+  std::string text;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 12; ++i) {
+    lines.push_back(std::string(240, static_cast<char>('a' + i)));
+    text += lines.back() + "\r\n" + std::to_string(100 + i) + "\r\n";
+  }
+  drives.write_file('B', "LONG.HDR", text);
+  for (int nth = 1; nth <= 3; ++nth) {  // the file takes three reads of the window
+    SCOPED_TRACE("failing read " + std::to_string(nth));
+    files::open_input(open, 1, "B:LONG.HDR");
+    faulty.fail(FsOperation::kRead, nth, Fault::kNotReady);
+    int failures = 0;
+    for (int i = 0; i < 12; ++i) {
+      std::string line;
+      float width = 0;
+      for (;;) {
+        const int error = error_of([&] { line = files::read_line(open, 1); });
+        if (error == 0) break;
+        EXPECT_EQ(error, 71);
+        ++failures;
+      }
+      for (;;) {
+        const int error = error_of([&] { width = files::read_item_number(open, 1); });
+        if (error == 0) break;
+        EXPECT_EQ(error, 71);
+        ++failures;
+      }
+      EXPECT_EQ(line, lines[i]);
+      EXPECT_EQ(width, 100 + i);
+    }
+    EXPECT_EQ(failures, 1);
+    faulty.clear();
+    files::close_all(open);
+  }
+}
+
 }  // namespace
