@@ -149,8 +149,8 @@ console::Outcome run_vesprano(const Machine& machine, Vesprano& v) {
     console::reset_console(v.rt.console);
     outcome.kind = console::StopKind::kErrorReport;
     outcome.exit_status = 70;
-    outcome.message = "vesprano: internal fault: nowhere to resume at " +
-                      std::to_string(resume.target);
+    outcome.message =
+        "vesprano: internal fault: nowhere to resume at " + std::to_string(resume.target);
   } catch (const console::Failure& failure) {
     // A failure outside every numbered step: reported like any other, as step 0.
     try {

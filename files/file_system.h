@@ -11,9 +11,9 @@
 namespace files {
 
 enum class OpenHow {
-  kRead,          // existing file, reading only
-  kReadWrite,     // existing file or a new empty one, reading and writing
-  kCreateEmpty,   // a new empty file replacing any old one, reading and writing
+  kRead,         // existing file, reading only
+  kReadWrite,    // existing file or a new empty one, reading and writing
+  kCreateEmpty,  // a new empty file replacing any old one, reading and writing
 };
 
 enum class FileKind { kMissing, kFile, kFolder, kOther };
