@@ -219,8 +219,13 @@ void draw_model(State& state) {
   send_cursor_shape(state, screen.cursor_shape);
 }
 
+// The row of the last screen shown where the cursor stands, within the terminal.
+int last_cursor_row(const State& state) {
+  return std::min(state.model.cursor_row, LINES > 0 ? LINES : kRows);
+}
+
 void render(State& state) {
-  signal_restore.last_row = std::min(state.model.cursor_row, LINES > 0 ? LINES : kRows);
+  signal_restore.last_row = last_cursor_row(state);
   if (state.too_small) {
     draw_notice(state);
   } else {
@@ -317,7 +322,7 @@ void TtyTerminal::restore() {
   delwin(state.window);
   state.window = nullptr;
   curs_set(1);
-  const int last_row = std::min(state.model.cursor_row, LINES > 0 ? LINES : kRows);
+  const int last_row = last_cursor_row(state);
   endwin();
   // endwin() puts the cursor back where it stood before the program began; what follows (the
   // shell's prompt, a message) belongs below the program's last output instead.
