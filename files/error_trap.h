@@ -4,8 +4,8 @@
 // Every step that can fail is written as
 //     run_step(rt, step::kOpenHeader, [&] { ... });
 // with its fixed number from the program's step table. A console::Failure thrown inside the body
-// goes to the armed handler, which runs inside the step (subroutine calls in progress stay in
-// progress) and answers with one of:
+// (and std::bad_alloc, as error 7 "Out of memory") goes to the armed handler, which runs inside
+// the step (subroutine calls in progress stay in progress) and answers with one of:
 //     return Verdict::kRetry;        the handler becomes inactive, the step runs again
 //     resume_at(rt, target);         the handler becomes inactive, the program continues at the
 //                                    loop that catches ResumeAt{target}
@@ -14,10 +14,12 @@
 // so a failure on the way there ends in the standard error report.
 
 #include <functional>
+#include <new>
 
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/outcome.h"
+#include "files/errors.h"
 #include "files/open_files.h"
 
 namespace files {
@@ -74,6 +76,8 @@ auto run_step(Runtime& rt, int step, Body&& body) -> decltype(body()) {
       return body();
     } catch (const console::Failure& failure) {
       handle_failure(rt, step, failure);
+    } catch (const std::bad_alloc&) {
+      handle_failure(rt, step, console::Failure{error::kOutOfMemory});  // a step out of memory
     }
   }
 }

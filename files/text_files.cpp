@@ -14,6 +14,8 @@ namespace files {
 namespace {
 
 constexpr char kEndOfText = 26;
+// The longest text a read line or a read item gives; a longer line comes in parts, a longer text
+// item is cut. Reading holds this much and one read-ahead window, whatever the file holds.
 constexpr size_t kLineLimit = 255;
 constexpr int kZoneWidth = 14;
 constexpr size_t kReadAhead = 8 * kUnitBytes;
@@ -208,13 +210,22 @@ std::string read_item_text(OpenFiles& files, int number) {
     if (in.peek() == '"') {
       in.take();
       for (int byte = in.take(); byte >= 0 && byte != '"'; byte = in.take()) {
-        text.push_back(static_cast<char>(byte));
+        if (text.size() < kLineLimit) text.push_back(static_cast<char>(byte));
       }
     } else {
+      // Trailing blanks go, unless the item goes on past the cut with more than blanks.
+      bool cut_before_its_end = false;
       for (int byte = in.peek(); byte >= 0 && byte != ',' && byte != '\r'; byte = in.peek()) {
-        text.push_back(static_cast<char>(in.take()));
+        in.take();
+        if (text.size() < kLineLimit) {
+          text.push_back(static_cast<char>(byte));
+        } else if (byte != ' ') {
+          cut_before_its_end = true;
+        }
       }
-      while (!text.empty() && text.back() == ' ') text.pop_back();
+      if (!cut_before_its_end) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+      }
     }
     in.take_separator();
     return text;
@@ -226,13 +237,13 @@ float read_item_number(OpenFiles& files, int number) {
     Reader in{files, input_file(files, number, error::kInputPastEnd)};
     in.skip_blanks();
     if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
-    std::string text;
+    NumberScan scan;
     for (int byte = in.peek(); byte >= 0 && byte != ' ' && byte != ',' && byte != '\r';
          byte = in.peek()) {
-      text.push_back(static_cast<char>(in.take()));
+      scan_number_character(scan, static_cast<char>(in.take()));
     }
     in.take_separator();
-    return text_to_number(text);
+    return scanned_number(scan);
   });
 }
 

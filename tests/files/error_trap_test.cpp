@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <utility>
+
 #include "console/failure.h"
 #include "files/errors.h"
 #include "tests/support/scripted_terminal.h"
@@ -78,6 +81,34 @@ TEST_F(ErrorTrapTest, RetryRunsTheFailedStepAgainFromItsStart) {
   EXPECT_EQ(attempts, 3);
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{71, 12}, {71, 12}}));
   EXPECT_FALSE(files::handler_active(rt_));
+}
+
+// Running out of memory inside a step is that step's failure 7, never a fault of the program.
+TEST_F(ErrorTrapTest, OutOfMemoryInAStepIsError7) {
+  console::Outcome outcome =
+      stopped_by([&] { files::run_step(rt_, 14, [] { throw std::bad_alloc(); }); });
+  EXPECT_EQ(outcome.kind, console::StopKind::kErrorReport);
+  EXPECT_EQ(outcome.error_number, 7);
+  EXPECT_EQ(outcome.step_number, 14);
+  EXPECT_EQ(outcome.message, "Out of memory in line 14");
+  EXPECT_TRUE(screen_shows("Out of memory in line 14"));
+
+  files::Runtime handled;
+  std::pair<int, int> seen;
+  files::arm_handler(handled, [&] {
+    seen = {files::error_number(handled), files::step_number(handled)};
+    return Verdict::kRetry;
+  });
+  bool failed = false;
+  const int result = files::run_step(handled, 15, [&] {
+    if (!failed) {
+      failed = true;
+      throw std::bad_array_new_length();  // a kind of std::bad_alloc
+    }
+    return 42;
+  });
+  EXPECT_EQ(result, 42);
+  EXPECT_EQ(seen, std::make_pair(7, 15));
 }
 
 TEST_F(ErrorTrapTest, TheInnermostRunningStepIsTheFailingOne) {
