@@ -74,8 +74,11 @@ uint8_t character_at(const Console& console, int row, int column);
 std::string poll_key(Console& console);
 // Waits for n keys; an extended key gives only its 0.
 std::string read_keys(Console& console, int count);
+// Thrown by the line reader at Ctrl-Break, once it has written "*Break*": the program ends.
+struct Break {};
+
 // The line reader: prompt, optional "? ", editing keys, Enter ends; a line end after it unless
-// `stay`. Ctrl-Break writes 13 and "*Break*" and throws ProgramStop (kBreak).
+// `stay`. Ctrl-Break writes 13 and "*Break*" and throws Break.
 std::string read_line(Console& console, std::string_view prompt, bool question_mark, bool stay);
 
 // The beep (800 Hz, about 0.22 s) and the line reader's refusal sound. Return at once.

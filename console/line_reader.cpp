@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "console/key_delivery.h"
-#include "console/outcome.h"
 
 namespace console {
 namespace {
@@ -126,10 +125,7 @@ void type_tab(LineState& line) {
   set_insert_mode(line.console, false);
   write_char(line.console, 13);
   write_text(line.console, "*Break*");
-  Outcome outcome;
-  outcome.kind = StopKind::kBreak;
-  outcome.exit_status = 1;
-  throw ProgramStop{outcome};
+  throw Break{};
 }
 
 enum class Edit { kNone, kLeft, kRight, kEnd, kEraseToEnd, kDelete, kToggleInsert, kRefuse };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "database/formats.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
 #include "files/error_trap.h"
@@ -86,8 +87,9 @@ void select_database(Vesprano& v) {
   v.shared.database_name = "B:" + v.shared.database_name;
 
   files::arm_handler(v.rt, [&v] { return open_failed(v); });
-  files::run_step(v.rt, step::kTestHeaderOpen,
-                  [&] { files::open_input(v.rt.files, kHeaderFile, header_file_name(v)); });
+  files::run_step(v.rt, step::kTestHeaderOpen, [&] {
+    files::open_input(v.rt.files, kHeaderFile, database::header_file_name(v.shared.database_name));
+  });
   files::close_all(v.rt.files);
   arm_error_recovery(v);
 }

@@ -18,13 +18,13 @@ class ErrorTrapTest : public ::testing::Test {
   void SetUp() override { console::start_console(rt_.console, terminal_); }
 
   // Runs `body` and returns how the program stopped (kEnded when it did not stop).
-  console::Outcome stopped_by(const std::function<void()>& body) {
+  files::Outcome stopped_by(const std::function<void()>& body) {
     try {
       body();
-    } catch (const console::ProgramStop& stop) {
+    } catch (const files::ProgramStop& stop) {
       return stop.outcome;
     }
-    return console::Outcome{};
+    return files::Outcome{};
   }
 
   bool screen_shows(const std::string& text) const {
@@ -51,9 +51,9 @@ TEST_F(ErrorTrapTest, WithoutHandlerAFailureEndsInTheStandardReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);
-    console::Outcome outcome =
+    files::Outcome outcome =
         stopped_by([&] { files::run_step(rt_, 7, [&] { console::raise_error(c.error); }); });
-    EXPECT_EQ(outcome.kind, console::StopKind::kErrorReport);
+    EXPECT_EQ(outcome.kind, files::StopKind::kErrorReport);
     EXPECT_EQ(outcome.error_number, c.error);
     EXPECT_EQ(outcome.step_number, 7);
     EXPECT_EQ(outcome.message, c.report);
@@ -97,7 +97,7 @@ TEST_F(ErrorTrapTest, TheInnermostRunningStepIsTheFailingOne) {
 
 TEST_F(ErrorTrapTest, NotHandledEndsInTheReportOfTheFailure) {
   files::arm_handler(rt_, [&] { return Verdict::kNotHandled; });
-  console::Outcome outcome =
+  files::Outcome outcome =
       stopped_by([&] { files::run_step(rt_, 30, [&] { console::raise_error(63); }); });
   EXPECT_EQ(outcome.message, "Bad record number in line 30");
 }
@@ -109,7 +109,7 @@ TEST_F(ErrorTrapTest, AFailureWhileTheHandlerRunsIsNotTrappedAgain) {
     files::run_step(rt_, 41, [&] { console::raise_error(53); });  // e.g. a missing program
     return Verdict::kRetry;
   });
-  console::Outcome outcome =
+  files::Outcome outcome =
       stopped_by([&] { files::run_step(rt_, 40, [&] { console::raise_error(62); }); });
   EXPECT_EQ(handler_calls, 1);
   EXPECT_EQ(outcome.message, "File not found in line 41");
@@ -121,7 +121,7 @@ TEST_F(ErrorTrapTest, DisarmingWhileActiveReportsThePendingFailure) {
     ADD_FAILURE() << "disarm returned";
     return Verdict::kRetry;
   });
-  console::Outcome outcome =
+  files::Outcome outcome =
       stopped_by([&] { files::run_step(rt_, 9, [&] { console::raise_error(61); }); });
   EXPECT_EQ(outcome.message, "Disk full in line 9");
 }
