@@ -107,9 +107,9 @@ void load_previous_record(Vesprano& v) {
   v.entry_values.assign(n, std::string());
   if (v.current_position == 1) {
     // A database without records: nothing to copy from, so the previous record is blank.
-    for (int i = 0; i < n; ++i) {
-      v.previous_record[i] = files::blanks(v.fields.widths[i]);
-    }
+    files::run_step(v.rt, step::kBlankPreviousRecord, [&] {
+      for (int i = 0; i < n; ++i) v.previous_record[i] = files::blanks(v.fields.widths[i]);
+    });
     v.end_position = v.current_position;
     return;
   }

@@ -36,7 +36,8 @@ void normalise_database_name(Vesprano& v) {
 
 // "Quit? " on row 24: Y or y takes the exit path, anything else draws the menu again.
 void ask_quit(Vesprano& v) {
-  console::move_cursor(v.rt.console, 24, 1);
+  files::run_step(v.rt, step::kPlaceQuitQuestion,
+                  [&] { console::move_cursor(v.rt.console, 24, 1); });
   const std::string answer = console::read_line(v.rt.console, "Quit? ", false, false);
   if (answer == "Y" || answer == "y") exit_path(v);
 }
@@ -67,7 +68,9 @@ void start_up(Vesprano& v) {
   files::close_all(v.rt.files);
   normalise_database_name(v);
   arm_error_recovery(v);
-  for (int key = 1; key <= 10; ++key) console::set_soft_key(v.rt.console, key, "");
+  files::run_step(v.rt, step::kClearSoftKeys, [&] {
+    for (int key = 1; key <= 10; ++key) console::set_soft_key(v.rt.console, key, "");
+  });
   console::labels_off(v.rt.console);
   if (v.shared.operation_mode == 0) select_database(v);
   load_header(v);
@@ -99,7 +102,8 @@ void main_menu(Vesprano& v) {
   program::repeat_with_resume_point(resume::kAfterDiskFull, [&] {
     draw_main_menu(v);
     for (;;) {
-      console::move_cursor(v.rt.console, 23, 10);
+      files::run_step(v.rt, step::kPlaceMenuPrompt,
+                      [&] { console::move_cursor(v.rt.console, 23, 10); });
       console::print_text(v.rt.console, "WHICH ONE? ");
       v.menu_key = console::poll_key(v.rt.console);
       if (v.menu_key.size() == 2) break;
