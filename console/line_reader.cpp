@@ -10,7 +10,6 @@ namespace console {
 namespace {
 
 constexpr size_t kLineCapacity = 255;
-constexpr int kLastScrollingRow = 24;
 constexpr int kLineTabWidth = 8;
 
 struct Position {
