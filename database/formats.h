@@ -51,13 +51,4 @@ bool is_end_marker(std::string_view record_or_entry);
 // Field 1 is "/" in every one of its positions.
 bool is_deleted_record(std::string_view field_one_value);
 
-// The consistency rules the readers rely on, checked over the three files' bytes.
-struct Consistency {
-  bool consistent = false;
-  int end_position = 0;               // position of the index end marker (0 when none)
-  std::vector<std::string> problems;  // one line each, empty when consistent
-};
-Consistency check_consistency(const FieldList& fields, std::string_view index_bytes,
-                              std::string_view data_bytes);
-
 }  // namespace database

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/failure.h"
+#include "tests/support/database_consistency.h"
 
 namespace database {
 namespace {

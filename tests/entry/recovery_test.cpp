@@ -7,8 +7,9 @@
 #include "database/formats.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
-#include "files/faulty_file_system.h"
 #include "tests/entry/entry_fixture.h"
+#include "tests/support/database_consistency.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "files/faulty_file_system.h"
+#include "tests/support/faulty_file_system.h"
 #include "files/open_files.h"
 #include "tests/support/drive_fixture.h"
 
