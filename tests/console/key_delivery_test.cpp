@@ -4,7 +4,6 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "files/outcome.h"
 #include "tests/console/console_fixture.h"
 
 namespace console_tests {
