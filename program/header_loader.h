@@ -5,6 +5,10 @@
 //   const std::optional<database::FieldList> fields = program::load_header(
 //       rt, "B:MAIL", {.file = 1, .steps = {kOpen, kAtEnd, kName, kWidth}, .limits = {...}});
 //
+// VESPRANO takes whole widths of at least 1 ({.whole_widths = true, .min_width = 1}) and checks
+// that its form holds them; TORVALK reads up to 42 fields whatever their widths, each width a whole
+// line rounded ({.width_read = WidthRead::kWholeLine}).
+//
 // Every file action is a numbered step, so a failure goes to the armed handler with the number the
 // program gave it (a missing file at `steps.open`, a name without width line at `steps.width`).
 // The header file is closed again before the loader returns.
