@@ -18,9 +18,9 @@
 
 #include "console/console.h"
 #include "console/failure.h"
-#include "console/outcome.h"
 #include "files/errors.h"
 #include "files/open_files.h"
+#include "files/outcome.h"
 
 namespace files {
 
@@ -62,7 +62,7 @@ int step_number(const Runtime& rt);
 [[noreturn]] void standard_error_report(Runtime& rt, int error_number, int step_number);
 
 // End program: a line end, close all, console reset; throws ProgramStop with `outcome`.
-[[noreturn]] void end_program(Runtime& rt, console::Outcome outcome = {});
+[[noreturn]] void end_program(Runtime& rt, files::Outcome outcome = {});
 
 // Passes a failure of step `step` to the handler, or to the standard report when there is none
 // or it is active. Returns only when the handler asks for a retry.

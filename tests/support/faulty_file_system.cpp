@@ -1,4 +1,4 @@
-#include "files/faulty_file_system.h"
+#include "tests/support/faulty_file_system.h"
 
 #include <cerrno>
 
