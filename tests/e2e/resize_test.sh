@@ -5,16 +5,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tmux_lib.sh"
-source "$here/drives_lib.sh"
-program=$(realpath "$1")
-
-drives=$(e2e_temp_dir)/drives
-make_test_drives "$drives"
-cd "$drives"
-
-tmux_start DRIVE_A="$drives/A" DRIVE_B="$drives/B" HANDOFF_DATABASE_NAME=TEST \
-  HANDOFF_OPERATION_MODE=1 -- "$program"
-tmux_wait_for 'WHICH ONE\?$' 10
+e2e_use_program "$1"
+tmux_start_at_menu
 menu=$(tmux_screen)
 
 notice='Please enlarge the terminal to 80 x 25'
@@ -38,6 +30,5 @@ tmux_resize 80 25
 tmux_keys F10
 tmux_wait_for '^Quit\?$'
 tmux_keys y Enter
-status=$(tmux_wait_exit 10)
-[ "$status" = 0 ] || e2e_fail "the pane ended with status $status"
+tmux_wait_for '^EXITED 0$' 10
 echo "PASS"
