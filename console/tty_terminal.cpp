@@ -53,9 +53,17 @@ struct SignalRestore {
 };
 SignalRestore signal_restore;
 
+// Signals after which the program ends with 128 + the signal number.
 constexpr int kTerminatingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+// Signals the program dies of, as it would have, with the terminal given back first.
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every other signal whose default action ends the process: handled like the fatal ones while
+// it has that default action. The real-time signals are added at run time.
+constexpr int kOtherEndingSignals[] = {SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,   SIGUSR1,
+                                       SIGUSR2, SIGALRM,   SIGPIPE, SIGVTALRM, SIGPROF,
+                                       SIGIO,   SIGSTKFLT, SIGPWR};
 struct sigaction previous_actions[NSIG];
+bool handled[NSIG];  // the signals whose action install_signal_handlers() replaced
 
 void write_all(int fd, const char* bytes, size_t size) {
   while (size > 0) {
@@ -90,38 +98,61 @@ void on_terminating_signal(int signal_number) {
   _exit(128 + signal_number);
 }
 
-void on_fatal_signal(int signal_number, siginfo_t* info, void*) {
+// A fault of the running code that the kernel raised: it recurs when the handler returns.
+bool recurs_by_itself(int signal_number, const siginfo_t& info) {
+  const bool fault = signal_number == SIGSEGV || signal_number == SIGBUS ||
+                     signal_number == SIGFPE || signal_number == SIGILL;
+  return fault && info.si_code > 0;
+}
+
+void on_ending_signal(int signal_number, siginfo_t* info, void*) {
   int saved_errno = errno;
   restore_from_signal();
   sigaction(signal_number, &previous_actions[signal_number], nullptr);
-  // Sent by kill() or raise(): send it again, to the action it had before. A real fault recurs
-  // by itself when the handler returns.
-  if (info->si_code <= 0) raise(signal_number);
+  // Anything but a recurring fault is sent again; it stays blocked until the handler returns and
+  // then meets the action it had before.
+  if (!recurs_by_itself(signal_number, *info)) raise(signal_number);
   errno = saved_errno;
 }
 
-void install_signal_handlers() {
-  for (int signal_number : kTerminatingSignals) {
-    struct sigaction action {};
-    action.sa_handler = on_terminating_signal;
-    sigfillset(&action.sa_mask);
-    sigaction(signal_number, &action, &previous_actions[signal_number]);
+void install_handler(int signal_number, const struct sigaction& action) {
+  handled[signal_number] = sigaction(signal_number, &action, &previous_actions[signal_number]) == 0;
+}
+
+// Installs the ending handler where the signal still has its default action: one that is
+// ignored or caught by someone else does not end the process, and must not start to.
+void install_ending_handler_if_default(int signal_number, const struct sigaction& action) {
+  struct sigaction current {};
+  if (sigaction(signal_number, nullptr, &current) != 0) return;
+  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
+    install_handler(signal_number, action);
   }
-  for (int signal_number : kFatalSignals) {
-    struct sigaction action {};
-    action.sa_sigaction = on_fatal_signal;
-    action.sa_flags = SA_SIGINFO;
-    sigfillset(&action.sa_mask);
-    sigaction(signal_number, &action, &previous_actions[signal_number]);
+}
+
+void install_signal_handlers() {
+  struct sigaction terminating {};
+  terminating.sa_handler = on_terminating_signal;
+  sigfillset(&terminating.sa_mask);
+  for (int signal_number : kTerminatingSignals) install_handler(signal_number, terminating);
+
+  struct sigaction ending {};
+  ending.sa_sigaction = on_ending_signal;
+  ending.sa_flags = SA_SIGINFO;
+  sigfillset(&ending.sa_mask);
+  for (int signal_number : kFatalSignals) install_handler(signal_number, ending);
+  for (int signal_number : kOtherEndingSignals) {
+    install_ending_handler_if_default(signal_number, ending);
+  }
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    install_ending_handler_if_default(signal_number, ending);
   }
 }
 
 void remove_signal_handlers() {
-  for (int signal_number : kTerminatingSignals) {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (!handled[signal_number]) continue;
     sigaction(signal_number, &previous_actions[signal_number], nullptr);
-  }
-  for (int signal_number : kFatalSignals) {
-    sigaction(signal_number, &previous_actions[signal_number], nullptr);
+    handled[signal_number] = false;
   }
 }
 

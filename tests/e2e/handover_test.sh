@@ -21,7 +21,7 @@ for key in M-F3 M-F5; do
   tmux_wait_for '^EXITED 1$' 10
   tmux_wait_for '^File not found in line [0-9]+$'
   grep -qx 'File not found in line [0-9]*' "$e2e_stderr" || e2e_fail "standard error: $(cat "$e2e_stderr")"
-  e2e_tmux kill-server
+  tmux_stop
 done
 
 # A stand-in TORVALK that shows what it was handed.
@@ -36,7 +36,7 @@ for case in "M-F5 1" "M-F3 2"; do
   tmux_keys "$1"
   tmux_wait_for "^TORVALK NAME=\[TEST\] MODE=\[$2\]$" 10
   tmux_wait_for '^EXITED 0$'
-  e2e_tmux kill-server
+  tmux_stop
 done
 
 # Esc followed by F3 is Alt-F3, for terminals whose Alt-F keys are taken.

@@ -20,7 +20,7 @@ tmux_wait_for '^ {29}MAIN MENU$'
 tmux_wait_for '^ {9}WHICH ONE\? $|^ {9}WHICH ONE\?$'
 tmux_keys F10 y Enter
 tmux_wait_for '^EXITED 0$' 10
-e2e_tmux kill-server
+tmux_stop
 
 # A name handed over whose header file is not on drive B.
 tmux_start_watched DRIVE_A="$e2e_drives/A" DRIVE_B="$e2e_drives/B" HANDOFF_DATABASE_NAME=NOSUCH \

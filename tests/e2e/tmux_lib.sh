@@ -22,6 +22,7 @@
 #   tmux_command_pid               the command's process id
 #   tmux_watched_pid               the same after tmux_start_watched
 #   tmux_resize WIDTH HEIGHT       resize the window
+#   tmux_stop                      end the session and its server, before the next tmux_start
 #   tmux_screen                    the screen, one line per row (trailing blanks removed)
 #   tmux_format '#{...}'           a tmux format of the pane
 # Failures print what was expected and the screen, and exit with status 1.
@@ -182,6 +183,22 @@ tmux_screen() { e2e_tmux capture-pane -p -t "$e2e_target" | sed 's/ *$//'; }
 e2e_output() { e2e_tmux capture-pane -p -S - -t "$e2e_target" | sed 's/ *$//'; }
 
 tmux_format() { e2e_tmux display-message -p -t "$e2e_target" "$1"; }
+
+# Gone, or a zombie that nothing has reaped yet: either way it has let go of everything.
+e2e_process_gone() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  [ "$(echo "${stat##*)}" | cut -d' ' -f2)" = Z ]
+}
+
+# The server ends a moment after kill-server returns; a session started meanwhile would reach
+# the dying server.
+tmux_stop() {
+  local server
+  server=$(e2e_tmux display-message -p '#{pid}' 2>/dev/null) || return 0
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  e2e_poll 5 e2e_process_gone "$server" || e2e_fail "the tmux server did not end"
+}
 
 tmux_resize() { e2e_tmux resize-window -t "$e2e_target" -x "$1" -y "$2"; }
 
