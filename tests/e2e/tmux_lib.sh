@@ -43,9 +43,12 @@ CONF
 
 e2e_tmux() { tmux -L "$e2e_socket" -f "$e2e_tmp/tmux.conf" "$@"; }
 
+# The processes of the pane may still write a file (the exit status) while they go: remove the
+# folder again a moment later if they did.
 e2e_cleanup() {
   e2e_tmux kill-server >/dev/null 2>&1 || true
-  rm -rf "$e2e_tmp"
+  cd /
+  rm -rf "$e2e_tmp" 2>/dev/null || { sleep 0.5 && rm -rf "$e2e_tmp"; }
 }
 trap e2e_cleanup EXIT
 trap "exit 143" TERM
