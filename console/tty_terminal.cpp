@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "console/cp437.h"
 #include "console/key_decoder.h"
 #include "console/tty_screen_mode.h"
+#include "console/tty_terminal_type.h"
 
 namespace console {
 namespace {
@@ -296,6 +298,25 @@ bool input_gone(State& state) {
   return got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN);
 }
 
+// Throws what keeps the terminal type `term` from showing the screen, if anything does.
+void require_usable_terminal_type(const char* term) {
+  const std::string quoted = std::string("\"") + (term != nullptr ? term : "") + "\"";
+  switch (check_terminal_type(term, STDOUT_FILENO)) {
+    case TerminalTypeCheck::kUsable:
+      return;
+    case TerminalTypeCheck::kNotSet:
+      throw std::runtime_error("TERM is not set");
+    case TerminalTypeCheck::kUnknown:
+      throw std::runtime_error("unknown terminal type " + quoted);
+    case TerminalTypeCheck::kNoDescriptions:
+      throw std::runtime_error("no terminal descriptions (terminfo) for " + quoted);
+    case TerminalTypeCheck::kCannotPlaceCursor:
+      throw std::runtime_error("the terminal type " + quoted + " cannot place the cursor");
+    case TerminalTypeCheck::kOutOfMemory:
+      throw std::bad_alloc();
+  }
+}
+
 }  // namespace
 
 TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
@@ -303,8 +324,10 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
   if (tcgetattr(STDIN_FILENO, &state.saved) != 0) {
     throw std::runtime_error("standard input is not a terminal");
   }
+  if (!isatty(STDOUT_FILENO)) throw std::runtime_error("standard output is not a terminal");
   use_utf8_character_type();
   const char* term = std::getenv("TERM");
+  require_usable_terminal_type(term);
   state.linux_console = term != nullptr && std::string_view(term) == "linux";
 
   signal_restore.saved = state.saved;
@@ -313,11 +336,10 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
   install_signal_handlers();  // before ncurses, which then leaves these signals alone
 
   state.curses = newterm(nullptr, stdout, stdin);
-  if (state.curses == nullptr) {
+  if (state.curses == nullptr) {  // the type has just been found usable: memory ran out
     signal_restore.armed = 0;
     remove_signal_handlers();
-    throw std::runtime_error(std::string("cannot use the terminal type ") +
-                             (term != nullptr ? term : "(TERM is not set)"));
+    throw std::bad_alloc();
   }
   state.active = true;
   // Draw on the terminal's own screen, not the alternate one, so what the program leaves there
@@ -336,7 +358,7 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
   state.window = newwin(std::min(LINES, kRows), std::min(COLS, kColumns), 0, 0);
   if (state.window == nullptr) {
     restore();
-    throw std::runtime_error("cannot open a window on the terminal");
+    throw std::bad_alloc();
   }
   keypad(state.window, FALSE);  // raw bytes: the key decoder knows more terminals than terminfo
   state.too_small = terminal_too_small();

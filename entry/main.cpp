@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +48,9 @@ int main() {
     }
     terminal.restore();
     std::fflush(stdout);  // the reset sequences go out before any message
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "vesprano: not enough memory to start\n");
+    return 1;
   } catch (const std::runtime_error& no_terminal) {
     std::fprintf(stderr, "vesprano: %s\n", no_terminal.what());
     return 1;
