@@ -403,7 +403,7 @@ Key TtyTerminal::wait_key(const Screen& screen) {
   for (;;) {
     Decoded decoded = next_key(state.decoder, true);
     if (decoded.kind == Decoded::Kind::kNothing) {
-      bool waiting_for_rest = !state.decoder.pending.empty();
+      bool waiting_for_rest = awaits_more_bytes(state.decoder);
       wtimeout(state.window, waiting_for_rest ? kEscWaitMs : -1);
       int input = wgetch(state.window);
       if (input == KEY_RESIZE) {
