@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ncurses last: its macros (move, clear, erase, timeout, ...) must not reach the headers above.
 #include <curses.h>
@@ -24,6 +25,7 @@
 #include "console/key_decoder.h"
 #include "console/tty_screen_mode.h"
 #include "console/tty_terminal_type.h"
+#include "console/word_wrap.h"
 
 namespace console {
 namespace {
@@ -225,9 +227,15 @@ bool terminal_too_small() {
 }
 
 void draw_notice(State& state) {
-  wresize(state.window, std::min(LINES, kRows), std::min(COLS, kColumns));
+  const int rows = std::min(LINES, kRows);
+  const int columns = std::min(COLS, kColumns);
+  wresize(state.window, rows, columns);
   werase(state.window);
-  mvwaddnstr(state.window, 0, 0, kEnlargeNotice.data(), static_cast<int>(kEnlargeNotice.size()));
+  const std::vector<std::string> lines = wrap_words(kEnlargeNotice, columns);
+  for (int row = 0; row < rows && row < static_cast<int>(lines.size()); ++row) {
+    const std::string& line = lines[static_cast<size_t>(row)];
+    mvwaddnstr(state.window, row, 0, line.data(), static_cast<int>(line.size()));
+  }
   set_cursor_visible(state, false);
   wnoutrefresh(state.window);
   doupdate();

@@ -21,6 +21,13 @@ for size in "60 20" "79 25" "80 24"; do
   e2e_poll 5 e2e_screen_is "$menu" || e2e_fail "the menu did not come back after $size"
 done
 
+# On a narrow terminal the notice breaks between words.
+tmux_resize 20 10
+tmux_wait_for '^Please enlarge the$'
+tmux_wait_for '^terminal to 80 x 25$'
+tmux_resize 80 25
+e2e_poll 5 e2e_screen_is "$menu" || e2e_fail "the menu did not come back after 20 x 10"
+
 # Larger than needed: the screen stands in the top left corner.
 tmux_resize 100 30
 e2e_poll 5 e2e_screen_is "$menu" || e2e_fail "the menu is not shown on a 100 x 30 terminal"
