@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <string>
 
-#include "files/faulty_file_system.h"
 #include "files/file_system.h"
 #include "files/open_files.h"
 #include "tests/support/drive_fixture.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace {
 
