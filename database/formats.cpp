@@ -194,6 +194,12 @@ Consistency check_consistency(const Header& header, std::string_view index_bytes
   Consistency result;
   const int entry_length = index_entry_length(header);
   const int record_length = data_record_length(header);
+  // Widths below 0 can leave no room for a record: then no record of the data file can be read.
+  if (record_length < 1) {
+    result.problems.push_back("header gives records of " + std::to_string(record_length) +
+                              " bytes");
+    return result;
+  }
 
   // Rule 1: the entries before the first one that begins with "\" are the records.
   for (int position = 1;; ++position) {
