@@ -77,11 +77,16 @@ int cell_index(int row, int column) {
   return (row - 1) * console::kColumns + (column - 1);
 }
 
-void check_screen(const Screen& screen) {
+void check_cursor(const Screen& screen) {
   FUZZ_CHECK(screen.cursor_row >= 1 && screen.cursor_row <= console::kRows, "cursor row");
   FUZZ_CHECK(screen.cursor_column >= 1 && screen.cursor_column <= console::kColumns,
              "cursor column");
   FUZZ_CHECK(!screen.labels_on, "the labels stay off");
+}
+
+// At the end only: every cell is written in the normal attribute, so a wrong one stays to be seen.
+void check_screen(const Screen& screen) {
+  check_cursor(screen);
   for (const console::Cell& cell : screen.cells) {
     FUZZ_CHECK(cell.attribute == console::kNormalAttribute, "every cell has the normal attribute");
   }
@@ -90,7 +95,7 @@ void check_screen(const Screen& screen) {
 // The screen while the reader waits for a key.
 void check_waiting(const Console& con, int line_start) {
   const Screen& screen = con.screen;
-  check_screen(screen);
+  check_cursor(screen);
   FUZZ_CHECK(screen.cursor_visible, "the cursor is shown while a key is awaited");
   FUZZ_CHECK((screen.cursor_shape == console::CursorShape::kHalfBlock) == con.insert_mode,
              "the half block shows insert mode");
