@@ -34,12 +34,12 @@ cmake --build "$build" -j "$(nproc)" --target fuzz_targets
 
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 runs="$build/runs"
-rm -rf "$runs"
 for corpus in tests/fuzz/*/; do
   target=$(basename "$corpus")
   fuzzer="$build/tests/${target}_fuzzer"
   [ -x "$fuzzer" ] || continue
   work="$runs/$target"
+  rm -rf "$work/corpus"  # crashes of earlier runs stay
   mkdir -p "$work/corpus" "$work/crashes"
   cp "$corpus"/* "$work/corpus/"
   echo "== $target: fuzzing for $seconds s"
