@@ -1,9 +1,10 @@
-// Fuzz target: header file loading. The input is a header file's bytes, loaded as VESPRANO loads
-// its database's header: it is refused (the "Can't use HDR file" notice, or the standard error
-// report with error 6 "Overflow" or 62 "Input past end", and no other) or gives 1 to 42 fields
-// of whole widths that the record form holds. A loaded header reads the same through the
-// database layer's own header reader, writes back as a header file that loads as the same fields,
-// and gives records of R and entries of X bytes that split back into their values.
+// Fuzz target: header file loading. The input is a header file's bytes, loaded by the programs'
+// header loader under each program's limits: VESPRANO's (whole widths of at least 1, each read as
+// a number item) and TORVALK's (any width, each a whole line rounded). The loader refuses it, stops
+// with the standard error report (error 6 "Overflow" or 62 "Input past end", at the step of a name
+// or a width, and no other), or gives at most 42 fields within the limits. A loaded field list
+// written back as a header file loads as the same list, and gives records of R and entries of X
+// bytes that split back into their values.
 
 #include <cerrno>
 #include <cstddef>
@@ -14,12 +15,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/failure.h"
-#include "console/outcome.h"
 #include "database/formats.h"
-#include "entry/procedures.h"
-#include "entry/vesprano.h"
+#include "files/error_trap.h"
 #include "files/file_system.h"
+#include "files/outcome.h"
+#include "program/header_loader.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -29,15 +29,23 @@ constexpr int kOverflow = 6;
 constexpr int kInputPastEnd = 62;
 constexpr size_t kLongestLine = 255;
 constexpr char kDrive[] = "B";
-constexpr char kHeaderPath[] = "B/FUZZ.HDR";
+constexpr char kHeaderName[] = "FUZZ.HDR";
+
+// Step numbers of the loading, told apart in the error report.
+constexpr program::HeaderSteps kSteps = {.open = 11, .at_end = 12, .name = 13, .width = 14};
+
+// The limits each program loads its header under.
+constexpr program::HeaderLimits kVespranoLimits = {.whole_widths = true, .min_width = 1};
+constexpr program::HeaderLimits kTorvalkLimits = {.width_read = program::WidthRead::kWholeLine};
 
 // Drive B holding one file, FUZZ.HDR, read only.
 class OneHeaderFileSystem : public files::FileSystem {
  public:
   explicit OneHeaderFileSystem(std::string_view bytes) : bytes_(bytes) {}
 
-  int open(const std::string& path, files::OpenHow how, int* handle) override {
-    if (path != kHeaderPath) return ENOENT;
+  int open(const std::string& folder, const std::string& name, files::OpenHow how,
+           int* handle) override {
+    if (folder != kDrive || name != kHeaderName) return ENOENT;
     if (how != files::OpenHow::kRead) return EROFS;
     *handle = 1;
     return 0;
@@ -55,128 +63,110 @@ class OneHeaderFileSystem : public files::FileSystem {
   int close(int) override { return 0; }
   int list(const std::string& folder, std::vector<std::string>* names) override {
     if (folder != kDrive) return ENOENT;
-    *names = {"FUZZ.HDR"};
+    *names = {kHeaderName};
     return 0;
   }
   int kind(const std::string& path, files::FileKind* kind) override {
-    *kind = path == kDrive        ? files::FileKind::kFolder
-            : path == kHeaderPath ? files::FileKind::kFile
-                                  : files::FileKind::kMissing;
+    *kind = path == kDrive ? files::FileKind::kFolder : files::FileKind::kMissing;
     return 0;
   }
-  int remove(const std::string&) override { return EROFS; }
+  int entry_kind(const std::string& folder, const std::string& name,
+                 files::FileKind* kind) override {
+    *kind = folder == kDrive && name == kHeaderName ? files::FileKind::kFile
+                                                    : files::FileKind::kMissing;
+    return 0;
+  }
+  int remove(const std::string&, const std::string&) override { return EROFS; }
 
  private:
   std::string_view bytes_;
 };
 
-// The one call into the programs' header loading: the fields VESPRANO loads from a header file
-// of these bytes, or nothing when it refuses them.
-std::optional<database::Header> load_header(std::string_view bytes) {
+// The field list the header loader gives for a header file of these bytes, or nothing when it
+// refuses them or stops with the standard error report.
+std::optional<database::FieldList> load_header(std::string_view bytes,
+                                               const program::HeaderLimits& limits) {
   OneHeaderFileSystem fs(bytes);
   testing_support::ScriptedTerminal terminal;
-  entry::Vesprano v;
-  console::start_console(v.rt.console, terminal);
-  v.rt.files.fs = &fs;
-  v.rt.files.drives.folder_b = kDrive;
-  v.shared.database_name = "B:FUZZ";
+  files::Runtime rt;
+  console::start_console(rt.console, terminal);
+  rt.files.fs = &fs;
+  rt.files.drives.folder_b = std::string(kDrive);
   try {
-    entry::load_header(v);
-  } catch (const console::ProgramStop& stop) {
-    const console::Outcome& outcome = stop.outcome;
-    if (outcome.kind == console::StopKind::kErrorReport) {
-      FUZZ_CHECK(outcome.error_number == kOverflow || outcome.error_number == kInputPastEnd,
-                 "a header file is refused with overflow or input past end only");
-    } else {
-      FUZZ_CHECK(outcome.kind == console::StopKind::kEnded && outcome.exit_status != 0,
-                 "a header the form cannot hold ends the program as failed");
-    }
+    std::optional<database::FieldList> fields =
+        program::load_header(rt, "B:FUZZ", {.file = 1, .steps = kSteps, .limits = limits});
+    FUZZ_CHECK(!rt.files.table[1].has_value(), "the header file is closed after loading");
+    return fields;
+  } catch (const files::ProgramStop& stop) {
+    const files::Outcome& outcome = stop.outcome;
+    FUZZ_CHECK(outcome.kind == files::StopKind::kErrorReport && outcome.exit_status != 0,
+               "a header file that cannot be read stops with the standard error report");
+    FUZZ_CHECK(outcome.error_number == kOverflow || outcome.error_number == kInputPastEnd,
+               "a header file is refused with overflow or input past end only");
+    FUZZ_CHECK(outcome.step_number == kSteps.name || outcome.step_number == kSteps.width,
+               "only reading a name or a width fails");
     return std::nullopt;
   }
-  FUZZ_CHECK(v.field_count >= 1 && v.field_count <= database::kMaxFields, "1 to 42 fields");
-  FUZZ_CHECK(v.field_names.size() == static_cast<size_t>(v.field_count) &&
-                 v.field_widths.size() == v.field_names.size(),
+}
+
+void check_fields(const database::FieldList& fields, const program::HeaderLimits& limits) {
+  FUZZ_CHECK(fields.count <= database::kMaxFields, "at most 42 fields");
+  FUZZ_CHECK(fields.names.size() == static_cast<size_t>(fields.count) &&
+                 fields.widths.size() == fields.names.size(),
              "every field has a name and a width");
-  database::Header header;
-  header.names = v.field_names;
-  for (float width : v.field_widths) {
-    FUZZ_CHECK(width >= 1 && width <= 66 && width == static_cast<int>(width),
-               "widths are whole and fit the record form");
-    header.widths.push_back(static_cast<int>(width));
-  }
-  return header;
-}
-
-// The database layer's reader of header text (used where no program runs): refused, error 6,
-// or a header.
-std::optional<database::Header> parse_header(std::string_view bytes) {
-  database::Header header;
-  try {
-    if (!database::parse_header_text(bytes, &header)) return std::nullopt;
-  } catch (const console::Failure& failure) {
-    FUZZ_CHECK(failure.error_number == kOverflow, "header text fails only with overflow");
-    return std::nullopt;
-  }
-  return header;
-}
-
-void check_fields(const database::Header& header) {
-  FUZZ_CHECK(header.names.size() == header.widths.size(), "every name has a width");
-  for (const std::string& name : header.names) {
+  for (const std::string& name : fields.names) {
     FUZZ_CHECK(name.size() <= kLongestLine, "a name is one line of at most 255 characters");
     FUZZ_CHECK(name.find_first_of(std::string_view("\r\0\x1a", 3)) == std::string::npos,
                "a name holds no carriage return, byte 0 or end of text");
   }
+  for (int width : fields.widths) {
+    FUZZ_CHECK(width >= limits.min_width, "no field is narrower than the limits allow");
+    FUZZ_CHECK(!limits.whole_widths || width <= 32767, "a whole width is at most 32767");
+  }
 }
 
 // Records of the fields' names as values: built and split by the widths.
-void check_records(const database::Header& header) {
-  const int count = header.field_count();
-  const int record_length = database::data_record_length(header);
-  const int entry_length = database::index_entry_length(header);
-  std::string record = database::build_data_record(header, header.names);
-  FUZZ_CHECK(record.size() == static_cast<size_t>(record_length), "a record is R bytes");
+void check_records(const database::FieldList& fields) {
+  std::string record = database::build_data_record(fields, fields.names);
+  FUZZ_CHECK(record.size() == static_cast<size_t>(fields.data_length), "a record is R bytes");
   FUZZ_CHECK(record.back() == database::kCarriageReturn, "a record ends in a carriage return");
-  std::vector<std::string> values = database::split_data_record(header, record);
-  FUZZ_CHECK(values.size() == header.names.size(), "a record splits into one value per field");
-  for (int i = 0; i < count; ++i) {
-    FUZZ_CHECK(values[i] == database::fit_to_width(header.names[i], header.widths[i]),
+  std::vector<std::string> values = database::split_data_record(fields, record);
+  FUZZ_CHECK(values.size() == fields.names.size(), "a record splits into one value per field");
+  for (int i = 0; i < fields.count; ++i) {
+    FUZZ_CHECK(values[i] == database::fit_to_width(fields.names[i], fields.widths[i]),
                "a value splits back as it was stored");
   }
   std::string entry = database::build_index_entry(values, 9999);
-  FUZZ_CHECK(entry.size() == static_cast<size_t>(entry_length), "an index entry is X bytes");
+  FUZZ_CHECK(entry.size() == static_cast<size_t>(fields.index_length), "an index entry is X bytes");
   FUZZ_CHECK(database::index_entry_record_number(entry) == 9999, "the record number reads back");
-  std::string data_marker = database::data_end_marker(record_length);
-  std::string index_marker = database::index_end_marker(entry_length);
+  std::string data_marker = database::data_end_marker(fields.data_length);
+  std::string index_marker = database::index_end_marker(fields.index_length);
   FUZZ_CHECK(data_marker.size() == record.size() && database::is_end_marker(data_marker),
              "the data end marker is one record");
   FUZZ_CHECK(index_marker.size() == entry.size() && database::is_end_marker(index_marker),
              "the index end marker is one entry");
 }
 
-bool same_fields(const database::Header& a, const database::Header& b) {
-  return a.names == b.names && a.widths == b.widths;
+// Loads the bytes under the limits; a loaded list is checked, written back and loaded again.
+std::optional<database::FieldList> load_and_check(std::string_view bytes,
+                                                  const program::HeaderLimits& limits) {
+  std::optional<database::FieldList> loaded = load_header(bytes, limits);
+  if (!loaded) return loaded;
+  check_fields(*loaded, limits);
+  std::optional<database::FieldList> again =
+      load_header(database::header_file_text(*loaded), limits);
+  FUZZ_CHECK(again && again->names == loaded->names && again->widths == loaded->widths,
+             "a field list written back loads the same");
+  return loaded;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-
-  std::optional<database::Header> parsed = parse_header(bytes);
-  if (parsed) {
-    check_fields(*parsed);
-    std::optional<database::Header> again = parse_header(database::header_file_text(*parsed));
-    FUZZ_CHECK(again && same_fields(*again, *parsed), "header text written back reads the same");
+  if (std::optional<database::FieldList> fields = load_and_check(bytes, kVespranoLimits)) {
+    check_records(*fields);
   }
-
-  std::optional<database::Header> loaded = load_header(bytes);
-  if (!loaded) return 0;
-  check_fields(*loaded);
-  FUZZ_CHECK(parsed && same_fields(*parsed, *loaded),
-             "the database layer reads a loaded header as the program does");
-  std::optional<database::Header> again = load_header(database::header_file_text(*loaded));
-  FUZZ_CHECK(again && same_fields(*again, *loaded), "a header written back loads the same");
-  check_records(*loaded);
+  load_and_check(bytes, kTorvalkLimits);
   return 0;
 }

@@ -14,7 +14,6 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "console/outcome.h"
 #include "console/screen.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/scripted_terminal.h"
@@ -144,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string value;
   try {
     value = console::read_line(con, reading.prompt, reading.question_mark, reading.stay);
-  } catch (const console::ProgramStop& stop) {
-    FUZZ_CHECK(stop.outcome.kind == console::StopKind::kBreak, "only Ctrl-Break stops a line");
+  } catch (const console::Break&) {
+    // Only Ctrl-Break stops a line: anything else thrown escapes and aborts.
     check_screen(con.screen);
     FUZZ_CHECK(!con.insert_mode, "Ctrl-Break ends insert mode");
     FUZZ_CHECK(con.screen.cursor_column == 8, "the cursor stands behind *Break*");

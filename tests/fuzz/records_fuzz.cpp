@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/failure.h"
 #include "database/formats.h"
 #include "files/numbers.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/database_consistency.h"
 
 namespace {
 
@@ -39,30 +41,30 @@ std::string_view record_at(std::string_view bytes, int position, int length) {
   return bytes.substr(offset, static_cast<size_t>(length));
 }
 
-void check_record(const database::Header& header, std::string_view record) {
-  const int record_length = database::data_record_length(header);
+void check_record(const database::FieldList& fields, std::string_view record) {
+  const int record_length = fields.data_length;
   FUZZ_CHECK(record.size() == static_cast<size_t>(record_length), "a whole record is found");
-  std::vector<std::string> values = database::split_data_record(header, record);
-  FUZZ_CHECK(values.size() == header.widths.size(), "one value per field");
-  // A header with a width below 0 is refused by every loader; only its safety is checked.
-  for (int width : header.widths) {
+  std::vector<std::string> values = database::split_data_record(fields, record);
+  FUZZ_CHECK(values.size() == fields.widths.size(), "one value per field");
+  // A width below 0 leaves no value as wide as its field: only safety is checked then.
+  for (int width : fields.widths) {
     if (width < 0) return;
   }
   for (size_t i = 0; i < values.size(); ++i) {
-    FUZZ_CHECK(values[i].size() == static_cast<size_t>(header.widths[i]),
+    FUZZ_CHECK(values[i].size() == static_cast<size_t>(fields.widths[i]),
                "a value is as wide as its field");
   }
-  std::string rebuilt = database::build_data_record(header, values);
+  std::string rebuilt = database::build_data_record(fields, values);
   FUZZ_CHECK(rebuilt.substr(0, rebuilt.size() - 1) == record.substr(0, record.size() - 1),
              "the values build the same record");
-  FUZZ_CHECK(!database::is_end_marker(record) || header.widths[0] < 1,
+  FUZZ_CHECK(!database::is_end_marker(record) || fields.widths[0] < 1,
              "an entry never names a record whose field 1 begins with \\");
 }
 
-void check_accepted(const database::Header& header, std::string_view index, std::string_view data,
-                    const database::Consistency& result) {
-  const int entry_length = database::index_entry_length(header);
-  const int record_length = database::data_record_length(header);
+void check_accepted(const database::FieldList& fields, std::string_view index,
+                    std::string_view data, const database::Consistency& result) {
+  const int entry_length = fields.index_length;
+  const int record_length = fields.data_length;
   FUZZ_CHECK(result.end_position >= 1, "accepted files have an index end marker");
   FUZZ_CHECK(database::is_end_marker(record_at(index, result.end_position, entry_length)),
              "the end position holds the index end marker");
@@ -71,7 +73,7 @@ void check_accepted(const database::Header& header, std::string_view index, std:
     FUZZ_CHECK(!database::is_end_marker(entry), "no end marker before the end position");
     int number = 0;
     FUZZ_CHECK(record_number(entry, &number), "an accepted entry has a record number");
-    check_record(header, record_at(data, number, record_length));
+    check_record(fields, record_at(data, number, record_length));
   }
   FUZZ_CHECK(database::is_end_marker(record_at(data, result.end_position, record_length)),
              "the data end marker stands at the end position");
@@ -83,11 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const size_t count = 1 + data[0] % database::kMaxFields;
   if (size < 1 + count) return 0;
-  database::Header header;
+  std::vector<std::string> names;
+  std::vector<int> widths;
   for (size_t i = 0; i < count; ++i) {
-    header.names.push_back("F" + std::to_string(i + 1));
-    header.widths.push_back(static_cast<int8_t>(data[1 + i]));
+    names.push_back("F" + std::to_string(i + 1));
+    widths.push_back(static_cast<int8_t>(data[1 + i]));
   }
+  const database::FieldList fields = database::make_field_list(std::move(names), std::move(widths));
   std::string_view files(reinterpret_cast<const char*>(data) + 1 + count, size - 1 - count);
   size_t split = files.find('\xff');
   std::string_view index = files.substr(0, split);
@@ -95,14 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       split == std::string_view::npos ? std::string_view() : files.substr(split + 1);
 
   // Every entry's number, as the readers take it, whatever the check says.
-  const int entry_length = database::index_entry_length(header);
+  const int entry_length = fields.index_length;
   for (int position = 1; !record_at(index, position, entry_length).empty(); ++position) {
     int number = 0;
     record_number(record_at(index, position, entry_length), &number);
   }
 
-  database::Consistency result = database::check_consistency(header, index, data_file);
+  database::Consistency result = database::check_consistency(fields, index, data_file);
   FUZZ_CHECK(result.consistent == result.problems.empty(), "refused files name their problems");
-  if (result.consistent) check_accepted(header, index, data_file, result);
+  if (result.consistent) check_accepted(fields, index, data_file, result);
   return 0;
 }
