@@ -77,6 +77,9 @@ class OneHeaderFileSystem : public files::FileSystem {
     return 0;
   }
   int remove(const std::string&, const std::string&) override { return EROFS; }
+  int lock(int, files::LockKind, files::LockWait) override { return 0; }
+  int unlock(int) override { return 0; }
+  int set_size(int, uint64_t) override { return EROFS; }
 
  private:
   std::string_view bytes_;

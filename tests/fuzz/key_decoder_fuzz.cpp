@@ -13,13 +13,6 @@
 #include "console/key_decoder.h"
 #include "tests/fuzz/fuzz_check.h"
 
-// The decoder still cuts a sequence of 32 or more bytes where its pending bytes end, so a long
-// unfinished sequence decodes differently when it arrives in pieces. Until that is mended the
-// comparison between splits is left out (the splits are still decoded and their keys checked).
-#ifndef KEY_DECODER_SKIP_SPLIT_COMPARISON
-#define KEY_DECODER_SKIP_SPLIT_COMPARISON 1
-#endif
-
 namespace {
 
 using console::Decoded;
@@ -98,9 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_decoding(bytes, whole);
   check_decoding(bytes, single);
   check_decoding(bytes, pieces);
-  if (!KEY_DECODER_SKIP_SPLIT_COMPARISON) {
-    FUZZ_CHECK(single == whole, "keys differ when the bytes come one at a time");
-    FUZZ_CHECK(pieces == whole, "keys differ when the bytes come in pieces");
-  }
+  FUZZ_CHECK(single == whole, "keys differ when the bytes come one at a time");
+  FUZZ_CHECK(pieces == whole, "keys differ when the bytes come in pieces");
   return 0;
 }
