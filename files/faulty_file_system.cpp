@@ -85,4 +85,14 @@ int FaultyFileSystem::sync(int handle) {
   return status != 0 ? status : inner_.sync(handle);
 }
 
+int FaultyFileSystem::rename(const std::string& from, const std::string& to) {
+  const int status = next_call(FsOperation::kRename);
+  return status != 0 ? status : inner_.rename(from, to);
+}
+
+int FaultyFileSystem::sync_folder(const std::string& folder) {
+  const int status = next_call(FsOperation::kSyncFolder);
+  return status != 0 ? status : inner_.sync_folder(folder);
+}
+
 }  // namespace files

@@ -1,7 +1,7 @@
 #pragma once
 // A FileSystem for tests that passes every call to another one, except the calls it is told to
-// fail: the nth open, read, write or sync from now, once or from then on. Deterministic: the same
-// sequence of calls fails at the same call every time.
+// fail: the nth open, read, write, sync, rename or folder sync from now, once or from then on.
+// Deterministic: the same sequence of calls fails at the same call every time.
 
 #include <array>
 
@@ -10,7 +10,8 @@
 namespace files {
 
 // The kinds of call that can be made to fail.
-enum class FsOperation { kOpen, kRead, kWrite, kSync };
+enum class FsOperation { kOpen, kRead, kWrite, kSync, kRename, kSyncFolder };
+constexpr int kFsOperationCount = 6;
 
 // What an injected failure reports: the errno values behind 61, 71, 70 and 72.
 enum class Fault { kDiskFull, kNotReady, kWriteProtect, kMediaError };
@@ -45,6 +46,8 @@ class FaultyFileSystem : public FileSystem {
   }
   int kind(const std::string& path, FileKind* kind) override { return inner_.kind(path, kind); }
   int remove(const std::string& path) override { return inner_.remove(path); }
+  int rename(const std::string& from, const std::string& to) override;
+  int sync_folder(const std::string& folder) override;
 
  private:
   struct Plan {
@@ -58,8 +61,8 @@ class FaultyFileSystem : public FileSystem {
   int next_call(FsOperation op);
 
   FileSystem& inner_;
-  std::array<Plan, 4> plans_{};
-  std::array<int, 4> calls_{};
+  std::array<Plan, kFsOperationCount> plans_{};
+  std::array<int, kFsOperationCount> calls_{};
   bool growth_fails_ = false;
   Fault growth_fault_ = Fault::kDiskFull;
 };

@@ -40,6 +40,10 @@ class FileSystem {
   virtual int kind(const std::string& path, FileKind* kind) = 0;
   // Deletes the file `path`.
   virtual int remove(const std::string& path) = 0;
+  // Gives the file `from` the name `to` in one step, replacing a file of that name.
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  // Makes the entries of `folder` durable (after a create, rename or remove in it).
+  virtual int sync_folder(const std::string& folder) = 0;
 };
 
 // The real file system of this machine.
