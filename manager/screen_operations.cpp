@@ -63,18 +63,19 @@ bool typed_database(Kalidor& k, const std::string& typed, DatabaseName* name) {
   return false;
 }
 
-// Field i of a two-column list of the fields, as the split dialogue shows them.
+// The fields in two columns, numbered, as the split dialogue shows them.
 void print_field_list(Kalidor& k, const database::Header& header) {
   const int n = header.field_count();
   const int half = (n + 1) / 2;
   for (int i = 1; i <= half; ++i) {
     const std::string right = i + half <= n ? header.names[i + half - 1] : "";
-    console::print(k.rt.console,
-                   {console::number_item(static_cast<float>(i)),
-                    console::text_item(header.names[i - 1], console::Separator::kNextZone),
-                    console::text_item("", console::Separator::kNextZone),
-                    console::number_item(static_cast<float>(i + half)),
-                    console::text_item(right, console::Separator::kLineEnd)});
+    console::print(
+        k.rt.console,
+        {console::number_item(static_cast<float>(i), console::Separator::kNextZone),
+         console::text_item(header.names[i - 1], console::Separator::kNextZone),
+         console::text_item("", console::Separator::kNextZone),
+         console::number_item(static_cast<float>(i + half), console::Separator::kNextZone),
+         console::text_item(right, console::Separator::kLineEnd)});
   }
 }
 
@@ -200,7 +201,17 @@ void create_dialogue(Kalidor& k) {
   for (;;) {
     const std::string typed = console::read_line(c, "NAME OF THE NEW DATABASE: ", false, false);
     if (typed.empty()) return;
-    if (typed_database(k, typed, &name)) break;
+    if (!typed_database(k, typed, &name)) continue;
+    bool exists = false;
+    if (!attempt(k, "CAN'T CREATE " + name.text(), [&] {
+          for (const char* extension : {"HDR", "DTA", "INX"}) {
+            exists = exists || database_file(env_of(k), name, extension).exists;
+          }
+        })) {
+      return;
+    }
+    if (!exists) break;
+    print_line(c, name.text() + " ALREADY EXISTS");
   }
   print_line(c);
   print_line(c, "Give each field's name and width; Enter alone as a name ends the list.");
