@@ -75,7 +75,7 @@ bool is_database_file(const std::string& text) {
 int create(const Command& command, const std::vector<std::string>& arguments) {
   DatabaseName name;
   if (!database_argument(command, arguments[1], &name)) return kFailed;
-  std::vector<FieldSpec> fields;
+  std::vector<NewField> fields;
   for (size_t i = 2; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const std::string::size_type colon = argument.rfind(':');
@@ -83,7 +83,7 @@ int create(const Command& command, const std::vector<std::string>& arguments) {
       return command.refuse("field " + std::to_string(i - 1) + ": " + argument +
                             " is not NAME:WIDTH");
     }
-    FieldSpec field;
+    NewField field;
     std::string problem;
     if (!utf8_to_cp437(argument.substr(0, colon), &field.name, &problem)) {
       return command.refuse("field " + std::to_string(i - 1) + ": the name " + problem);

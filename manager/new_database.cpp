@@ -36,7 +36,7 @@ int widest_field(int field_count) {
   return field_count > kFieldsInOneColumn ? 26 : 66;
 }
 
-std::vector<std::string> field_list_problems(const std::vector<FieldSpec>& fields) {
+std::vector<std::string> field_list_problems(const std::vector<NewField>& fields) {
   std::vector<std::string> problems;
   const int count = static_cast<int>(fields.size());
   if (count == 0) problems.push_back("a database needs at least one field");

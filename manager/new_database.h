@@ -12,7 +12,7 @@ constexpr int kLongestFieldName = 13;
 constexpr int kFieldsInOneColumn = 21;  // more fields than this take the form's two columns
 
 // One field of a new database; the name in the PC character set.
-struct FieldSpec {
+struct NewField {
   std::string name;
   int width = 0;
 };
@@ -29,6 +29,6 @@ int widest_field(int field_count);
 
 // Every problem of a whole field list, one line each (empty when the list can be created): no
 // field, more than 42 fields, a bad name, a width below 1 or wider than the form shows.
-std::vector<std::string> field_list_problems(const std::vector<FieldSpec>& fields);
+std::vector<std::string> field_list_problems(const std::vector<NewField>& fields);
 
 }  // namespace manager

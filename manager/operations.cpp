@@ -48,7 +48,7 @@ LoadedDatabase load_database(const Env& env, const DatabaseName& name) {
 }
 
 void create_database(const Env& env, const DatabaseName& name,
-                     const std::vector<FieldSpec>& fields) {
+                     const std::vector<NewField>& fields) {
   const std::vector<std::string> problems = field_list_problems(fields);
   if (!problems.empty()) {
     std::string message;
@@ -63,7 +63,7 @@ void create_database(const Env& env, const DatabaseName& name,
     throw Refusal{name.text() + " already exists"};
   }
   database::Header header;
-  for (const FieldSpec& field : fields) {
+  for (const NewField& field : fields) {
     header.names.push_back(field.name);
     header.widths.push_back(field.width);
   }

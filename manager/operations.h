@@ -32,8 +32,7 @@ LoadedDatabase load_database(const Env& env, const DatabaseName& name);
 
 // Creates the header file and an empty database (both end markers at position 1). Refused when
 // the field list breaks a rule (every problem listed) or a file of the database already exists.
-void create_database(const Env& env, const DatabaseName& name,
-                     const std::vector<FieldSpec>& fields);
+void create_database(const Env& env, const DatabaseName& name, const std::vector<NewField>& fields);
 
 // Builds the index of the data records in data-file order (replacing any index there was);
 // returns the number of records.

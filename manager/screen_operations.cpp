@@ -215,10 +215,10 @@ void create_dialogue(Kalidor& k) {
   }
   print_line(c);
   print_line(c, "Give each field's name and width; Enter alone as a name ends the list.");
-  std::vector<FieldSpec> fields;
+  std::vector<NewField> fields;
   while (static_cast<int>(fields.size()) < database::kMaxFields) {
     const std::string number = std::to_string(fields.size() + 1);
-    FieldSpec field;
+    NewField field;
     field.name = console::read_line(c, "FIELD " + number + " NAME: ", false, false);
     if (field.name.empty()) break;
     if (const std::string problem = field_name_problem(field.name); !problem.empty()) {
@@ -227,8 +227,8 @@ void create_dialogue(Kalidor& k) {
     }
     for (;;) {
       const std::string width = console::read_line(c, "FIELD " + number + " WIDTH: ", false, false);
-      std::vector<FieldSpec> tried = fields;
-      tried.push_back(FieldSpec{field.name, 0});
+      std::vector<NewField> tried = fields;
+      tried.push_back(NewField{field.name, 0});
       if (!parse_width(width, &tried.back().width)) {
         print_line(c, "THE WIDTH MUST BE A WHOLE NUMBER FROM 1");
         continue;
