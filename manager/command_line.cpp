@@ -1,4 +1,6 @@
-// The command line: one command per run, messages on standard error, exit status 0, 1 or 2.
+// The command line: one command per run, messages on standard error, exit status 0, 1 or 2. It
+// runs without the terminal: a Runtime whose console is never used, the header loaded by the
+// loader every program uses, and a handler that ends the command at its first failure.
 
 #include <istream>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include "manager/database_files.h"
 #include "manager/kalidor.h"
 #include "manager/operations.h"
+#include "manager/steps.h"
 
 namespace manager {
 
@@ -20,6 +23,7 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+constexpr int kInternalFault = 70;
 
 constexpr const char* kUsageText =
     "usage: kalidor                                      the screen program\n"
@@ -35,8 +39,7 @@ constexpr const char* kUsageText =
     "output.\n";
 
 struct Command {
-  const Machine& machine;
-  Env env;
+  files::Runtime& rt;
   std::string name;  // the command's name, for messages
   std::ostream& out;
   std::ostream& err;
@@ -58,8 +61,11 @@ bool database_argument(const Command& command, const std::string& text, Database
 files::FilePlace file_argument(const Command& command, const std::string& text) {
   const bool has_drive = text.size() >= 2 && text[1] == ':';
   const std::string name = has_drive ? text : "B:" + text;
-  const files::FileName file = files::parse_file_name(command.env.drives, name);
-  return files::locate_file(command.env.drives, *command.env.fs, file);
+  files::Runtime& rt = command.rt;
+  return files::run_step(rt, step::kFindFile, [&] {
+    return files::locate_file(rt.files.drives, *rt.files.fs,
+                              files::parse_file_name(rt.files.drives, name));
+  });
 }
 
 bool is_database_file(const std::string& text) {
@@ -91,13 +97,13 @@ int create(const Command& command, const std::vector<std::string>& arguments) {
     if (!parse_width(argument.substr(colon + 1), &field.width)) field.width = 0;
     fields.push_back(field);
   }
-  create_database(command.env, name, fields);
+  create_database(command.rt, name, fields);
   command.out << "created " << name.text() << " with " << fields.size() << " fields\n";
   return kDone;
 }
 
 int index(const Command& command, const DatabaseName& name) {
-  const int records = index_database(command.env, name);
+  const int records = index_database(command.rt, name);
   command.out << name.text() << ": index of " << records << " records built\n";
   return kDone;
 }
@@ -108,13 +114,13 @@ int sort(const Command& command, const DatabaseName& name, const std::string& fi
   if (!utf8_to_cp437(field, &field_name, &problem)) {
     return command.refuse("the field name " + problem);
   }
-  sort_database(command.env, name, field_name);
+  sort_database(command.rt, name, field_name);
   command.out << name.text() << ": sorted by " << field << "\n";
   return kDone;
 }
 
 int check(const Command& command, const DatabaseName& name) {
-  const CheckResult result = check_database(command.env, name);
+  const CheckResult result = check_database(command.rt, name);
   for (const std::string& problem : result.problems) {
     command.out << name.text() << ": " << problem << "\n";
   }
@@ -124,7 +130,7 @@ int check(const Command& command, const DatabaseName& name) {
 }
 
 int export_to(const Command& command, const DatabaseName& name, const std::string* file) {
-  const std::string csv = export_database(command.env, name);
+  const std::string csv = export_database(command.rt, name);
   if (file == nullptr || *file == "-") {
     command.out << csv;
     return kDone;
@@ -132,11 +138,7 @@ int export_to(const Command& command, const DatabaseName& name, const std::strin
   if (is_database_file(*file)) {
     return command.refuse(*file + " is the name of a database file; choose another");
   }
-  const files::FilePlace place = file_argument(command, *file);
-  write_file_durably(command.env,
-                     files::drive_folder(command.env.drives,
-                                         file->size() >= 2 && (*file)[1] == ':' ? (*file)[0] : 'B'),
-                     place.path, csv);
+  write_file_durably(command.rt, file_argument(command, *file), csv);
   return kDone;
 }
 
@@ -148,9 +150,9 @@ int import_from(const Command& command, const DatabaseName& name, const std::str
   } else {
     const files::FilePlace place = file_argument(command, file);
     if (!place.exists) return command.refuse("there is no file " + file);
-    csv = read_whole_file(command.env, place.path);
+    csv = read_whole_file(command.rt, place, step::kReadCsv);
   }
-  const ImportResult result = import_database(command.env, name, csv);
+  const ImportResult result = import_database(command.rt, name, csv);
   if (!result.problems.empty()) {
     for (const std::string& problem : result.problems) command.refuse(problem);
     return command.refuse("nothing was added to " + name.text());
@@ -182,30 +184,51 @@ int dispatch(const Command& command, const std::vector<std::string>& arguments, 
   return export_to(command, name, count == 3 ? &arguments[2] : nullptr);
 }
 
+// The message of the failure that ended the command: the error and its step.
+std::string failure_text(const files::Runtime& rt) {
+  return std::string(files::error_message(files::error_number(rt))) + " in line " +
+         std::to_string(files::step_number(rt));
+}
+
 }  // namespace
 
-int run_command_line(const Machine& machine, const std::vector<std::string>& arguments,
-                     std::istream& in, std::ostream& out, std::ostream& err) {
+int run_command_line(const program::Machine& machine) {
+  const std::vector<std::string>& arguments = machine.arguments;
+  std::ostream& out = *machine.output;
+  std::ostream& err = *machine.errors;
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     out << kUsageText;
     return kDone;
   }
-  Command command{machine, Env{machine.fs, machine.drives}, arguments.empty() ? "" : arguments[0],
-                  out, err};
+  files::Runtime rt;
+  rt.files.fs = machine.fs;
+  rt.files.drives = machine.drives;
+  // The first failure ends the command: its files are closed, and it is reported below.
+  files::arm_handler(rt, [&rt]() -> files::Verdict {
+    files::close_all(rt.files);
+    files::resume_at(rt, resume::kCommandFailed);
+  });
+  Command command{rt, arguments.empty() ? "" : arguments[0], out, err};
   int status = kUsage;
   try {
-    if (!arguments.empty()) status = dispatch(command, arguments, in);
+    if (!arguments.empty()) status = dispatch(command, arguments, *machine.input);
   } catch (const Refusal& refusal) {
     std::string message = refusal.message;
     for (std::string::size_type end; (end = message.find('\n')) != std::string::npos;) {
       command.refuse(message.substr(0, end));
       message.erase(0, end + 1);
     }
-    return command.refuse(message);
-  } catch (const console::Failure& failure) {
+    status = command.refuse(message);
+  } catch (const files::ResumeAt&) {
+    // Only the handler above resumes, at the end of the command.
     const std::string about = arguments.size() > 1 ? arguments[1] + ": " : "";
-    return command.refuse(about + std::string(files::error_message(failure.error_number)));
+    status = command.refuse(about + failure_text(rt));
+  } catch (const console::Failure& failure) {
+    command.refuse("internal fault: error " + std::to_string(failure.error_number) +
+                   " raised outside every numbered step");
+    status = kInternalFault;
   }
+  files::close_all(rt.files);
   if (status == kUsage) err << kUsageText;
   return status;
 }

@@ -25,9 +25,9 @@ std::string line_text(int line) {
 }
 
 // The PC form of one value of row `line`, or a problem.
-std::string value_problem(const database::Header& header, int field, std::string_view utf8,
+std::string value_problem(const database::FieldList& fields, int field, std::string_view utf8,
                           std::string* value) {
-  const std::string& name = header.names[field];
+  const std::string& name = fields.names[field];
   const std::string where = "field " + cp437_to_utf8(name) + " ";
   std::string problem;
   if (!utf8_to_cp437(utf8, value, &problem)) return where + problem;
@@ -37,7 +37,7 @@ std::string value_problem(const database::Header& header, int field, std::string
     }
   }
   *value = without_trailing_blanks(*value);
-  const int width = header.widths[field];
+  const int width = fields.widths[field];
   if (value->size() > static_cast<size_t>(width)) {
     return where + "has " + std::to_string(value->size()) + " characters, more than its width " +
            std::to_string(width);
@@ -58,10 +58,10 @@ std::string value_problem(const database::Header& header, int field, std::string
 
 }  // namespace
 
-std::string export_csv(const database::Header& header,
+std::string export_csv(const database::FieldList& fields,
                        const std::vector<std::vector<std::string>>& records) {
   std::vector<std::string> names;
-  for (const std::string& name : header.names) names.push_back(cp437_to_utf8(name));
+  for (const std::string& name : fields.names) names.push_back(cp437_to_utf8(name));
   std::string text = csv_row(names);
   for (const std::vector<std::string>& record : records) {
     std::vector<std::string> values;
@@ -73,7 +73,7 @@ std::string export_csv(const database::Header& header,
   return text;
 }
 
-ImportPlan plan_import(const database::Header& header, std::string_view csv_text) {
+ImportPlan plan_import(const database::FieldList& fields, std::string_view csv_text) {
   ImportPlan plan;
   const CsvText csv = parse_csv(csv_text);
   if (!csv.ok) {
@@ -86,7 +86,7 @@ ImportPlan plan_import(const database::Header& header, std::string_view csv_text
   }
 
   // Which column holds which field.
-  const int count = header.field_count();
+  const int count = fields.count;
   std::vector<int> column_of(static_cast<size_t>(count), -1);
   const CsvRow& names = csv.rows.front();
   for (size_t column = 0; column < names.values.size(); ++column) {
@@ -95,7 +95,7 @@ ImportPlan plan_import(const database::Header& header, std::string_view csv_text
     int field = -1;
     if (utf8_to_cp437(names.values[column], &name, &ignored)) {
       for (int i = 0; i < count && field < 0; ++i) {
-        if (header.names[i] == name) field = i;
+        if (fields.names[i] == name) field = i;
       }
     }
     const std::string where = line_text(names.line) + ": column " + std::to_string(column + 1);
@@ -110,7 +110,7 @@ ImportPlan plan_import(const database::Header& header, std::string_view csv_text
   for (int i = 0; i < count; ++i) {
     if (column_of[i] < 0) {
       plan.problems.push_back(line_text(names.line) + ": no column names the field " +
-                              cp437_to_utf8(header.names[i]));
+                              cp437_to_utf8(fields.names[i]));
     }
   }
   if (!plan.problems.empty()) return plan;
@@ -126,13 +126,13 @@ ImportPlan plan_import(const database::Header& header, std::string_view csv_text
     bool good = true;
     for (int i = 0; i < count; ++i) {
       std::string value;
-      std::string problem = value_problem(header, i, row.values[column_of[i]], &value);
+      std::string problem = value_problem(fields, i, row.values[column_of[i]], &value);
       if (!problem.empty()) {
         plan.problems.push_back(line_text(row.line) + ": " + problem);
         good = false;
         continue;
       }
-      record[i] = database::fit_to_width(value, header.widths[i]);
+      record[i] = database::fit_to_width(value, fields.widths[i]);
     }
     if (good) {
       plan.records.push_back(std::move(record));

@@ -6,13 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "database/field_list.h"
 #include "database/formats.h"
 
 namespace manager {
 
 // The CSV text of `records` (values in the PC character set, in field order) behind a row of the
 // field names; each value without its trailing blanks.
-std::string export_csv(const database::Header& header,
+std::string export_csv(const database::FieldList& fields,
                        const std::vector<std::vector<std::string>>& records);
 
 struct ImportPlan {
@@ -21,10 +22,10 @@ struct ImportPlan {
   std::vector<std::string> problems;              // one line each ("line 4: ..."); any: no record
 };
 
-// Checks every row of a CSV text whose first row names each field of `header` once, in any
+// Checks every row of a CSV text whose first row names each field of `fields` once, in any
 // order: the number of values, the characters (UTF-8 with a PC form, no control character), the
 // width (trailing blanks aside), the characters of numeric fields (names ending in "#": digits,
 // "-", ".", "+" and blanks) and a first value that would begin with "\".
-ImportPlan plan_import(const database::Header& header, std::string_view csv_text);
+ImportPlan plan_import(const database::FieldList& fields, std::string_view csv_text);
 
 }  // namespace manager

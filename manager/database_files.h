@@ -1,24 +1,19 @@
 #pragma once
 // The files of a database on a drive, read whole and written durably, through the FileSystem
-// interface and inside the drive folders. Disk failures are raised as console::Failure with the
-// system's error numbers; what the manager refuses to do is thrown as a Refusal.
+// interface and beneath the drive folders. Every file action runs in a numbered step of
+// manager/steps.h under the running program's error trap; what the manager refuses to do is
+// thrown as a Refusal.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "database/formats.h"
+#include "database/field_list.h"
 #include "files/drives.h"
-#include "files/file_system.h"
+#include "files/error_trap.h"
 #include "manager/database_name.h"
 
 namespace manager {
-
-// Where the manager works: the file system and the drive folders.
-struct Env {
-  files::FileSystem* fs = nullptr;
-  files::Drives drives;
-};
 
 // Thrown when an operation is refused; nothing was changed.
 struct Refusal {
@@ -26,30 +21,28 @@ struct Refusal {
 };
 
 // Where one file of a database lives: found whatever its letter case, or where it would be made.
-files::FilePlace database_file(const Env& env, const DatabaseName& name,
+files::FilePlace database_file(files::Runtime& rt, const DatabaseName& name,
                                std::string_view extension);
-// The folder of the database's drive.
-std::string drive_folder_of(const Env& env, const DatabaseName& name);
 
-// The field list of a database: its header file read as the loaders read it, with 1 to 42 fields
-// of widths from 1. A Refusal when the file is missing or cannot be used. The one place where the
-// manager reads a header.
-database::Header load_field_list(const Env& env, const DatabaseName& name);
+// The field list of a database: its header file read by the loader every program uses, with 1
+// to 42 fields of whole widths from 1. A Refusal when the file is missing or its fields cannot
+// be used.
+database::FieldList load_field_list(files::Runtime& rt, const DatabaseName& name);
 
-// The whole content of the file at `path`.
-std::string read_whole_file(const Env& env, const std::string& path);
+// The whole content of the file at `place`, read in step `step`.
+std::string read_whole_file(files::Runtime& rt, const files::FilePlace& place, int step);
 
-// Replaces the file at `path` (in `folder`) by `bytes` so that a kill at any moment leaves the old
-// file or the new one: written under a temporary name, made durable, renamed into place, the
-// folder made durable. A failure before the rename removes the temporary file; the old file stays.
-void write_file_durably(const Env& env, const std::string& folder, const std::string& path,
-                        std::string_view bytes);
+// Replaces the file at `place` by `bytes` so that a kill at any moment leaves the old file or the
+// new one: written under a temporary name, made durable, renamed into place, the folder made
+// durable. A failure before the rename removes the temporary file; the old file stays.
+void write_file_durably(files::Runtime& rt, const files::FilePlace& place, std::string_view bytes);
 
-// Writes `bytes` at `offset` of the existing file at `path`, then makes the file durable.
-void write_in_place(const Env& env, const std::string& path, uint64_t offset,
-                    std::string_view bytes);
+// Writes `bytes` at `offset` of the file at `place`, then makes the file durable; step `step`.
+void write_in_place(files::Runtime& rt, const files::FilePlace& place, uint64_t offset,
+                    std::string_view bytes, int step);
 
-// Removes the file at `path`; a missing file is no failure.
-void remove_file(const Env& env, const std::string& path);
+// The same without raising a failure, for putting bytes back after one: false when it failed.
+bool put_back(files::FileSystem& fs, const files::FilePlace& place, uint64_t offset,
+              std::string_view bytes);
 
 }  // namespace manager

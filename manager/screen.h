@@ -4,24 +4,26 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "manager/database_files.h"
+#include "manager/index_building.h"
 #include "manager/kalidor.h"
 
 namespace manager {
 
-// Where the screen program works.
-Env env_of(const Kalidor& k);
-
 // Works out the summary line of the chosen database (fields and records, or what is wrong).
 void refresh_summary(Kalidor& k);
 // Whether the chosen database opens in VESPRANO as it is.
-bool chosen_database_opens(const Kalidor& k, std::string* reason);
+bool chosen_database_opens(Kalidor& k, std::string* reason);
 
 // A screen of lines ended by "PRESS ANY KEY TO GO ON ", waiting for one key.
 void show_and_wait(Kalidor& k, const std::vector<std::string>& lines);
-// Runs `operation`; a refusal or a disk failure is shown (after `what`) and false returned.
+// Runs `operation` with `what` as what is under way; a refusal is shown after `what` and false
+// returned. A failure goes to the handler, which resumes at the menu (resume::kMenu).
 bool attempt(Kalidor& k, std::string_view what, const std::function<void()>& operation);
+// The failure the handler resumed at the menu after: what was under way, the error and its step.
+void show_failure(Kalidor& k);
 // A progress screen: `title` on row 10, and a Progress that shows "n OF m" on row 12.
 Progress progress_screen(Kalidor& k, std::string_view title);
 

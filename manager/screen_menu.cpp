@@ -1,15 +1,17 @@
-// The screen program: start-up with the database handed over, the menu, and the hand-over to
-// VESPRANO.
+// The screen program: start-up with the database handed over, the menu, the failures shown there,
+// and the hand-over to VESPRANO.
 
 #include <stdexcept>
 #include <string>
 
 #include "console/console.h"
-#include "console/failure.h"
 #include "files/error_trap.h"
-#include "files/errors.h"
+#include "files/open_files.h"
 #include "manager/operations.h"
 #include "manager/screen.h"
+#include "manager/steps.h"
+#include "program/resume_point.h"
+#include "program/run_program.h"
 
 namespace manager {
 
@@ -26,11 +28,8 @@ void take_handed_database(Kalidor& k) {
   DatabaseName name;
   std::string ignored;
   if (text.empty() || !parse_database_name(text, &name, &ignored)) return;
-  try {
-    if (!database_file(env_of(k), name, "HDR").exists) return;
-  } catch (const console::Failure&) {
-    return;  // no drive B: nothing chosen
-  }
+  k.doing = "CAN'T OPEN " + name.text();
+  if (!database_file(k.rt, name, "HDR").exists) return;
   k.database = name;
   k.chosen = true;
   refresh_summary(k);
@@ -72,21 +71,21 @@ void go_to_vesprano(Kalidor& k) {
     k.shared.database_name.clear();
     k.shared.operation_mode = 0;  // VESPRANO lets the user pick one
   }
-  try {
-    handoff::start_program(k.rt, k.shared, "VESPRANO");
-  } catch (const console::Failure& failure) {
-    show_and_wait(
-        k, {"CAN'T START VESPRANO: " + std::string(files::error_message(failure.error_number))});
-  }
+  k.doing = "CAN'T START VESPRANO";
+  files::run_step(k.rt, step::kStartVesprano,
+                  [&] { handoff::start_program(k.rt, k.shared, "VESPRANO"); });
+  // start_program never returns; a failure it raised has resumed at the menu.
+  throw std::logic_error("hand-over returned");
 }
 
 void beep_for_database(Kalidor& k) {
   console::beep(k.rt.console);
-  console::move_cursor(k.rt.console, 24, 10);
+  files::run_step(k.rt, step::kPlaceNotice, [&] { console::move_cursor(k.rt.console, 24, 10); });
   console::print_text(k.rt.console, "CHOOSE A DATABASE FIRST (F2)");
 }
 
-// Acts on the scan code of an extended key read at the menu, then draws the menu again.
+// Acts on the scan code of an extended key read at the menu; the menu is drawn again after a
+// dialogue.
 void dispatch(Kalidor& k, uint8_t scan) {
   const bool needs_database =
       scan == console::scan::kF3 || scan == console::scan::kF4 || scan == console::scan::kF5;
@@ -119,45 +118,55 @@ void dispatch(Kalidor& k, uint8_t scan) {
     default:
       return;
   }
-  draw_menu(k);
+  k.menu_shown = false;
 }
 
-[[noreturn]] void menu(Kalidor& k) {
-  draw_menu(k);
-  for (;;) {
-    console::move_cursor(k.rt.console, 23, 10);
-    console::print_text(k.rt.console, "WHICH ONE? ");
-    const std::string key = console::poll_key(k.rt.console);
-    if (key.size() == 2) dispatch(k, static_cast<uint8_t>(key[1]));
+// One round of the menu: a failure the last round ended in, the start-up in the first round, the
+// menu, one key and its choice.
+program::Round menu_round(Kalidor& k) {
+  k.menu_shown = k.menu_shown && !k.failed;
+  if (k.failed) {
+    k.failed = false;
+    show_failure(k);
   }
+  if (!k.started) {
+    k.started = true;
+    files::run_step(k.rt, step::kClearSoftKeys, [&] {
+      for (int key = 1; key <= 10; ++key) console::set_soft_key(k.rt.console, key, "");
+    });
+    console::labels_off(k.rt.console);
+    take_handed_database(k);
+  }
+  if (!k.menu_shown) {
+    draw_menu(k);
+    k.menu_shown = true;
+  }
+  k.doing.clear();
+  files::run_step(k.rt, step::kPlaceMenuPrompt,
+                  [&] { console::move_cursor(k.rt.console, 23, 10); });
+  console::print_text(k.rt.console, "WHICH ONE? ");
+  const std::string key = console::poll_key(k.rt.console);
+  if (key.size() == 2) dispatch(k, static_cast<uint8_t>(key[1]));
+  return program::Round::kAgain;
+}
+
+// A failure of any step: its files closed, it is shown at the menu, which is drawn again.
+void arm_failure_handler(Kalidor& k) {
+  files::arm_handler(k.rt, [&k]() -> files::Verdict {
+    files::close_all(k.rt.files);
+    k.failed = true;
+    files::resume_at(k.rt, resume::kMenu);
+  });
 }
 
 }  // namespace
 
-Env env_of(const Kalidor& k) {
-  return Env{k.rt.files.fs, k.rt.files.drives};
-}
-
-console::Outcome run_kalidor(const Machine& machine, Kalidor& k) {
-  console::start_console(k.rt.console, *machine.terminal);
-  k.rt.files.fs = machine.fs;
-  k.rt.files.drives = machine.drives;
+files::Outcome run_kalidor(const program::Machine& machine, Kalidor& k) {
   k.shared = machine.shared;
-  console::Outcome outcome;
-  try {
-    for (int key = 1; key <= 10; ++key) console::set_soft_key(k.rt.console, key, "");
-    console::labels_off(k.rt.console);
-    take_handed_database(k);
-    menu(k);
-  } catch (const console::ProgramStop& stop) {
-    outcome = stop.outcome;
-    if (outcome.kind == console::StopKind::kBreak) console::reset_console(k.rt.console);
-  }
-  if (outcome.kind != console::StopKind::kHandedOver) {
-    outcome.database_name = k.shared.database_name;
-    outcome.operation_mode = k.shared.operation_mode;
-  }
-  return outcome;
+  return program::run_program("kalidor", machine, k.rt, k.shared, [&] {
+    arm_failure_handler(k);
+    program::repeat_with_resume_point(resume::kMenu, [&] { return menu_round(k); });
+  });
 }
 
 }  // namespace manager

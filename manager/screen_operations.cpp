@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/failure.h"
 #include "files/errors.h"
 #include "files/list_files.h"
 #include "files/numbers.h"
 #include "manager/cp437_text.h"
 #include "manager/operations.h"
 #include "manager/screen.h"
+#include "manager/steps.h"
 
 namespace manager {
 
@@ -39,11 +39,13 @@ void erase_endings(Kalidor& k) {
   const std::string blank_row(console::kColumns, ' ');
   for (int row = 1; row <= console::kRows; ++row) {
     std::string text = k.rt.console.screen.row_text(row);
-    for (int p = files::find_text(text, ".HDR"); p != 0; p = files::find_text(text, ".HDR")) {
-      console::move_cursor(k.rt.console, row, p);
-      console::print_text(k.rt.console, "    ");
-      files::replace_middle(text, p, "    ");
-    }
+    files::run_step(k.rt, step::kEraseEnding, [&] {
+      for (int p = files::find_text(text, ".HDR"); p != 0; p = files::find_text(text, ".HDR")) {
+        console::move_cursor(k.rt.console, row, p);
+        console::print_text(k.rt.console, "    ");
+        files::replace_middle(text, p, "    ");
+      }
+    });
     if (text == blank_row) break;
   }
 }
@@ -64,15 +66,15 @@ bool typed_database(Kalidor& k, const std::string& typed, DatabaseName* name) {
 }
 
 // The fields in two columns, numbered, as the split dialogue shows them.
-void print_field_list(Kalidor& k, const database::Header& header) {
-  const int n = header.field_count();
+void print_field_list(Kalidor& k, const database::FieldList& fields) {
+  const int n = fields.count;
   const int half = (n + 1) / 2;
   for (int i = 1; i <= half; ++i) {
-    const std::string right = i + half <= n ? header.names[i + half - 1] : "";
+    const std::string right = i + half <= n ? fields.names[i + half - 1] : "";
     console::print(
         k.rt.console,
         {console::number_item(static_cast<float>(i), console::Separator::kNextZone),
-         console::text_item(header.names[i - 1], console::Separator::kNextZone),
+         console::text_item(fields.names[i - 1], console::Separator::kNextZone),
          console::text_item("", console::Separator::kNextZone),
          console::number_item(static_cast<float>(i + half), console::Separator::kNextZone),
          console::text_item(right, console::Separator::kLineEnd)});
@@ -82,35 +84,33 @@ void print_field_list(Kalidor& k, const database::Header& header) {
 }  // namespace
 
 void refresh_summary(Kalidor& k) {
-  k.summary.clear();
+  k.summary = "CAN'T BE READ";  // stays when a failure stops the reading (it is shown)
+  k.doing = "CAN'T READ " + k.database.text();
   try {
-    const database::Header header = load_field_list(env_of(k), k.database);
-    const CheckResult result = check_database(env_of(k), k.database);
+    const database::FieldList fields = load_field_list(k.rt, k.database);
+    const CheckResult result = check_database(k.rt, k.database);
     if (result.problems.empty()) {
-      k.summary = std::to_string(header.field_count()) + " FIELDS, " +
-                  std::to_string(result.records) + " RECORDS";
-    } else if (!database_file(env_of(k), k.database, "INX").exists) {
+      k.summary =
+          std::to_string(fields.count) + " FIELDS, " + std::to_string(result.records) + " RECORDS";
+    } else if (!database_file(k.rt, k.database, "INX").exists) {
       k.summary = "NO INDEX YET: PRESS F4 TO BUILD IT";
     } else {
       k.summary = "NOT CONSISTENT: PRESS F5 TO SEE WHY";
     }
   } catch (const Refusal& refusal) {
     k.summary = upper(shown(refusal.message));
-  } catch (const console::Failure& failure) {
-    k.summary = upper(std::string(files::error_message(failure.error_number)));
   }
   k.summary = k.summary.substr(0, console::kColumns - 9);
 }
 
-bool chosen_database_opens(const Kalidor& k, std::string* reason) {
+bool chosen_database_opens(Kalidor& k, std::string* reason) {
+  k.doing = k.database.text() + " CANNOT BE OPENED YET:";
   try {
-    const CheckResult result = check_database(env_of(k), k.database);
+    const CheckResult result = check_database(k.rt, k.database);
     if (result.problems.empty()) return true;
     *reason = upper(shown(result.problems.front()));
   } catch (const Refusal& refusal) {
     *reason = upper(shown(refusal.message));
-  } catch (const console::Failure& failure) {
-    *reason = upper(std::string(files::error_message(failure.error_number)));
   }
   return false;
 }
@@ -124,8 +124,23 @@ void show_and_wait(Kalidor& k, const std::vector<std::string>& lines) {
   console::read_keys(c, 1);
 }
 
+void show_failure(Kalidor& k) {
+  const int error = files::error_number(k.rt);
+  const int step = files::step_number(k.rt);
+  std::vector<std::string> lines;
+  if (!k.doing.empty()) lines.push_back(k.doing);
+  if (step == step::kListDatabases && error == files::error::kFileNotFound) {
+    lines.push_back("CAN'T FIND A HEADER FILE");
+  } else {
+    lines.push_back(upper(std::string(files::error_message(error))) + " IN LINE " +
+                    std::to_string(step));
+  }
+  show_and_wait(k, lines);
+}
+
 bool attempt(Kalidor& k, std::string_view what, const std::function<void()>& operation) {
   std::vector<std::string> lines;
+  k.doing = what;
   try {
     operation();
     return true;
@@ -137,8 +152,6 @@ bool attempt(Kalidor& k, std::string_view what, const std::function<void()>& ope
       message.erase(0, end + 1);
     }
     lines.push_back(upper(shown(message)));
-  } catch (const console::Failure& failure) {
-    lines = {std::string(what), upper(std::string(files::error_message(failure.error_number)))};
   }
   show_and_wait(k, lines);
   return false;
@@ -147,12 +160,12 @@ bool attempt(Kalidor& k, std::string_view what, const std::function<void()>& ope
 Progress progress_screen(Kalidor& k, std::string_view title) {
   console::Console& c = k.rt.console;
   console::clear_screen(c);
-  console::move_cursor(c, 10, 1);
+  files::run_step(k.rt, step::kPlaceProgress, [&] { console::move_cursor(c, 10, 1); });
   console::print_text(c, title);
   c.terminal->show(c.screen);
   return [&k](int done, int total) {
     console::Console& console = k.rt.console;
-    console::move_cursor(console, 12, 35);
+    files::run_step(k.rt, step::kPlaceProgress, [&] { console::move_cursor(console, 12, 35); });
     console::print_text(console, std::to_string(done) + " OF " + std::to_string(total) + "   ");
     console.terminal->show(console.screen);
   };
@@ -161,16 +174,11 @@ Progress progress_screen(Kalidor& k, std::string_view title) {
 void choose_database(Kalidor& k) {
   console::Console& c = k.rt.console;
   console::clear_screen(c);
-  try {
-    files::list_files(c, k.rt.files.drives, *k.rt.files.fs, "B:*.HDR");
-  } catch (const console::Failure& failure) {
-    show_and_wait(k, {failure.error_number == files::error::kFileNotFound
-                          ? "CAN'T FIND A HEADER FILE"
-                          : upper(std::string(files::error_message(failure.error_number)))});
-    return;
-  }
+  k.doing.clear();  // no file found is told as such (show_failure)
+  files::run_step(k.rt, step::kListDatabases,
+                  [&] { files::list_files(c, k.rt.files.drives, *k.rt.files.fs, "B:*.HDR"); });
   erase_endings(k);
-  console::move_cursor(c, 10, 1);
+  files::run_step(k.rt, step::kPlaceNamePrompt, [&] { console::move_cursor(c, 10, 1); });
   DatabaseName name;
   for (;;) {
     const std::string typed =
@@ -180,7 +188,7 @@ void choose_database(Kalidor& k) {
   }
   bool exists = false;
   if (!attempt(k, "CAN'T OPEN " + name.text(),
-               [&] { exists = database_file(env_of(k), name, "HDR").exists; })) {
+               [&] { exists = database_file(k.rt, name, "HDR").exists; })) {
     return;
   }
   if (!exists) {
@@ -205,7 +213,7 @@ void create_dialogue(Kalidor& k) {
     bool exists = false;
     if (!attempt(k, "CAN'T CREATE " + name.text(), [&] {
           for (const char* extension : {"HDR", "DTA", "INX"}) {
-            exists = exists || database_file(env_of(k), name, extension).exists;
+            exists = exists || database_file(k.rt, name, extension).exists;
           }
         })) {
       return;
@@ -253,8 +261,7 @@ void create_dialogue(Kalidor& k) {
     if (key == "N" || key == "n") return;
     if (key == "Y" || key == "y") break;
   }
-  if (attempt(k, "CAN'T CREATE " + name.text(),
-              [&] { create_database(env_of(k), name, fields); })) {
+  if (attempt(k, "CAN'T CREATE " + name.text(), [&] { create_database(k.rt, name, fields); })) {
     k.database = name;
     k.chosen = true;
     refresh_summary(k);
@@ -264,15 +271,15 @@ void create_dialogue(Kalidor& k) {
 
 void sort_dialogue(Kalidor& k) {
   console::Console& c = k.rt.console;
-  database::Header header;
+  database::FieldList fields;
   if (!attempt(k, "CAN'T SORT " + k.database.text(),
-               [&] { header = load_field_list(env_of(k), k.database); })) {
+               [&] { fields = load_field_list(k.rt, k.database); })) {
     return;
   }
   console::clear_screen(c);
   print_line(c);
   print_line(c);
-  print_field_list(k, header);
+  print_field_list(k, fields);
   std::string field;
   for (;;) {
     print_line(c);
@@ -280,13 +287,13 @@ void sort_dialogue(Kalidor& k) {
                                false, false);
     if (field.empty()) return;
     bool known = false;
-    for (const std::string& name : header.names) known = known || name == field;
+    for (const std::string& name : fields.names) known = known || name == field;
     if (known) break;
     print_line(c, field + " IS NOT IN " + k.database.text());
   }
   const Progress progress = progress_screen(k, "SORTING " + k.database.text() + " BY " + field);
   if (attempt(k, "CAN'T SORT " + k.database.text(),
-              [&] { sort_database(env_of(k), k.database, field, progress); })) {
+              [&] { sort_database(k.rt, k.database, field, progress); })) {
     refresh_summary(k);
     show_and_wait(k, {k.database.text() + " IS SORTED BY " + field});
   }
@@ -296,7 +303,7 @@ void index_dialogue(Kalidor& k) {
   const Progress progress = progress_screen(k, "BUILDING THE INDEX OF " + k.database.text());
   int records = 0;
   if (attempt(k, "CAN'T BUILD THE INDEX OF " + k.database.text(),
-              [&] { records = index_database(env_of(k), k.database, progress); })) {
+              [&] { records = index_database(k.rt, k.database, progress); })) {
     refresh_summary(k);
     show_and_wait(k, {"THE INDEX OF " + k.database.text() + " HOLDS " + std::to_string(records) +
                       " RECORDS"});
@@ -306,7 +313,7 @@ void index_dialogue(Kalidor& k) {
 void check_dialogue(Kalidor& k) {
   CheckResult result;
   if (!attempt(k, "CAN'T CHECK " + k.database.text(),
-               [&] { result = check_database(env_of(k), k.database); })) {
+               [&] { result = check_database(k.rt, k.database); })) {
     return;
   }
   refresh_summary(k);

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "files/faulty_file_system.h"
 #include "files/open_files.h"
 #include "tests/support/drive_fixture.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ TEST_F(FaultsTest, RenamesAndFolderSyncsFailOnTheirOwnCount) {
   drives.write_file('A', "ONE", "1");
   faulty.fail(FsOperation::kRename, 2, Fault::kMediaError);
   faulty.fail(FsOperation::kSyncFolder, 1, Fault::kNotReady);
-  EXPECT_EQ(faulty.rename(drives.path('A', "ONE"), drives.path('A', "TWO")), 0);
-  EXPECT_NE(faulty.rename(drives.path('A', "TWO"), drives.path('A', "THREE")), 0);
+  EXPECT_EQ(faulty.rename(drives.folder('A'), "ONE", "TWO"), 0);
+  EXPECT_NE(faulty.rename(drives.folder('A'), "TWO", "THREE"), 0);
   EXPECT_EQ(drives.list('A'), (std::vector<std::string>{"TWO"}));
   EXPECT_EQ(faulty.sync_folder(drives.folder('A')), files::errno_for_fault(Fault::kNotReady));
   EXPECT_EQ(faulty.sync_folder(drives.folder('A')), 0);

@@ -158,8 +158,9 @@ TEST_F(TransferTest, AKillAtAnyStepOfAnImportLeavesADatabaseThatLoads) {
     KillingFileSystem killer(files::real_file_system(), nth);
     bool killed = false;
     try {
-      manager::import_database(manager::Env{&killer, drives_.drives},
-                               manager::DatabaseName{'B', "MAIL"}, csv);
+      run_operation(killer, [&](files::Runtime& rt) {
+        manager::import_database(rt, manager::DatabaseName{'B', "MAIL"}, csv);
+      });
     } catch (const Killed&) {
       killed = true;
     }
@@ -178,9 +179,7 @@ TEST_F(TransferTest, AKillAtAnyStepOfAnImportLeavesADatabaseThatLoads) {
 }
 
 TEST_F(TransferTest, ImportStopsAt9999Records) {
-  database::Header header;
-  header.names = {"N"};
-  header.widths = {1};
+  const database::FieldList header = database::make_field_list({"N"}, {1});
   std::string data;
   std::string index;
   for (int number = 1; number <= 9997; ++number) {

@@ -20,9 +20,10 @@ class KillingFileSystem : public files::FileSystem {
   // The changing calls made so far (the killing one included).
   int changes() const { return changes_; }
 
-  int open(const std::string& path, files::OpenHow how, int* handle) override {
+  int open(const std::string& folder, const std::string& name, files::OpenHow how,
+           int* handle) override {
     if (how != files::OpenHow::kRead) change();
-    return inner_.open(path, how, handle);
+    return inner_.open(folder, name, how, handle);
   }
   int read(int handle, uint64_t offset, size_t count, std::string* out) override {
     return inner_.read(handle, offset, count, out);
@@ -43,13 +44,17 @@ class KillingFileSystem : public files::FileSystem {
   int kind(const std::string& path, files::FileKind* kind) override {
     return inner_.kind(path, kind);
   }
-  int remove(const std::string& path) override {
-    change();
-    return inner_.remove(path);
+  int entry_kind(const std::string& folder, const std::string& name,
+                 files::FileKind* kind) override {
+    return inner_.entry_kind(folder, name, kind);
   }
-  int rename(const std::string& from, const std::string& to) override {
+  int remove(const std::string& folder, const std::string& name) override {
     change();
-    return inner_.rename(from, to);
+    return inner_.remove(folder, name);
+  }
+  int rename(const std::string& folder, const std::string& from, const std::string& to) override {
+    change();
+    return inner_.rename(folder, from, to);
   }
   int sync_folder(const std::string& folder) override {
     change();

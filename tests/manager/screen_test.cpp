@@ -10,16 +10,18 @@
 
 #include "console/keys.h"
 #include "manager/kalidor.h"
+#include "manager/steps.h"
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace testing_support {
 namespace {
 
 using console::keys;
-using console::StopKind;
+using files::StopKind;
 
 struct KalidorRun {
-  console::Outcome outcome;
+  files::Outcome outcome;
   std::unique_ptr<manager::Kalidor> program;
   std::unique_ptr<ScriptedTerminal> terminal;
   const console::Screen& screen() const { return program->rt.console.screen; }
@@ -28,20 +30,24 @@ struct KalidorRun {
 class ScreenTest : public ManagerTest {
  protected:
   KalidorRun start(handoff::SharedVariables shared, std::vector<console::Key> script,
-                   std::function<void(ScriptedTerminal&, int)> on_wait = {}) {
+                   std::function<void(ScriptedTerminal&, int)> on_wait = {},
+                   bool keep_screens = false) {
     KalidorRun run;
     run.terminal = std::make_unique<ScriptedTerminal>(std::move(script));
+    run.terminal->keep_screens = keep_screens;
     if (on_wait) {
       ScriptedTerminal* terminal = run.terminal.get();
       terminal->on_wait = [terminal, on_wait](int taken) { on_wait(*terminal, taken); };
     }
     run.program = std::make_unique<manager::Kalidor>();
-    manager::Machine machine;
+    program::Machine machine;
     machine.terminal = run.terminal.get();
     machine.fs = fs_;
     machine.drives = drives_.drives;
     machine.shared = std::move(shared);
     run.outcome = manager::run_kalidor(machine, *run.program);
+    // A fault of the program itself fails every test that meets one.
+    EXPECT_NE(run.outcome.kind, StopKind::kInternalFault) << run.outcome.message;
     return run;
   }
 
@@ -94,9 +100,7 @@ TEST_F(ScreenTest, WithoutADatabaseTheOperationsAskForOneAndVespranoGetsModeZero
 }
 
 TEST_F(ScreenTest, ACopyWithoutIndexIsRefusedToVespranoUntilItsIndexIsBuiltWithProgress) {
-  database::Header header;
-  header.names = {"N"};
-  header.widths = {3};
+  const database::FieldList header = database::make_field_list({"N"}, {3});
   std::string data;
   for (int i = 0; i < 600; ++i) data += database::build_data_record(header, {std::to_string(i)});
   drives_.write_file('B', "COPY.HDR", database::header_file_text(header));
@@ -183,6 +187,44 @@ TEST_F(ScreenTest, ChoosingListsDriveBAndCheckingShowsTheProblems) {
   EXPECT_EQ(trimmed_row(run.screen(), 1), "B:MAIL: 3 RECORDS, CONSISTENT");
   run = start({"", 0}, keys({"F2", "MAIL", "Enter", "F10"}));
   EXPECT_EQ(run.outcome.kind, StopKind::kEnded);
+}
+
+TEST_F(ScreenTest, AFailureIsShownWithItsStepAndTheMenuComesBackWithNoFileLeftOpen) {
+  // A header that breaks off after a name: reading it fails in the middle, with the header open.
+  drives_.write_file('B', "BROKEN.HDR", "NAME\r\n4\r\nCITY\r\n");
+  drives_.write_file('B', "BROKEN.DTA", "\\   \r");
+  const std::string failed_read =
+      "INPUT PAST END IN LINE " + std::to_string(manager::step::kReadFieldWidth);
+  KalidorRun run = start({"B:BROKEN", 0}, keys({"x", "F5"}), {}, /*keep_screens=*/true);
+  ASSERT_EQ(run.terminal->screens_at_wait.size(), 3u);
+  const console::Screen& at_start = run.terminal->screens_at_wait[0];
+  const console::Screen& menu = run.terminal->screens_at_wait[1];
+  EXPECT_EQ(trimmed_row(at_start, 1), "CAN'T READ B:BROKEN");
+  EXPECT_EQ(trimmed_row(at_start, 2), failed_read);
+  EXPECT_EQ(trimmed_row(at_start, 4), "PRESS ANY KEY TO GO ON");
+  EXPECT_EQ(trimmed_row(menu, 3), "        DATABASE: B:BROKEN");
+  EXPECT_EQ(trimmed_row(menu, 4), "        CAN'T BE READ");
+  // The same failure again, not a header file still open from the first.
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "CAN'T CHECK B:BROKEN");
+  EXPECT_EQ(trimmed_row(run.screen(), 2), failed_read);
+  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+
+  // A rename that fails once: the sort is reported, the old index stays, and the next sort works.
+  write_mail();
+  const std::string index = drives_.read_file('B', "MAIL.INX");
+  files::FaultyFileSystem faulty(files::real_file_system());
+  faulty.fail(files::FsOperation::kRename, 1, files::Fault::kMediaError);
+  fs_ = &faulty;
+  run = start({"B:MAIL", 0}, keys({"F3", "NAME", "Enter"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "CAN'T SORT B:MAIL");
+  EXPECT_EQ(trimmed_row(run.screen(), 2),
+            "DISK MEDIA ERROR IN LINE " + std::to_string(manager::step::kRenameIntoPlace));
+  EXPECT_EQ(drives_.read_file('B', "MAIL.INX"), index);
+  EXPECT_FALSE(drives_.file_exists('B', "MAIL.INX.new"));
+  run = start({"B:MAIL", 0}, keys({"F3", "NAME", "Enter", "x", "F3", "NAME", "Enter"}));
+  fs_ = &files::real_file_system();
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "B:MAIL IS SORTED BY NAME");
+  EXPECT_EQ(records_of("MAIL", mail_header())[0][0], "BROWN");
 }
 
 }  // namespace

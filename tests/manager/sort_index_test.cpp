@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "files/faulty_file_system.h"
 #include "manager/operations.h"
 #include "tests/manager/killing_file_system.h"
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace testing_support {
 namespace {
@@ -151,28 +151,41 @@ TEST_F(SortTest, AKillAtAnyStepLeavesTheOldIndexOrTheNew) {
   kill_at_every_step(
       *this, drives_, [&] { write_database("MAIL", mail_header(), kPeople, kShown); },
       [&](files::FileSystem& fs) {
-        manager::sort_database(manager::Env{&fs, drives_.drives}, name_b("MAIL"), "CITY");
+        run_operation(
+            fs, [&](files::Runtime& rt) { manager::sort_database(rt, name_b("MAIL"), "CITY"); });
       },
       "MAIL", before, after, [&] { return vesprano_opens("MAIL"); });
 }
 
-TEST_F(SortTest, AFailureAtAnyStepIsReportedAndLeavesNoTemporaryFile) {
+TEST_F(SortTest, AFailureAtAnyStepIsReportedWithItsStepAndLeavesNoTemporaryFile) {
   const std::string before = drives_.read_file('B', "MAIL.INX");
-  for (files::FsOperation op :
-       {files::FsOperation::kOpen, files::FsOperation::kWrite, files::FsOperation::kSync,
-        files::FsOperation::kRename, files::FsOperation::kSyncFolder}) {
+  const struct {
+    files::FsOperation op;
+    int step;
+  } cases[] = {
+      {files::FsOperation::kOpen, manager::step::kWriteTemporary},
+      {files::FsOperation::kWrite, manager::step::kWriteTemporary},
+      {files::FsOperation::kSync, manager::step::kSyncTemporary},
+      {files::FsOperation::kRename, manager::step::kRenameIntoPlace},
+      {files::FsOperation::kSyncFolder, manager::step::kSyncFolder},
+  };
+  for (const auto& failing : cases) {
+    const int op = static_cast<int>(failing.op);
     write_database("MAIL", mail_header(), kPeople, kShown);
     files::FaultyFileSystem faulty(files::real_file_system());
     // Reading the three files takes the first opens; the temporary file's open fails.
-    faulty.fail(op, op == files::FsOperation::kOpen ? 4 : 1, files::Fault::kMediaError);
+    faulty.fail(failing.op, failing.op == files::FsOperation::kOpen ? 4 : 1,
+                files::Fault::kMediaError);
     fs_ = &faulty;
     const CommandRun run = command({"sort", "MAIL", "CITY"});
     fs_ = &files::real_file_system();
-    EXPECT_EQ(run.status, 1) << static_cast<int>(op);
-    EXPECT_EQ(run.err, "kalidor: sort: MAIL: Disk Media Error\n") << static_cast<int>(op);
+    EXPECT_EQ(run.status, 1) << op;
+    EXPECT_EQ(run.err, "kalidor: sort: MAIL: Disk Media Error in line " +
+                           std::to_string(failing.step) + "\n")
+        << op;
     EXPECT_EQ(drives_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
-    if (op != files::FsOperation::kSyncFolder) {
-      EXPECT_EQ(drives_.read_file('B', "MAIL.INX"), before) << static_cast<int>(op);
+    if (failing.op != files::FsOperation::kSyncFolder) {
+      EXPECT_EQ(drives_.read_file('B', "MAIL.INX"), before) << op;
     }
     EXPECT_TRUE(vesprano_opens("MAIL"));
   }
@@ -182,9 +195,7 @@ class IndexTest : public ManagerTest {
  protected:
   // A copy as the split-and-purge program leaves it: header and data, two end markers, no index.
   void write_copy(char drive, const std::string& name) {
-    database::Header header;
-    header.names = {"NAME", "K"};
-    header.widths = {4, 1};
+    const database::FieldList header = database::make_field_list({"NAME", "K"}, {4, 1});
     std::string data = database::build_data_record(header, {"ab", "X"}) +
                        database::build_data_record(header, {"////", "Y"}) +
                        database::build_data_record(header, {"Q", "Z"});
@@ -221,7 +232,7 @@ TEST_F(IndexTest, AnOldIndexIsReplacedAndAKillLeavesItOrTheNewOne) {
   kill_at_every_step(
       *this, drives_, reset,
       [&](files::FileSystem& fs) {
-        manager::index_database(manager::Env{&fs, drives_.drives}, name_b("COPY"));
+        run_operation(fs, [&](files::Runtime& rt) { manager::index_database(rt, name_b("COPY")); });
       },
       "COPY", stale, kBuilt,
       [&] {
@@ -240,15 +251,24 @@ TEST_F(IndexTest, RefusalsChangeNothing) {
   drives_.write_file('B', "BADHDR.DTA", "\\   \r");
   drives_.write_file('B', "ZERO.HDR", "NAME\r\n0\r\n");
   drives_.write_file('B', "ZERO.DTA", "\\");
+  drives_.write_file('B', "HALF.HDR", "NAME\r\n2.5\r\n");
+  drives_.write_file('B', "HALF.DTA", "\\  \r");
+  std::string many;
+  for (int i = 1; i <= 43; ++i) many += "F" + std::to_string(i) + "\r\n1\r\n";
+  drives_.write_file('B', "MANY.HDR", many);
   struct Refused {
     const char* name;
-    const char* message;
+    std::string message;
   };
   const std::vector<Refused> cases = {
       {"NOEND", "B:NOEND: the data file has no end marker"},
       {"NODATA", "B:NODATA has no data file B:NODATA.DTA"},
-      {"BADHDR", "its last field name has no width"},
+      // A name without its width line: the header's read fails at its step.
+      {"BADHDR",
+       "BADHDR: Input past end in line " + std::to_string(manager::step::kReadFieldWidth)},
       {"ZERO", "field NAME has no width from 1"},
+      {"HALF", "a width that is no whole number"},
+      {"MANY", "more than 42 fields"},
       {"NOSUCH", "there is no database B:NOSUCH"},
   };
   const auto before = snapshot(drives_.root);
