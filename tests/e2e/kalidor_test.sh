@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # KALIDOR with VESPRANO in a real terminal: a database created and filled on the command line
-# opens in VESPRANO; a copy without index (as the split-and-purge program leaves it on drive A),
-# indexed by `kalidor index A:NAME`, opens once its files are on drive B; Alt-F10 from VESPRANO's
-# menu reaches KALIDOR's screen, whose F9 brings VESPRANO back on the same database.
+# opens in VESPRANO, and an export piped into an import gives the same records; a copy without
+# index (as the split-and-purge program leaves it on drive A), indexed by `kalidor index A:NAME`,
+# opens once its files are on drive B; Alt-F10 from VESPRANO's menu reaches KALIDOR's screen,
+# whose F9 brings VESPRANO back on the same database.
 # Usage: kalidor_test.sh PATH_TO_VESPRANO (kalidor beside it)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,6 +34,17 @@ printf 'NAME,CITY,ZIP#\r\nSMITH,"LONDON, UK",12345\r\nJOSÉ,MADRID,28001\r\n' > 
 "$kalidor" sort PEOPLE NAME >/dev/null
 [ "$("$kalidor" check PEOPLE)" = "B:PEOPLE: 2 records, consistent" ] || e2e_fail "check of PEOPLE"
 open_in_vesprano PEOPLE
+
+# Standard input and output: an export piped into the import of a new database gives the same
+# records; a refusal goes to standard error with status 1, nothing to standard output.
+"$kalidor" create OTHER NAME:20 CITY:15 'ZIP#:5' >/dev/null
+"$kalidor" export PEOPLE | "$kalidor" import OTHER - >/dev/null
+[ "$("$kalidor" export OTHER)" = "$("$kalidor" export PEOPLE)" ] || e2e_fail "export piped into import"
+status=0
+"$kalidor" sort PEOPLE NOSUCH >"$drives/out.txt" 2>"$drives/err.txt" || status=$?
+[ "$status" = 1 ] || e2e_fail "a refused sort ended with status $status"
+[ ! -s "$drives/out.txt" ] || e2e_fail "a refused sort wrote to standard output"
+grep -q 'NOSUCH is not a field of B:PEOPLE' "$drives/err.txt" || e2e_fail "no refusal on standard error"
 
 # A copy on drive A with its two end markers and no index, indexed there and moved to drive B.
 {
