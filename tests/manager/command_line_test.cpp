@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace testing_support {
 namespace {
@@ -120,6 +121,22 @@ TEST_F(CreateTest, AMissingDriveIsReportedAsTheDiskNotBeingReady) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "kalidor: create: NEW: Disk not Ready in line " +
                          std::to_string(manager::step::kFindFile) + "\n");
+}
+
+TEST_F(CreateTest, AFailedWriteTakesAwayTheFilesWrittenBeforeIt) {
+  // The data file, the index, then the header: each written under a temporary name first.
+  for (int nth = 1; nth <= 3; ++nth) {
+    files::FaultyFileSystem faulty(files::real_file_system());
+    faulty.fail(files::FsOperation::kWrite, nth, files::Fault::kWriteProtect);
+    fs_ = &faulty;
+    const CommandRun run = command({"create", "NEW", "NAME:5"});
+    fs_ = &files::real_file_system();
+    EXPECT_EQ(run.status, 1) << nth;
+    EXPECT_EQ(run.err, "kalidor: create: NEW: Disk Write Protect in line " +
+                           std::to_string(manager::step::kWriteTemporary) + "\n")
+        << nth;
+    EXPECT_EQ(drives_.list('B'), std::vector<std::string>{}) << nth;
+  }
 }
 
 TEST(Usage, AWrongCommandPrintsTheUsageOnStandardErrorWithStatus2) {

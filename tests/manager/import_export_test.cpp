@@ -10,6 +10,7 @@
 #include "manager/operations.h"
 #include "tests/manager/killing_file_system.h"
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace testing_support {
 namespace {
@@ -176,6 +177,36 @@ TEST_F(TransferTest, AKillAtAnyStepOfAnImportLeavesADatabaseThatLoads) {
     ++kills;
   }
   EXPECT_GE(kills, 8);
+}
+
+TEST_F(TransferTest, AFailedWriteOfAnImportIsReportedWithItsStepAndTheOldRecordsStay) {
+  const std::string csv = "NAME,CITY,ZIP#\nBROWN,ROME,1\nWHITE,OSLO,2\n";
+  const Records old = records_of("MAIL", mail_header());
+  const std::string old_data = drives_.read_file('B', "MAIL.DTA");
+  const std::string old_index = drives_.read_file('B', "MAIL.INX");
+  // The import's writes in order: data records, index end marker, later entries, the entry on
+  // the old end marker.
+  const int steps[] = {manager::step::kAppendData, manager::step::kAppendIndexEndMarker,
+                       manager::step::kAppendEntries, manager::step::kAppendFirstEntry};
+  for (int nth = 1; nth <= 4; ++nth) {
+    drives_.write_file('B', "MAIL.DTA", old_data);
+    drives_.write_file('B', "MAIL.INX", old_index);
+    files::FaultyFileSystem faulty(files::real_file_system());
+    faulty.fail(files::FsOperation::kWrite, nth, files::Fault::kDiskFull);
+    fs_ = &faulty;
+    const CommandRun run = command({"import", "MAIL", "-"}, csv);
+    fs_ = &files::real_file_system();
+    EXPECT_EQ(run.status, 1) << nth;
+    EXPECT_EQ(run.err,
+              "kalidor: import: MAIL: Disk full in line " + std::to_string(steps[nth - 1]) + "\n")
+        << nth;
+    EXPECT_EQ(records_of("MAIL", mail_header()), old) << nth;
+    EXPECT_TRUE(vesprano_opens("MAIL")) << nth;
+    if (nth < 4) {
+      // The data file's end marker is back where the index has its own.
+      EXPECT_EQ(command({"check", "MAIL"}).status, 0) << nth;
+    }
+  }
 }
 
 TEST_F(TransferTest, ImportStopsAt9999Records) {
