@@ -85,4 +85,19 @@ int FaultyFileSystem::sync(int handle) {
   return status != 0 ? status : inner_.sync(handle);
 }
 
+int FaultyFileSystem::remove(const std::string& path) {
+  const int status = next_call(FsOperation::kWrite);
+  return status != 0 ? status : inner_.remove(path);
+}
+
+int FaultyFileSystem::truncate(int handle, uint64_t size) {
+  const int status = next_call(FsOperation::kWrite);
+  return status != 0 ? status : inner_.truncate(handle, size);
+}
+
+int FaultyFileSystem::sync_folder(const std::string& folder) {
+  const int status = next_call(FsOperation::kSync);
+  return status != 0 ? status : inner_.sync_folder(folder);
+}
+
 }  // namespace files

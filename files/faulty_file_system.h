@@ -1,6 +1,7 @@
 #pragma once
 // A FileSystem for tests that passes every call to another one, except the calls it is told to
-// fail: the nth open, read, write or sync from now, once or from then on. Deterministic: the same
+// fail: the nth open, read, write or sync from now, once or from then on. Cutting a file and
+// removing one count as writes, making a folder durable as a sync. Deterministic: the same
 // sequence of calls fails at the same call every time.
 
 #include <array>
@@ -44,7 +45,12 @@ class FaultyFileSystem : public FileSystem {
     return inner_.list(folder, names);
   }
   int kind(const std::string& path, FileKind* kind) override { return inner_.kind(path, kind); }
-  int remove(const std::string& path) override { return inner_.remove(path); }
+  int remove(const std::string& path) override;
+  int identity(const std::string& path, FileIdentity* identity) override {
+    return inner_.identity(path, identity);
+  }
+  int truncate(int handle, uint64_t size) override;
+  int sync_folder(const std::string& folder) override;
 
  private:
   struct Plan {

@@ -18,6 +18,13 @@ enum class OpenHow {
 
 enum class FileKind { kMissing, kFile, kFolder, kOther };
 
+// What makes a file itself, whatever names or links lead to it: its device and inode.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -40,6 +47,16 @@ class FileSystem {
   virtual int kind(const std::string& path, FileKind* kind) = 0;
   // Deletes the file `path`.
   virtual int remove(const std::string& path) = 0;
+
+  // The calls below have defaults (file_system.cpp) that act on this machine directly; they serve
+  // the real file system, whose handles are file descriptors, and a wrapper passes them on.
+
+  // The identity of the file `path` leads to (links followed).
+  virtual int identity(const std::string& path, FileIdentity* identity);
+  // Cuts the file, or grows it with zeros, to `size` bytes.
+  virtual int truncate(int handle, uint64_t size);
+  // Makes the entries of `folder` (files created or removed there) durable.
+  virtual int sync_folder(const std::string& folder);
 };
 
 // The real file system of this machine.
