@@ -1,7 +1,8 @@
 #pragma once
 // TORVALK's numbered steps: every step that can fail carries one of these numbers, which the
 // error handler prints after " has occurred in line ". They rise in the order the steps first
-// run, so every step from kCreateNewHeader on comes after the new header file was created.
+// run; the finish runs once, after every step of the walk, so every step from kCreateNewHeader on
+// comes after the new header file was created.
 
 namespace split::step {
 

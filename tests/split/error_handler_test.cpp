@@ -52,6 +52,8 @@ TEST_F(ErrorHandlerTest, ReportsBeepsAndEndsWithoutHandingBack) {
        keys({"x", "NEW", "Enter"}), 62, split::step::kReadFieldWidth, 9, false},
       {"result name the file services refuse", [&] { write_mail(); }, keys({"x", "A.B", "Enter"}),
        52, split::step::kCreateNewData, 9, false},
+      {"result name reaching outside drive A", [&] { write_mail(); }, keys({"x", "../X", "Enter"}),
+       52, split::step::kCreateNewData, 9, false},
       {"empty result name", [&] { write_mail(); }, keys({"x", "Enter"}), 52,
        split::step::kCreateNewData, 9, false},
       {"VESPRANO not there at the end",
