@@ -47,9 +47,7 @@ struct Drives {
     }
     write(drives.program_folder + "/vesprano", "#!/bin/sh\n");
     fs::permissions(drives.program_folder + "/vesprano", fs::perms::owner_all);
-    database::Header header;
-    header.names = {"KEY", "REST"};
-    header.widths = {6, 500};
+    const database::FieldList header = database::make_field_list({"KEY", "REST"}, {6, 500});
     std::string data;
     std::string index;
     for (int k = 1; k <= kRecords; ++k) {
@@ -91,11 +89,14 @@ const Drives& drives() {
   return instance;
 }
 
-console::Outcome run(files::FileSystem& fs, float mode, std::vector<console::Key> script) {
+files::Outcome run(files::FileSystem& fs, float mode, std::vector<console::Key> script) {
   testing_support::ScriptedTerminal terminal(std::move(script));
-  split::Torvalk torvalk;
-  split::Machine machine{&terminal, &fs, drives().drives, {"BIG", mode}};
-  return split::run_torvalk(machine, torvalk);
+  program::Machine machine;
+  machine.terminal = &terminal;
+  machine.fs = &fs;
+  machine.drives = drives().drives;
+  machine.shared = {"BIG", mode};
+  return split::run_torvalk_program(machine);
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -109,10 +110,10 @@ void BM_PurgeAgainstCpAndFsync(benchmark::State& state) {
   for (auto _ : state) {
     d.empty_drive_a();
     auto start = std::chrono::steady_clock::now();
-    const console::Outcome outcome =
+    const files::Outcome outcome =
         run(files::real_file_system(), 2, console::keys({"x", "NEW", "Enter", "x"}));
     const double purge = seconds_since(start);
-    if (outcome.kind != console::StopKind::kHandedOver) state.SkipWithError("purge failed");
+    if (outcome.kind != files::StopKind::kHandedOver) state.SkipWithError("purge failed");
 
     const std::string copy = d.drives.folder_a + "/COPY.DTA";
     start = std::chrono::steady_clock::now();
@@ -140,10 +141,10 @@ void BM_SplitRangeDataBytes(benchmark::State& state) {
   for (auto _ : state) {
     d.empty_drive_a();
     testing_support::RecordingFileSystem recording(files::real_file_system());
-    const console::Outcome outcome = run(
+    const files::Outcome outcome = run(
         recording, 1,
         console::keys({"x", "NEW", "Enter", "KEY", "Enter", lower, "Enter", upper, "Enter", "x"}));
-    if (outcome.kind != console::StopKind::kHandedOver) state.SkipWithError("split failed");
+    if (outcome.kind != files::StopKind::kHandedOver) state.SkipWithError("split failed");
     bytes = recording.bytes_read("/B/BIG.DTA");
   }
   // The first record, the records before the range that share the lower bound's index key, the

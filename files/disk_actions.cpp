@@ -20,7 +20,7 @@ std::optional<FileIdentity> identity_of(OpenFiles& files, std::string_view name)
         locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
     if (!place.exists) return std::nullopt;
     FileIdentity identity;
-    if (files.fs->identity(place.path, &identity) != 0) return std::nullopt;
+    if (files.fs->identity(place.folder, place.name, &identity) != 0) return std::nullopt;
     return identity;
   } catch (const console::Failure&) {
     return std::nullopt;
@@ -30,16 +30,20 @@ std::optional<FileIdentity> identity_of(OpenFiles& files, std::string_view name)
 }  // namespace
 
 void cut_file(OpenFiles& files, int number, uint64_t length) {
-  const OpenFile& file = open_file(files, number);
+  if (open_file(files, number).mode == FileMode::kRecord) write_gathered(files, number);
+  OpenFile& file = open_file(files, number);
+  file.ahead.clear();
+  file.known_size.reset();
   if (const int status = files.fs->truncate(file.handle, length); status != 0) {
     raise_file_error(files, number, status);
   }
+  if (file.gather_limit > 0) file.known_size = length;
 }
 
 void remove_file(OpenFiles& files, std::string_view name) {
   const FilePlace place = locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
   if (!place.exists) return;
-  if (const int status = files.fs->remove(place.path); status != 0) {
+  if (const int status = files.fs->remove(place.folder, place.name); status != 0) {
     console::raise_error(disk_error_for_errno(status));
   }
 }

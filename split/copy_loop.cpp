@@ -3,15 +3,17 @@
 // header copied byte for byte, and the hand-back to VESPRANO.
 
 #include <algorithm>
-#include <climits>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "database/formats.h"
 #include "files/disk_actions.h"
 #include "files/error_trap.h"
+#include "files/errors.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/header_loader.h"
 #include "split/procedures.h"
 #include "split/steps.h"
 
@@ -25,32 +27,60 @@ constexpr int kIndexFile = 2;
 constexpr int kNewDataFile = 3;
 constexpr int kNewHeaderFile = 2;
 
-std::string source_file(const Torvalk& t, std::string_view extension) {
-  return t.shared.database_name + std::string(extension);
-}
+// Every field the header names, up to the most the program holds, whatever its width; each width
+// is the whole line after the name, rounded.
+constexpr program::HeaderLoad kHeaderLoad = {
+    .file = kHeaderFile,
+    .steps = {.open = step::kOpenHeader,
+              .at_end = step::kHeaderAtEnd,
+              .name = step::kReadFieldName,
+              .width = step::kReadFieldWidth},
+    .limits = {.max_fields = database::kMaxFields, .width_read = program::WidthRead::kWholeLine},
+};
+
 std::string new_file(const Torvalk& t, std::string_view extension) {
   return "A:" + t.result_name + std::string(extension);
 }
 
-// Opens the source data and index files by the lengths the header gives.
+// Reads the source header's names and widths; a header of more fields than the program holds
+// fails.
+void load_source_header(Torvalk& t) {
+  std::optional<database::FieldList> fields =
+      program::load_header(t.rt, t.shared.database_name, kHeaderLoad);
+  files::run_step(t.rt, step::kCheckFieldCount, [&] {
+    if (!fields) console::raise_error(files::error::kIllegalFunctionCall);
+  });
+  t.fields = std::move(*fields);
+}
+
+// Opens the source data and index files by the lengths the header gives. The walk reads the index
+// in order, so it is read ahead in blocks; so is the data file of a purge, which reads every
+// record the index names (a split reads its records one by one: it stops past its range).
 void open_source(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   files::run_step(t.rt, step::kOpenData, [&] {
-    files::open_record(f, kDataFile, source_file(t, ".DTA"), t.fields.data_length);
+    files::open_record(f, kDataFile, database::data_file_name(t.shared.database_name),
+                       t.fields.data_length);
+    if (purging(t)) files::read_ahead(f, kDataFile, t.block_bytes);
   });
   files::run_step(t.rt, step::kOpenIndex, [&] {
-    files::open_record(f, kIndexFile, source_file(t, ".INX"), t.fields.index_length);
+    files::open_record(f, kIndexFile, database::index_file_name(t.shared.database_name),
+                       t.fields.index_length);
+    files::read_ahead(f, kIndexFile, t.block_bytes);
   });
 }
 
 // The field values of the current record, by the widths, from its first character.
 void split_current_record(Torvalk& t) {
-  t.field_values.clear();
+  t.field_values.resize(t.fields.widths.size());  // the texts keep their room from record to record
   size_t offset = 0;
-  for (int width : t.fields.widths) {
-    const auto length = static_cast<size_t>(std::max(width, 0));
-    t.field_values.push_back(
-        offset < t.current_record.size() ? t.current_record.substr(offset, length) : std::string());
+  for (size_t i = 0; i < t.fields.widths.size(); ++i) {
+    const auto length = static_cast<size_t>(std::max(t.fields.widths[i], 0));
+    if (offset < t.current_record.size()) {
+      t.field_values[i].assign(t.current_record, offset, length);
+    } else {
+      t.field_values[i].clear();
+    }
     offset += length;
   }
 }
@@ -68,7 +98,7 @@ bool key_below_lower_bound(const Torvalk& t, const std::string& entry) {
 void fetch_next_record(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   if (t.index_position == 0) {
-    t.fields = load_source_header(t);
+    load_source_header(t);
     open_source(t);
   }
   for (;;) {
@@ -94,10 +124,13 @@ void fetch_next_record(Torvalk& t) {
   }
 }
 
-// Once, after the first fetch: the new data file, the selection, then the progress line.
+// Once, after the first fetch: the new data file, the selection, then the progress line. The
+// records are written in blocks: nothing is confirmed before the finish, which writes the last
+// block before the end markers and makes the file durable before it says so.
 void prepare_output(Torvalk& t) {
   files::run_step(t.rt, step::kCreateNewData, [&] {
     files::open_record(t.rt.files, kNewDataFile, new_file(t, ".DTA"), t.fields.data_length);
+    files::gather_writes(t.rt.files, kNewDataFile, t.block_bytes);
   });
   if (purging(t)) {
     purge_selection(t);
@@ -120,8 +153,9 @@ void write_new_record(Torvalk& t, int step, const std::string& bytes, int number
 // The new header: every byte of the source header before its end, unchanged.
 void copy_header(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
-  files::run_step(t.rt, step::kOpenHeaderForCopy,
-                  [&] { files::open_input(f, kHeaderFile, source_file(t, ".HDR")); });
+  files::run_step(t.rt, step::kOpenHeaderForCopy, [&] {
+    files::open_input(f, kHeaderFile, database::header_file_name(t.shared.database_name));
+  });
   files::run_step(t.rt, step::kCreateNewHeader,
                   [&] { files::open_output(f, kNewHeaderFile, new_file(t, ".HDR")); });
   const std::string bytes = files::run_step(t.rt, step::kReadHeaderCopy, [&] {
@@ -142,6 +176,8 @@ void copy_header(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   const int r = t.fields.data_length;
   const std::string marker = database::data_end_marker(r);
+  files::run_step(t.rt, step::kWriteLastRecords,
+                  [&] { files::stop_gathering_writes(f, kNewDataFile); });
   write_new_record(t, step::kWriteFirstEndMarker, marker, t.records_written + 1);
   write_new_record(t, step::kWriteSecondEndMarker, marker, t.records_written + 2);
   files::run_step(t.rt, step::kCutNewData, [&] {
@@ -177,29 +213,6 @@ bool below_lower_bound(const Torvalk& t) {
 }
 
 }  // namespace
-
-HeaderFields load_source_header(Torvalk& t) {
-  files::OpenFiles& f = t.rt.files;
-  files::run_step(t.rt, step::kOpenHeader,
-                  [&] { files::open_input(f, kHeaderFile, source_file(t, ".HDR")); });
-  HeaderFields fields;
-  while (!files::run_step(t.rt, step::kHeaderAtEnd,
-                          [&] { return files::end_of_file(f, kHeaderFile); })) {
-    fields.names.push_back(files::run_step(t.rt, step::kReadFieldName,
-                                           [&] { return files::read_line(f, kHeaderFile); }));
-    fields.widths.push_back(files::run_step(t.rt, step::kReadFieldWidth, [&] {
-      return files::round_to_whole(files::text_to_number(files::read_line(f, kHeaderFile)));
-    }));
-  }
-  files::close_file(f, kHeaderFile);
-  fields.count = static_cast<int>(fields.names.size());
-  fields.index_length = 2 * fields.count + 4;
-  // Summed wide: a length beyond what a record file takes is refused when the files are opened.
-  long long data_length = 1;
-  for (int width : fields.widths) data_length += width;
-  fields.data_length = static_cast<int>(std::clamp<long long>(data_length, INT_MIN, INT_MAX));
-  return fields;
-}
 
 const std::string& field_value(const Torvalk& t, int field) {
   static const std::string kNone;

@@ -19,8 +19,8 @@ namespace {
                                 console::text_item(" has occurred in line "),
                                 console::number_item(step, console::Separator::kLineEnd)});
   console::beep(t.rt.console);
-  console::Outcome outcome;
-  outcome.kind = console::StopKind::kErrorReport;
+  files::Outcome outcome;
+  outcome.kind = files::StopKind::kErrorReport;
   outcome.exit_status = 1;
   outcome.error_number = error;
   outcome.step_number = step;

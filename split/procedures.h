@@ -27,8 +27,6 @@ void arm_error_handler(Torvalk& t);
 
 // Record copy loop (copy_loop.cpp): copies the selected records and hands back to VESPRANO.
 [[noreturn]] void record_copy_loop(Torvalk& t);
-// Reads the source header's names and widths (the only place that does).
-HeaderFields load_source_header(Torvalk& t);
 // The value of field i (1..N) of the current record; empty for a field the header does not have.
 const std::string& field_value(const Torvalk& t, int field);
 

@@ -198,41 +198,14 @@ void start_up(Torvalk& t) {
   record_copy_loop(t);
 }
 
-console::Outcome run_torvalk(const Machine& machine, Torvalk& t) {
-  console::start_console(t.rt.console, *machine.terminal);
-  t.rt.files.fs = machine.fs;
-  t.rt.files.drives = machine.drives;
+files::Outcome run_torvalk(const program::Machine& machine, Torvalk& t) {
   t.shared = machine.shared;
-  console::Outcome outcome;
-  try {
-    start_up(t);
-  } catch (const console::ProgramStop& stop) {
-    outcome = stop.outcome;
-    // Ctrl-Break ends the program from inside the console, which cannot close files. A test
-    // script that ran out leaves the screen as it was at the last wait for a key.
-    files::close_all(t.rt.files);
-    if (outcome.kind == console::StopKind::kBreak) console::reset_console(t.rt.console);
-  } catch (const files::ResumeAt& resume) {
-    // No loop took it: a fault of the program itself, not of the user's files.
-    files::close_all(t.rt.files);
-    console::reset_console(t.rt.console);
-    outcome.kind = console::StopKind::kErrorReport;
-    outcome.exit_status = 70;
-    outcome.message =
-        "torvalk: internal fault: nowhere to resume at " + std::to_string(resume.target);
-  } catch (const console::Failure& failure) {
-    // A failure outside every numbered step: reported by the error handler as step 0.
-    try {
-      files::handle_failure(t.rt, 0, failure);
-    } catch (const console::ProgramStop& stop) {
-      outcome = stop.outcome;
-    }
-  }
-  if (outcome.kind != console::StopKind::kHandedOver) {
-    outcome.database_name = t.shared.database_name;
-    outcome.operation_mode = t.shared.operation_mode;
-  }
-  return outcome;
+  return program::run_program("torvalk", machine, t.rt, t.shared, [&] { start_up(t); });
+}
+
+files::Outcome run_torvalk_program(const program::Machine& machine) {
+  Torvalk t;
+  return run_torvalk(machine, t);
 }
 
 }  // namespace split

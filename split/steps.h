@@ -19,6 +19,7 @@ constexpr int kOpenHeader = 100;
 constexpr int kHeaderAtEnd = 110;
 constexpr int kReadFieldName = 120;
 constexpr int kReadFieldWidth = 130;
+constexpr int kCheckFieldCount = 135;  // more fields than the program holds
 constexpr int kOpenData = 140;
 constexpr int kOpenIndex = 150;
 
@@ -27,7 +28,8 @@ constexpr int kReadIndexEntry = 200;
 constexpr int kTakeDataRecordNumber = 210;
 constexpr int kReadDataRecord = 220;
 constexpr int kCreateNewData = 230;
-constexpr int kWriteRecord = 240;
+constexpr int kWriteRecord = 240;       // also writes the block of records gathered before it
+constexpr int kWriteLastRecords = 250;  // the records still gathered when the walk ends
 
 // The finish.
 constexpr int kWriteFirstEndMarker = 300;

@@ -1,36 +1,22 @@
 #pragma once
-// TORVALK, the split-and-purge program: its program-wide values and its entry point. main() only
-// wires the real terminal, the drive folders and the shared variables into a Machine; tests run
-// the whole program in-process with a scripted terminal and a temporary drive folder.
+// TORVALK, the split-and-purge program: its program-wide values and its run function. main() runs
+// it through program::main_of; tests run the whole program in-process with a scripted terminal and
+// a temporary drive folder.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "console/outcome.h"
-#include "console/terminal.h"
-#include "files/drives.h"
+#include "database/field_list.h"
 #include "files/error_trap.h"
-#include "files/file_system.h"
+#include "files/outcome.h"
 #include "handoff/handoff.h"
+#include "program/run_program.h"
 
 namespace split {
 
-// What the program is started with.
-struct Machine {
-  console::Terminal* terminal = nullptr;
-  files::FileSystem* fs = nullptr;
-  files::Drives drives;
-  handoff::SharedVariables shared;  // as received from the program that started this one
-};
-
-// The fields of the source header as the copy loop uses them.
-struct HeaderFields {
-  int count = 0;                   // N
-  std::vector<std::string> names;  // entry i-1: name of field i
-  std::vector<int> widths;         // entry i-1: `field width` of field i
-  int data_length = 1;             // R = sum of the widths + 1
-  int index_length = 4;            // X = 2 * N + 4
-};
+// The size of the blocks in which the copy reads its source and writes the new data file.
+constexpr size_t kBlockBytes = 256 * 1024;
 
 // Which records the copy takes: the split dialogue's range, or the purge's fixed selection.
 struct Selection {
@@ -50,7 +36,7 @@ struct Torvalk {
   int row_counter = 0;              // screen row of the listing read back
   std::string row_text;             // that row's 80 characters
 
-  HeaderFields fields;                    // loaded from the source header
+  database::FieldList fields;             // loaded from the source header
   int index_position = 0;                 // index entry last read; 0 before the first
   int data_record_number = 0;             // the data record the current entry points to
   std::string current_record;             // the data record as read, all R bytes
@@ -59,11 +45,14 @@ struct Torvalk {
   int records_written = 0;                // records copied into the new data file
   bool selection_made = false;
   Selection selection;
+  size_t block_bytes = kBlockBytes;  // the most the copy reads ahead or gathers in one piece
 };
 
 // Runs TORVALK from its start to its end or hand-back and tells how it ended; the outcome holds
 // the shared variables as they were at that moment. `t` is the program's values, fresh; tests
 // look at its screen and values afterwards.
-console::Outcome run_torvalk(const Machine& machine, Torvalk& t);
+files::Outcome run_torvalk(const program::Machine& machine, Torvalk& t);
+// The same with fresh values of its own: the run function main() names.
+files::Outcome run_torvalk_program(const program::Machine& machine);
 
 }  // namespace split

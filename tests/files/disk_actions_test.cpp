@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "files/faulty_file_system.h"
 #include "tests/support/drive_fixture.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ TEST_F(DiskActionsTest, SameFileComparesTheFilesNotTheNames) {
     const char* b;
     bool same;
   } cases[] = {
-      {"B:MAIL.DTA", "b:mail.dta", true},  {"A:LINK.DTA", "B:MAIL.DTA", true},
+      // A link out of drive A's folder reaches no file there at all.
+      {"B:MAIL.DTA", "b:mail.dta", true},  {"A:LINK.DTA", "B:MAIL.DTA", false},
       {"A:HARD.DTA", "B:MAIL.DTA", true},  {"A:MAIL.DTA", "B:MAIL.DTA", false},
       {"A:NONE.DTA", "B:MAIL.DTA", false}, {"A:../B/MAIL.DTA", "B:MAIL.DTA", false},
       {"", "B:MAIL.DTA", false},

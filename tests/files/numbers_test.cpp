@@ -65,6 +65,8 @@ TEST(TextToNumber, ReadsDecimalNumbers) {
       {"-0", 0},
       {"12-3", 12},
       {"0.1", 0.1f},
+      {"0000", 0},
+      {"9999999", 9999999},            // seven plain digits, as an index entry holds four
       {"16777217", 16777216},          // rounded to the nearest float
       {"1.701412E+38", 1.701412e38f},  // the largest number
   };
@@ -96,6 +98,38 @@ TEST(TextToNumber, OverflowBeyondTheLargestNumberIsError6) {
   EXPECT_EQ(error_of([] { text_to_number("1.701412E+38"); }), 0);
   EXPECT_EQ(error_of([] { text_to_number("&H80000100000000000000000000000000"); }), 0);
   EXPECT_EQ(error_of([] { text_to_number("-1.7E38"); }), 0);
+}
+
+// Texts far longer than the digits a number keeps still read as their whole value.
+TEST(TextToNumber, LongTextsReadAsTheirWholeValue) {
+  const std::string zeros(100000, '0');
+  const std::string nines(100000, '9');
+  const struct {
+    std::string text;
+    float value;
+  } cases[] = {
+      {zeros + "42", 42},
+      {"-" + zeros + "7.5", -7.5f},
+      {zeros, 0},
+      {"0." + zeros + "1", 0},  // too small to hold
+      {"1." + zeros + "E5", 1e5f},
+      {"." + zeros + "5E100005", 5e4f},
+      {"1E" + zeros + "5", 1e5f},
+      {"1E-" + nines, 0},
+      {"0E" + nines, 0},
+      {"&H" + zeros + "FF", 255},
+      // 16777217 lies halfway between two floats: the digits far behind it decide the way.
+      {"16777217." + zeros, 16777216},
+      {"16777217." + zeros + "1", 16777218},
+      {"16777217" + zeros + "1E-100001", 16777218},
+      {"-16777217." + zeros + "1E0", -16777218},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text_to_number(c.text), c.value) << c.text.substr(0, 20) << "... " << c.text.size();
+  }
+  for (const std::string& text : {"1" + zeros, "1E" + nines, "&H1" + zeros, "-1" + zeros + "E-3"}) {
+    EXPECT_EQ(error_of([&] { text_to_number(text); }), 6) << text.substr(0, 20);
+  }
 }
 
 TEST(TextToNumber, ReadsBackEveryNumberText) {

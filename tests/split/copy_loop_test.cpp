@@ -13,7 +13,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using console::StopKind;
+using files::StopKind;
 
 const handoff::SharedVariables kPurgeMail{"MAIL", 2};
 
@@ -36,11 +36,11 @@ class CopyLoopTest : public TorvalkTest {
   }
 
   // The new data file that holds `records` (in this order) and the two end markers.
-  static std::string new_data(const database::Header& header,
+  static std::string new_data(const database::FieldList& header,
                               const std::vector<std::vector<std::string>>& records) {
     std::string bytes;
     for (const auto& values : records) bytes += record_bytes(header, values);
-    const std::string marker = database::data_end_marker(database::data_record_length(header));
+    const std::string marker = database::data_end_marker(header.data_length);
     return bytes + marker + marker;
   }
 };
@@ -57,35 +57,38 @@ TEST_F(CopyLoopTest, PurgeCopiesEveryRecordNotDeletedInIndexOrderRenumbered) {
       {{2, 4}, {}},               // every record deleted
       {{}, {}},                   // no record at all
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.index_order));
-    empty_drive('A');
-    if (c.index_order.empty()) {
-      write_database("MAIL", people_header(), {});
-    } else {
-      write_database("MAIL", people_header(), people, c.index_order);
+  // Blocks of one record, of two and a part, and the program's own (one block holds them all).
+  const int r = people_header().data_length;
+  for (const size_t block : {static_cast<size_t>(r), static_cast<size_t>(2 * r + 1), size_t{0}})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.index_order) + " in blocks of " +
+                   std::to_string(block));
+      block_bytes_ = block;
+      empty_drive('A');
+      if (c.index_order.empty()) {
+        write_database("MAIL", people_header(), {});
+      } else {
+        write_database("MAIL", people_header(), people, c.index_order);
+      }
+      const auto before_b = snapshot(fixture_.folder('B'));
+      TorvalkRun run = start(kPurgeMail, keys({"x", "NEW", "Enter", "x"}));
+      EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver);
+      EXPECT_EQ(run.outcome.program, "vesprano");
+      EXPECT_EQ(run.outcome.database_name, "B:MAIL");
+      EXPECT_EQ(run.outcome.operation_mode, 2);
+      std::vector<std::vector<std::string>> expected;
+      for (int number : c.copied) expected.push_back(people[number - 1]);
+      EXPECT_EQ(fixture_.read_file('A', "NEW.DTA"), new_data(people_header(), expected));
+      EXPECT_EQ(fixture_.read_file('A', "NEW.HDR"),
+                text_file_bytes(database::header_file_text(people_header())));
+      EXPECT_EQ(fixture_.list('A'), (std::vector<std::string>{"NEW.DTA", "NEW.HDR"}));
+      EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
+      EXPECT_EQ(run.program->records_written, static_cast<int>(c.copied.size()));
     }
-    const auto before_b = snapshot(fixture_.folder('B'));
-    TorvalkRun run = start(kPurgeMail, keys({"x", "NEW", "Enter", "x"}));
-    EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver);
-    EXPECT_EQ(run.outcome.program, "vesprano");
-    EXPECT_EQ(run.outcome.database_name, "B:MAIL");
-    EXPECT_EQ(run.outcome.operation_mode, 2);
-    std::vector<std::vector<std::string>> expected;
-    for (int number : c.copied) expected.push_back(people[number - 1]);
-    EXPECT_EQ(fixture_.read_file('A', "NEW.DTA"), new_data(people_header(), expected));
-    EXPECT_EQ(fixture_.read_file('A', "NEW.HDR"),
-              text_file_bytes(database::header_file_text(people_header())));
-    EXPECT_EQ(fixture_.list('A'), (std::vector<std::string>{"NEW.DTA", "NEW.HDR"}));
-    EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
-    EXPECT_EQ(run.program->records_written, static_cast<int>(c.copied.size()));
-  }
 }
 
 TEST_F(CopyLoopTest, OnlyAFieldOneOfSlashesInEveryPositionIsDeleted) {
-  database::Header header;
-  header.names = {"CODE", "NOTE"};
-  header.widths = {4, 3};
+  const database::FieldList header = database::make_field_list({"CODE", "NOTE"}, {4, 3});
   const std::vector<std::vector<std::string>> records = {
       {"////", "del"},      {"///A", "one"}, {"/   ", "two"}, {"    ", "thr"},
       {"\xb0\xff//", "hi"}, {"//", "cut"},  // "//" is stored as "//" and two blanks

@@ -16,7 +16,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using console::StopKind;
+using files::StopKind;
 
 class ErrorHandlerTest : public TorvalkTest {};
 
@@ -50,6 +50,14 @@ TEST_F(ErrorHandlerTest, ReportsBeepsAndEndsWithoutHandingBack) {
          fixture_.write_file('B', "MAIL.HDR", "NAME\r\n20\r\nCITY\r\n");
        },
        keys({"x", "NEW", "Enter"}), 62, split::step::kReadFieldWidth, 9, false},
+      {"header of more fields than the program holds",
+       [&] {
+         write_mail();
+         std::string header;
+         for (int i = 1; i <= 43; ++i) header += "F" + std::to_string(i) + "\r\n1\r\n";
+         fixture_.write_file('B', "MAIL.HDR", header);
+       },
+       keys({"x", "NEW", "Enter"}), 5, split::step::kCheckFieldCount, 9, false},
       {"result name the file services refuse", [&] { write_mail(); }, keys({"x", "A.B", "Enter"}),
        52, split::step::kCreateNewData, 9, false},
       {"result name reaching outside drive A", [&] { write_mail(); }, keys({"x", "../X", "Enter"}),

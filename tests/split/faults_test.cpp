@@ -7,18 +7,18 @@
 #include <set>
 
 #include "console/keys.h"
-#include "files/faulty_file_system.h"
 #include "files/numbers.h"
 #include "split/steps.h"
 #include "tests/split/split_fixture.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace testing_support {
 namespace {
 
 using console::keys;
-using console::StopKind;
 using files::Fault;
 using files::FsOperation;
+using files::StopKind;
 
 // The key that ends the result name: the copy and the finish run after it.
 constexpr int kResultEnter = 4;
@@ -42,14 +42,18 @@ class FaultsTest : public TorvalkTest {
     return keys({"x", "NEW", "Enter", "NAME", "Enter", "A", "Enter", "C", "Enter", "x"});
   }
 
-  // Runs with `faulty`, calling `at_copy` once the result name is settled.
+  // Runs with `faulty`, calling `at_copy` once the result name is settled. The copy writes blocks
+  // of one record, so that a block is written in the walk and one is left for the finish.
   TorvalkRun run_with(files::FaultyFileSystem& faulty, float mode,
                       const std::function<void()>& at_copy) {
-    return run_torvalk(drives_, faulty, {"MAIL", mode}, script(mode), [&](ScriptedTerminal& t) {
-      t.on_wait = [&, at_copy](int taken) {
-        if (taken == kResultEnter) at_copy();
-      };
-    });
+    return run_torvalk(
+        drives_, faulty, {"MAIL", mode}, script(mode),
+        [&](ScriptedTerminal& t) {
+          t.on_wait = [&, at_copy](int taken) {
+            if (taken == kResultEnter) at_copy();
+          };
+        },
+        static_cast<size_t>(people_header().data_length));
   }
 
   // How many calls of `op` the copy and the finish of a clean run make.
@@ -73,6 +77,7 @@ TEST_F(FaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSour
       split::step::kReadDataRecord,
       split::step::kCreateNewData,
       split::step::kWriteRecord,
+      split::step::kWriteLastRecords,
       split::step::kWriteFirstEndMarker,
       split::step::kWriteSecondEndMarker,
       split::step::kCutNewData,
@@ -133,6 +138,58 @@ TEST_F(FaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSour
       }
     }
     EXPECT_EQ(steps_seen, expected_steps) << "mode " << mode;
+  }
+}
+
+// A drive A that fills up: the records go to the disk in blocks, so the full disk is met when a
+// block is written, in the walk or at its end, and never goes unreported. The new data file then
+// holds the whole blocks written before it and no end marker.
+TEST_F(FaultsTest, AFullDriveAIsMetWhenABlockIsWritten) {
+  const int r = people_header().data_length;
+  const struct {
+    const char* what;
+    size_t block;
+    int full_at;  // the write that meets the full disk; 0: the disk is full from the start
+    int step;
+    int records_kept;
+  } cases[] = {
+      {"the program's blocks", 0, 0, split::step::kWriteLastRecords, 0},
+      {"one record a block, no room", static_cast<size_t>(r), 0, split::step::kWriteRecord, 0},
+      {"one record a block, room for one", static_cast<size_t>(r), 2, split::step::kWriteRecord, 1},
+      {"one record a block, room for two", static_cast<size_t>(r), 3,
+       split::step::kWriteLastRecords, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prepare_drives();
+    const auto before_b = snapshot(fixture_.folder('B'));
+    files::FaultyFileSystem faulty(files::real_file_system());
+    TorvalkRun run = run_torvalk(
+        drives_, faulty, {"MAIL", 2}, script(2),
+        [&](ScriptedTerminal& t) {
+          t.on_wait = [&](int taken) {
+            if (taken != kResultEnter) return;
+            if (c.full_at == 0) {
+              faulty.fail_growth(Fault::kDiskFull);
+            } else {
+              faulty.fail(FsOperation::kWrite, c.full_at, Fault::kDiskFull, true);
+            }
+          };
+        },
+        c.block);
+    ASSERT_EQ(run.outcome.kind, StopKind::kErrorReport) << screen_dump(run.screen());
+    EXPECT_EQ(run.outcome.error_number, 61);
+    EXPECT_EQ(run.outcome.step_number, c.step);
+    const std::vector<std::vector<std::string>> copied = {{"ADAMS", "BOSTON", "1"},
+                                                          {"BAKER", "CAIRO", "3"}};
+    std::string records;
+    for (int k = 0; k < c.records_kept; ++k) records += record_bytes(people_header(), copied[k]);
+    const std::string kept = fixture_.read_file('A', "NEW.DTA");
+    EXPECT_EQ(kept.substr(0, records.size()), records);
+    EXPECT_EQ(kept.find_first_not_of('\0', records.size()), std::string::npos)
+        << "nothing but the records kept, and no end marker";
+    EXPECT_FALSE(fixture_.file_exists('A', "NEW.HDR"));
+    EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
   }
 }
 

@@ -14,7 +14,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using console::StopKind;
+using files::StopKind;
 
 const std::string kFieldPrompt =
     "WHICH FIELD WOULD YOU LIKE TO USE TO SPLIT THE FILE? (Enter the NAME)";
@@ -70,9 +70,8 @@ TEST_F(SplitDialogueTest, FieldListFillsTwoColumnsByThePrintZones) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.names.size());
-    database::Header header;
-    header.names = c.names;
-    header.widths.assign(c.names.size(), 4);
+    const database::FieldList header =
+        database::make_field_list(c.names, std::vector<int>(c.names.size(), 4));
     write_database("MAIL", header, {});
     TorvalkRun run = start({"MAIL", 1}, keys({"x"}) + lines({"NEW"}));
     const console::Screen& s = run.screen();
@@ -145,9 +144,7 @@ TEST_F(SplitDialogueTest, BoundsAreFilledToTheFieldWidthAndComparedInTextOrder) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     empty_drive('A');
-    database::Header header;
-    header.names = {"NO", "KEY"};
-    header.widths = {3, c.width};
+    const database::FieldList header = database::make_field_list({"NO", "KEY"}, {3, c.width});
     std::vector<std::vector<std::string>> records;
     for (size_t i = 0; i < c.values.size(); ++i)
       records.push_back({std::to_string(i), c.values[i]});
@@ -176,9 +173,7 @@ TEST_F(SplitDialogueTest, BoundsAreFilledToTheFieldWidthAndComparedInTextOrder) 
 // selection exists, Adams is skipped by its index key unread, Baker is copied, Clark ends the copy
 // and Davis is never read. The data file holds them in another order than the index.
 TEST_F(SplitDialogueTest, OnlyTheRangeAndTheFirstRecordAreReadFromTheDataFile) {
-  database::Header header;
-  header.names = {"NAME", "CITY"};
-  header.widths = {5, 6};
+  const database::FieldList header = database::make_field_list({"NAME", "CITY"}, {5, 6});
   const std::vector<std::vector<std::string>> data = {{"Davis", "DOVER"},
                                                       {"Clark", "CAIRO"},
                                                       {"Baker", "BERN"},
@@ -201,9 +196,7 @@ TEST_F(SplitDialogueTest, OnlyTheRangeAndTheFirstRecordAreReadFromTheDataFile) {
 
 // A deleted record is never copied; one above the upper bound still ends the copy.
 TEST_F(SplitDialogueTest, DeletedRecordsAreSkippedInTheRangeAndStopAboveIt) {
-  database::Header header;
-  header.names = {"NAME", "CITY"};
-  header.widths = {5, 3};
+  const database::FieldList header = database::make_field_list({"NAME", "CITY"}, {5, 3});
   const std::vector<std::vector<std::string>> records = {
       {"X", "AAA"}, {"/////", "BBB"}, {"Y", "CCC"}, {"/////", "DDD"}, {"V", "BBB"}};
   write_database("MAIL", header, records);

@@ -8,13 +8,14 @@
 #include <filesystem>
 
 #include "console/keys.h"
+#include "split/steps.h"
 #include "tests/split/split_fixture.h"
 
 namespace testing_support {
 namespace {
 
 using console::keys;
-using console::StopKind;
+using files::StopKind;
 
 const std::string kSplitNotice =
     "1|IN ORDER TO SPLIT A FILE, IT MUST BE SORTED BY THE FIELD YOU WANT TO SPLIT BY.\n"
@@ -247,6 +248,8 @@ TEST_F(StartupTest, AResultThatIsTheSourceItselfIsAskedAgain) {
   namespace fs = std::filesystem;
   const fs::path b = fixture_.folder('B');
   const fs::path a = fixture_.folder('A');
+  // Links stay inside their folder (a link out of it reaches nothing): drives A and B share one
+  // folder for the linked cases; a hard link is the file itself from any folder.
   const struct {
     const char* what;
     const char* result;
@@ -255,18 +258,19 @@ TEST_F(StartupTest, AResultThatIsTheSourceItselfIsAskedAgain) {
   } cases[] = {
       {"one folder", "MAIL", [] {}, true},
       {"one folder, other case", "mail", [] {}, true},
-      {"data file linked", "COPY", [&] { fs::create_symlink(b / "MAIL.DTA", a / "COPY.DTA"); },
-       false},
+      {"data file linked", "COPY", [&] { fs::create_symlink("MAIL.DTA", b / "COPY.DTA"); }, true},
       {"data file hard link", "COPY", [&] { fs::create_hard_link(b / "MAIL.DTA", a / "COPY.DTA"); },
        false},
-      {"header linked", "COPY", [&] { fs::create_symlink(b / "MAIL.HDR", a / "COPY.HDR"); }, false},
+      {"header linked", "COPY", [&] { fs::create_symlink("MAIL.HDR", b / "COPY.HDR"); }, true},
       {"data file linked to the index", "COPY",
-       [&] { fs::create_symlink(b / "MAIL.INX", a / "COPY.DTA"); }, false},
+       [&] { fs::create_symlink("MAIL.INX", b / "COPY.DTA"); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(a);
     fs::create_directory(a);
+    fs::remove(b / "COPY.DTA");
+    fs::remove(b / "COPY.HDR");
     c.make();
     const auto before = snapshot(b.string());
     files::Drives drives = drives_;
@@ -279,6 +283,20 @@ TEST_F(StartupTest, AResultThatIsTheSourceItselfIsAskedAgain) {
     EXPECT_EQ(trimmed_row(run.screen(), 11), kResultPrompt);
     EXPECT_EQ(snapshot(b.string()), before);
   }
+}
+
+TEST_F(StartupTest, AResultLinkedOutOfDriveAIsNoFileAndCannotBeCreated) {
+  write_mail();
+  namespace fs = std::filesystem;
+  fs::create_symlink(fs::path(fixture_.folder('B')) / "MAIL.DTA",
+                     fs::path(fixture_.folder('A')) / "COPY.DTA");
+  const auto before = snapshot(fixture_.folder('B'));
+  TorvalkRun run = start({"MAIL", 2}, keys({"x", "COPY", "Enter", "x"}));
+  EXPECT_EQ(run.outcome.kind, StopKind::kErrorReport);
+  EXPECT_EQ(run.outcome.error_number, 67);
+  EXPECT_EQ(run.outcome.step_number, split::step::kCreateNewData);
+  EXPECT_EQ(snapshot(fixture_.folder('B')), before);
+  EXPECT_FALSE(fixture_.file_exists('A', "COPY.HDR"));
 }
 
 }  // namespace

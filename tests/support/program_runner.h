@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "console/keys.h"
-#include "console/outcome.h"
 #include "entry/vesprano.h"
 #include "files/drives.h"
 #include "files/file_system.h"
+#include "files/outcome.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
 
 struct VespranoRun {
-  console::Outcome outcome;
+  files::Outcome outcome;
   std::unique_ptr<entry::Vesprano> program;  // the values and the screen after the run
   std::unique_ptr<ScriptedTerminal> terminal;
 

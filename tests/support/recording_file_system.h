@@ -49,9 +49,10 @@ class RecordingFileSystem : public files::FileSystem {
     return -1;
   }
 
-  int open(const std::string& path, files::OpenHow how, int* handle) override {
-    const int status = inner_.open(path, how, handle);
-    if (status == 0) paths_[*handle] = path;
+  int open(const std::string& folder, const std::string& name, files::OpenHow how,
+           int* handle) override {
+    const int status = inner_.open(folder, name, how, handle);
+    if (status == 0) paths_[*handle] = folder + "/" + name;
     return status;
   }
   int read(int handle, uint64_t offset, size_t count, std::string* out) override {
@@ -80,13 +81,18 @@ class RecordingFileSystem : public files::FileSystem {
   int kind(const std::string& path, files::FileKind* kind) override {
     return inner_.kind(path, kind);
   }
-  int remove(const std::string& path) override {
-    const int status = inner_.remove(path);
-    if (status == 0) events.push_back({Kind::kRemove, path});
+  int entry_kind(const std::string& folder, const std::string& name,
+                 files::FileKind* kind) override {
+    return inner_.entry_kind(folder, name, kind);
+  }
+  int remove(const std::string& folder, const std::string& name) override {
+    const int status = inner_.remove(folder, name);
+    if (status == 0) events.push_back({Kind::kRemove, folder + "/" + name});
     return status;
   }
-  int identity(const std::string& path, files::FileIdentity* identity) override {
-    return inner_.identity(path, identity);
+  int identity(const std::string& folder, const std::string& name,
+               files::FileIdentity* identity) override {
+    return inner_.identity(folder, name, identity);
   }
   int truncate(int handle, uint64_t size) override {
     const int status = inner_.truncate(handle, size);

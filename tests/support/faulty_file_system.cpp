@@ -1,4 +1,4 @@
-#include "files/faulty_file_system.h"
+#include "tests/support/faulty_file_system.h"
 
 #include <cerrno>
 
@@ -51,9 +51,10 @@ int FaultyFileSystem::next_call(FsOperation op) {
   return status;
 }
 
-int FaultyFileSystem::open(const std::string& path, OpenHow how, int* handle) {
+int FaultyFileSystem::open(const std::string& folder, const std::string& name, OpenHow how,
+                           int* handle) {
   const int status = next_call(FsOperation::kOpen);
-  return status != 0 ? status : inner_.open(path, how, handle);
+  return status != 0 ? status : inner_.open(folder, name, how, handle);
 }
 
 int FaultyFileSystem::read(int handle, uint64_t offset, size_t count, std::string* out) {
@@ -85,14 +86,21 @@ int FaultyFileSystem::sync(int handle) {
   return status != 0 ? status : inner_.sync(handle);
 }
 
-int FaultyFileSystem::remove(const std::string& path) {
+int FaultyFileSystem::remove(const std::string& folder, const std::string& name) {
   const int status = next_call(FsOperation::kWrite);
-  return status != 0 ? status : inner_.remove(path);
+  return status != 0 ? status : inner_.remove(folder, name);
 }
 
 int FaultyFileSystem::truncate(int handle, uint64_t size) {
   const int status = next_call(FsOperation::kWrite);
-  return status != 0 ? status : inner_.truncate(handle, size);
+  if (status != 0) return status;
+  if (growth_fails_) {
+    uint64_t old_size = 0;
+    const int size_status = inner_.size(handle, &old_size);
+    if (size_status != 0) return size_status;
+    if (size > old_size) return errno_for_fault(growth_fault_);
+  }
+  return inner_.truncate(handle, size);
 }
 
 int FaultyFileSystem::sync_folder(const std::string& folder) {

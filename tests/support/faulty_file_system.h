@@ -35,7 +35,7 @@ class FaultyFileSystem : public FileSystem {
   // How many calls of kind `op` were made since construction, failed ones included.
   int calls(FsOperation op) const;
 
-  int open(const std::string& path, OpenHow how, int* handle) override;
+  int open(const std::string& folder, const std::string& name, OpenHow how, int* handle) override;
   int read(int handle, uint64_t offset, size_t count, std::string* out) override;
   int write(int handle, uint64_t offset, std::string_view data) override;
   int size(int handle, uint64_t* size) override { return inner_.size(handle, size); }
@@ -45,9 +45,13 @@ class FaultyFileSystem : public FileSystem {
     return inner_.list(folder, names);
   }
   int kind(const std::string& path, FileKind* kind) override { return inner_.kind(path, kind); }
-  int remove(const std::string& path) override;
-  int identity(const std::string& path, FileIdentity* identity) override {
-    return inner_.identity(path, identity);
+  int entry_kind(const std::string& folder, const std::string& name, FileKind* kind) override {
+    return inner_.entry_kind(folder, name, kind);
+  }
+  int remove(const std::string& folder, const std::string& name) override;
+  int identity(const std::string& folder, const std::string& name,
+               FileIdentity* identity) override {
+    return inner_.identity(folder, name, identity);
   }
   int truncate(int handle, uint64_t size) override;
   int sync_folder(const std::string& folder) override;
