@@ -3,6 +3,7 @@
 // shared variables it is started with. The run ends when the program ends, hands over, reports an
 // error or the script runs out.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,11 @@ struct VespranoRun {
   const console::Screen& screen() const { return program->rt.console.screen; }
 };
 
+// `on_wait`, when given, is called at each wait for a key with the terminal and the keys taken;
+// `keep_screens` keeps the screen of every wait.
 VespranoRun run_vesprano(const files::Drives& drives, files::FileSystem& fs,
-                         handoff::SharedVariables shared, std::vector<console::Key> script);
+                         handoff::SharedVariables shared, std::vector<console::Key> script,
+                         std::function<void(ScriptedTerminal&, int)> on_wait = {},
+                         bool keep_screens = false);
 
 }  // namespace testing_support
