@@ -12,27 +12,13 @@
 
 #include "files/file_system.h"
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/held_lock.h"
 
 namespace testing_support {
 namespace {
 
 using files::LockKind;
 using files::LockWait;
-
-// Another program's hold on a database: a lock on its data file through a handle of its own.
-struct Holder {
-  Holder(const DriveFixture& drives, const std::string& data_file, LockKind kind) {
-    files::FileSystem& fs = files::real_file_system();
-    EXPECT_EQ(fs.open(drives.folder('B'), data_file, files::OpenHow::kReadWrite, &handle), 0);
-    EXPECT_EQ(fs.lock(handle, kind, LockWait::kTry), 0);
-  }
-  ~Holder() { release(); }
-  void release() {
-    if (handle >= 0) files::real_file_system().close(handle);
-    handle = -1;
-  }
-  int handle = -1;
-};
 
 class LockingTest : public ManagerTest {
  protected:
@@ -72,7 +58,7 @@ TEST_F(LockingTest, WritingCommandsNeedTheDatabaseAloneAndReadingOnesShareIt) {
     const std::string what = c.arguments[0] + (c.held == LockKind::kShared ? " shared" : "");
     write_mail();
     const std::map<std::string, std::string> before = drive_b();
-    Holder holder(drives_, "MAIL.DTA", c.held);
+    HeldLock holder(drives_.folder('B'), "MAIL.DTA", c.held);
     const CommandRun run = command(c.arguments, kRow);
     EXPECT_EQ(run.status, c.status) << what << ": " << run.err;
     if (c.status == 3) {
@@ -91,7 +77,7 @@ TEST_F(LockingTest, WritingCommandsNeedTheDatabaseAloneAndReadingOnesShareIt) {
 TEST_F(LockingTest, WaitAfterTheCommandGoesOnOnceTheHolderLetsGo) {
   write_mail();
   const std::map<std::string, std::string> before = drive_b();
-  Holder holder(drives_, "MAIL.DTA", LockKind::kExclusive);
+  HeldLock holder(drives_.folder('B'), "MAIL.DTA", LockKind::kExclusive);
   CommandRun run;
   std::thread importer([&] { run = command({"import", "--wait", "MAIL", "-"}, kRow); });
   // However long the holder keeps it, the waiting import writes nothing meanwhile.
@@ -113,12 +99,12 @@ TEST_F(LockingTest, WaitAfterTheCommandGoesOnOnceTheHolderLetsGo) {
 TEST_F(LockingTest, CreateLocksTheNewDataFileUntilTheDatabaseIsMade) {
   // A database already there is refused before any lock is tried, held or not.
   write_mail();
-  Holder holder(drives_, "MAIL.DTA", LockKind::kExclusive);
+  HeldLock holder(drives_.folder('B'), "MAIL.DTA", LockKind::kExclusive);
   EXPECT_EQ(command({"create", "MAIL", "NAME:5"}).status, 1);
   holder.release();
   // The new database is made whole, and nothing of it stays locked after the command.
   ASSERT_EQ(command({"create", "NEW", "NAME:5"}).status, 0);
-  Holder after(drives_, "NEW.DTA", LockKind::kExclusive);
+  HeldLock after(drives_.folder('B'), "NEW.DTA", LockKind::kExclusive);
   EXPECT_EQ(drives_.read_file('B', "NEW.DTA"), database::data_end_marker(6));
   after.release();
   EXPECT_TRUE(vesprano_opens("NEW"));
