@@ -37,6 +37,21 @@ constexpr int kSyncEndMarkers = 310;
 constexpr int kStartTorvalk = 400;
 constexpr int kStartKalidor = 410;
 
+// Saving a record (add and modify mode) and reading one (display and modify mode). A new record
+// goes data record first, then the end markers one past it, then the index entry that commits it.
+constexpr int kFillDataRecord = 500;
+constexpr int kWriteDataRecord = 505;
+constexpr int kFillIndexMarkerAhead = 510;
+constexpr int kWriteIndexMarkerAhead = 515;
+constexpr int kFillDataMarkerAhead = 520;
+constexpr int kWriteDataMarkerAhead = 525;
+constexpr int kSyncBeforeCommit = 530;
+constexpr int kFillIndexRecord = 535;
+constexpr int kWriteIndexRecord = 540;
+constexpr int kSyncSavedRecord = 545;
+constexpr int kReadIndexEntry = 600;
+constexpr int kReadDataRecord = 605;
+
 }  // namespace entry::step
 
 namespace entry::resume {

@@ -42,6 +42,10 @@ struct Vesprano {
   std::vector<std::string> entry_values;
   float index_length = 0;  // X = 2 * N + 4
   float data_length = 0;   // R = sum of the widths + 1
+
+  // The field editor's state that lives from one field to the next.
+  bool message_showing = false;  // a message stands in the message area on row 1
+  bool quit_confirmed = false;   // the last quit question was answered Y
 };
 
 // Runs VESPRANO from its start to its end or hand-over and tells how it ended; the outcome holds

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "database/formats.h"
+#include "entry/procedures.h"
 #include "files/drives.h"
 #include "files/file_system.h"
 #include "tests/support/drive_fixture.h"
@@ -82,6 +84,29 @@ class EntryTest : public ::testing::Test {
 
   VespranoRun start(handoff::SharedVariables shared, std::vector<console::Key> script) {
     return run_vesprano(drives_, *fs_, std::move(shared), std::move(script));
+  }
+
+  // As start, with `prepare` given the terminal before the run (to keep its screens, or to change
+  // the world when a given key is about to be taken).
+  VespranoRun start_prepared(handoff::SharedVariables shared, std::vector<console::Key> script,
+                             const std::function<void(ScriptedTerminal&)>& prepare) {
+    VespranoRun run;
+    run.terminal = std::make_unique<ScriptedTerminal>(std::move(script));
+    prepare(*run.terminal);
+    run.program = std::make_unique<entry::Vesprano>();
+    entry::Machine machine{run.terminal.get(), fs_, drives_, std::move(shared)};
+    run.outcome = entry::run_vesprano(machine, *run.program);
+    return run;
+  }
+
+  // Runs VESPRANO's start-up on the database `name` of drive B into `v`, with `terminal` as its
+  // terminal (keys added to it later drive the steps a test calls itself).
+  void open_program(entry::Vesprano& v, ScriptedTerminal& terminal, const std::string& name) {
+    console::start_console(v.rt.console, terminal);
+    v.rt.files.fs = fs_;
+    v.rt.files.drives = drives_;
+    v.shared = handoff::SharedVariables{name, 1};
+    entry::start_up(v);
   }
 
   DriveFixture fixture_;
