@@ -181,6 +181,13 @@ bool try_end_markers_at(Vesprano& v, float position) {
     files::write_items(f, file, {console::text_item(bytes)});
     files::write_record(f, file, position);
   };
+  // A write that found no room closed its file again; later steps find both files open.
+  auto reopen_if_possible = [&] {
+    try {
+      reopen();
+    } catch (const console::Failure&) {
+    }
+  };
   std::string old_entry;
   try {
     reopen();
@@ -188,6 +195,7 @@ bool try_end_markers_at(Vesprano& v, float position) {
     old_entry = files::read_characters(f, kIndexFile, x);
     put(kIndexFile, database::index_end_marker(x));
   } catch (const console::Failure&) {
+    reopen_if_possible();
     return false;  // nothing was changed
   }
   try {
@@ -205,6 +213,7 @@ bool try_end_markers_at(Vesprano& v, float position) {
     files::sync_file(f, kIndexFile);
   } catch (const console::Failure&) {
   }
+  reopen_if_possible();
   return false;
 }
 
