@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "database/field_list.h"
 #include "database/formats.h"
 #include "entry/vesprano.h"
 #include "tests/support/scripted_terminal.h"
@@ -31,9 +32,8 @@ struct BigDatabase {
     drives.current_drive = 'A';
     std::filesystem::create_directory(drives.folder_a);
     std::filesystem::create_directory(drives.folder_b);
-    database::Header header;
-    header.names = {"NAME", "CITY", "ZIP#"};
-    header.widths = {20, 15, 5};
+    const database::FieldList header =
+        database::make_field_list({"NAME", "CITY", "ZIP#"}, {20, 15, 5});
     std::string index;
     std::string data;
     for (int k = 1; k <= kRecords; ++k) {
@@ -43,8 +43,8 @@ struct BigDatabase {
       index += database::build_index_entry(values, k);
       data += database::build_data_record(header, values);
     }
-    index += database::index_end_marker(database::index_entry_length(header));
-    data += database::data_end_marker(database::data_record_length(header));
+    index += database::index_end_marker(header.index_length);
+    data += database::data_end_marker(header.data_length);
     write(path("BIG.HDR"), database::header_file_text(header));
     write(path("BIG.INX"), index);
     write(path("BIG.DTA"), data);
@@ -65,9 +65,13 @@ void BM_OpenDatabaseOf9999Records(benchmark::State& state) {
   for (auto _ : state) {
     testing_support::ScriptedTerminal terminal;  // no keys: the run ends at the menu
     entry::Vesprano v;
-    entry::Machine machine{&terminal, &files::real_file_system(), big.drives, {"BIG", 1}};
-    const console::Outcome outcome = entry::run_vesprano(machine, v);
-    if (v.end_position != kRecords + 1 || outcome.kind != console::StopKind::kScriptEnded) {
+    program::Machine machine;
+    machine.terminal = &terminal;
+    machine.fs = &files::real_file_system();
+    machine.drives = big.drives;
+    machine.shared = {"BIG", 1};
+    const files::Outcome outcome = entry::run_vesprano(machine, v);
+    if (v.end_position != kRecords + 1 || outcome.kind != files::StopKind::kScriptEnded) {
       state.SkipWithError("the database did not open");
       break;
     }

@@ -21,7 +21,8 @@ void refusal_sound(Console& console) {
 }
 
 void set_soft_key(Console& console, int key_number, std::string_view text) {
-  if (key_number < 1 || key_number > static_cast<int>(console.soft_keys.size())) raise_error(5);
+  if (key_number < 1 || key_number > static_cast<int>(console.soft_keys.size()))
+    raise_error(error::kIllegalFunctionCall);
   console.soft_keys[key_number - 1] = std::string(text.substr(0, 15));
 }
 

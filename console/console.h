@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/print_items.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -41,25 +42,6 @@ void write_text(Console& console, std::string_view text);
 // A line end through the character writer.
 void write_line_end(Console& console);
 
-// Print items and separators.
-enum class Separator { kNone, kNextZone, kLineEnd };
-struct PrintItem {
-  enum class Kind { kText, kNumber, kBlanks };
-  Kind kind = Kind::kText;
-  std::string text;
-  float number = 0;
-  int blanks = 0;
-  Separator separator = Separator::kNone;
-};
-inline PrintItem text_item(std::string_view text, Separator separator = Separator::kNone) {
-  return PrintItem{PrintItem::Kind::kText, std::string(text), 0, 0, separator};
-}
-inline PrintItem number_item(float number, Separator separator = Separator::kNone) {
-  return PrintItem{PrintItem::Kind::kNumber, {}, number, 0, separator};
-}
-inline PrintItem blanks_item(int count, Separator separator = Separator::kNone) {
-  return PrintItem{PrintItem::Kind::kBlanks, {}, 0, count, separator};
-}
 // Prints the items in order, each followed by its separator; no items: just a line end.
 void print(Console& console, std::initializer_list<PrintItem> items);
 // Shorthands: one text with a line end, and one text with no line end.
@@ -74,8 +56,11 @@ uint8_t character_at(const Console& console, int row, int column);
 std::string poll_key(Console& console);
 // Waits for n keys; an extended key gives only its 0.
 std::string read_keys(Console& console, int count);
+// Thrown by the line reader at Ctrl-Break, once it has written "*Break*": the program ends.
+struct Break {};
+
 // The line reader: prompt, optional "? ", editing keys, Enter ends; a line end after it unless
-// `stay`. Ctrl-Break writes 13 and "*Break*" and throws ProgramStop (kBreak).
+// `stay`. Ctrl-Break writes 13 and "*Break*" and throws Break.
 std::string read_line(Console& console, std::string_view prompt, bool question_mark, bool stay);
 
 // The beep (800 Hz, about 0.22 s) and the line reader's refusal sound. Return at once.

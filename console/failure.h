@@ -5,6 +5,26 @@
 
 namespace console {
 
+// The error numbers of the system by name; files/errors.h holds their messages.
+namespace error {
+constexpr int kIllegalFunctionCall = 5;
+constexpr int kOverflow = 6;
+constexpr int kOutOfMemory = 7;
+constexpr int kRecordBufferOverflow = 50;
+constexpr int kBadFileNumber = 52;
+constexpr int kFileNotFound = 53;
+constexpr int kBadFileMode = 54;
+constexpr int kFileAlreadyOpen = 55;
+constexpr int kDiskFull = 61;
+constexpr int kInputPastEnd = 62;
+constexpr int kBadRecordNumber = 63;
+constexpr int kTooManyFiles = 67;
+constexpr int kDiskWriteProtect = 70;
+constexpr int kDiskNotReady = 71;
+constexpr int kDiskMediaError = 72;
+}  // namespace error
+
+// A raised failure: the error number.
 struct Failure {
   int error_number;
 };

@@ -5,13 +5,11 @@
 
 #include "console/console.h"
 #include "console/key_delivery.h"
-#include "console/outcome.h"
 
 namespace console {
 namespace {
 
 constexpr size_t kLineCapacity = 255;
-constexpr int kLastScrollingRow = 24;
 constexpr int kLineTabWidth = 8;
 
 struct Position {
@@ -126,10 +124,7 @@ void type_tab(LineState& line) {
   set_insert_mode(line.console, false);
   write_char(line.console, 13);
   write_text(line.console, "*Break*");
-  Outcome outcome;
-  outcome.kind = StopKind::kBreak;
-  outcome.exit_status = 1;
-  throw ProgramStop{outcome};
+  throw Break{};
 }
 
 enum class Edit { kNone, kLeft, kRight, kEnd, kEraseToEnd, kDelete, kToggleInsert, kRefuse };

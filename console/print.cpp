@@ -1,67 +1,84 @@
-// Print items with their placement rules.
+// Print items: the renderer shared by the screen and the text files, and printing on the screen.
 
 #include "console/console.h"
 #include "console/number_text.h"
+#include "console/print_items.h"
 
 namespace console {
 namespace {
 
 constexpr int kZoneWidth = 14;
 
-// A text that does not fit the rest of the row starts on a new row, unless the row is empty.
-void print_text_item(Console& console, std::string_view text) {
-  int room = kColumns - (cursor_column(console) - 1);
-  if (static_cast<int>(text.size()) > room && cursor_column(console) != 1) {
-    write_line_end(console);
+void put_blanks(ItemTarget& target, int count) {
+  if (count > 0) target.put(std::string(static_cast<size_t>(count), ' '));
+}
+
+void put_text(ItemTarget& target, const LineRules& rules, std::string_view text) {
+  const int room = rules.width - target.column();
+  if (rules.width > 0 && static_cast<int>(text.size()) > room && target.column() != 0) {
+    target.line_end();
   }
-  write_text(console, text);
+  target.put(text);
 }
 
-void print_blanks(Console& console, int count) {
-  if (count < 0) return;
-  for (int i = 0; i < count % kColumns; ++i) write_char(console, ' ');
-}
-
-void next_zone(Console& console) {
-  int offset = cursor_column(console) - 1;
-  int gap = kZoneWidth - offset % kZoneWidth;
-  if (offset + gap + kZoneWidth > kColumns) {
-    write_line_end(console);
+void next_zone(ItemTarget& target, const LineRules& rules) {
+  const int offset = target.column();
+  const int gap = kZoneWidth - offset % kZoneWidth;
+  if (rules.width > 0 && offset + gap + kZoneWidth > rules.width) {
+    target.line_end();
   } else {
-    print_blanks(console, gap);
+    put_blanks(target, gap % rules.blank_modulus);
   }
 }
+
+// The screen as a target: the cursor's column, the character writer.
+class ScreenTarget : public ItemTarget {
+ public:
+  explicit ScreenTarget(Console& console) : console_(console) {}
+  int column() const override { return cursor_column(console_) - 1; }
+  void put(std::string_view text) override { write_text(console_, text); }
+  void line_end() override { write_line_end(console_); }
+
+ private:
+  Console& console_;
+};
 
 }  // namespace
 
-void print(Console& console, std::initializer_list<PrintItem> items) {
+void render_items(std::initializer_list<PrintItem> items, ItemTarget& target,
+                  const LineRules& rules) {
   if (items.size() == 0) {
-    write_line_end(console);
+    target.line_end();
     return;
   }
   for (const PrintItem& item : items) {
     switch (item.kind) {
       case PrintItem::Kind::kText:
-        print_text_item(console, item.text);
+        put_text(target, rules, item.text);
         break;
       case PrintItem::Kind::kNumber:
-        print_text_item(console, number_text(item.number) + " ");
+        put_text(target, rules, number_text(item.number) + " ");
         break;
       case PrintItem::Kind::kBlanks:
-        print_blanks(console, item.blanks);
+        if (item.blanks > 0) put_blanks(target, item.blanks % rules.blank_modulus);
         break;
     }
     switch (item.separator) {
       case Separator::kNone:
         break;
       case Separator::kNextZone:
-        next_zone(console);
+        next_zone(target, rules);
         break;
       case Separator::kLineEnd:
-        write_line_end(console);
+        target.line_end();
         break;
     }
   }
+}
+
+void print(Console& console, std::initializer_list<PrintItem> items) {
+  ScreenTarget screen(console);
+  render_items(items, screen, kScreenLines);
 }
 
 void print_line(Console& console, std::string_view text) {

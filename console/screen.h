@@ -10,6 +10,7 @@ namespace console {
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
+constexpr int kLastScrollingRow = 24;       // rows 1-24 scroll; row 25 never does
 constexpr uint8_t kNormalAttribute = 0x07;  // light grey on black
 
 struct Cell {

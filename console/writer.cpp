@@ -6,13 +6,13 @@
 namespace console {
 namespace {
 
-constexpr int kLastScrollingRow = 24;
 constexpr int kTabWidth = 8;
 
 // Error 5 unless row, column is a cell the program may use.
 void check_position(const Screen& screen, int row, int column) {
   int last_row = screen.labels_on ? kLastScrollingRow : kRows;
-  if (row < 1 || row > last_row || column < 1 || column > kColumns) raise_error(5);
+  if (row < 1 || row > last_row || column < 1 || column > kColumns)
+    raise_error(error::kIllegalFunctionCall);
 }
 
 void blank_row(Screen& screen, int row) {

@@ -8,36 +8,32 @@
 #include <string_view>
 #include <vector>
 
+#include "database/field_list.h"
+
 namespace database {
 
-constexpr int kMaxFields = 42;
 constexpr char kEndMarkerChar = '\\';
 constexpr char kDeletedChar = '/';
 constexpr char kCarriageReturn = 13;
 
-struct Header {
-  std::vector<std::string> names;  // line 2i-1: name of field i
-  std::vector<int> widths;         // line 2i: width of field i
-  int field_count() const { return static_cast<int>(names.size()); }
-};
-
-// R = sum of the widths + 1.
-int data_record_length(const Header& header);
-// X = 2 * N + 4.
-int index_entry_length(const Header& header);
+// The extensions of the three files, with their point.
+constexpr std::string_view kHeaderExtension = ".HDR";
+constexpr std::string_view kDataExtension = ".DTA";
+constexpr std::string_view kIndexExtension = ".INX";
+// The file names of a database: its name as the program holds it ("B:MAIL") and the extension.
+std::string header_file_name(std::string_view database_name);
+std::string data_file_name(std::string_view database_name);
+std::string index_file_name(std::string_view database_name);
 
 // The header file's text: name, line end, width, line end, for every field (no byte 26).
-std::string header_file_text(const Header& header);
-// Reads a header file's bytes as the loaders do (pairs up to the end or byte 26). Empty when a
-// name has no width line after it.
-bool parse_header_text(std::string_view bytes, Header* header);
+std::string header_file_text(const FieldList& fields);
 
 // A value padded with blanks (or cut) to `width`.
 std::string fit_to_width(std::string_view value, int width);
 // The data record of the values: each fitted to its width, then a carriage return.
-std::string build_data_record(const Header& header, const std::vector<std::string>& values);
+std::string build_data_record(const FieldList& fields, const std::vector<std::string>& values);
 // The N values of a record of R bytes, by the field widths.
-std::vector<std::string> split_data_record(const Header& header, std::string_view record);
+std::vector<std::string> split_data_record(const FieldList& fields, std::string_view record);
 
 // The first two characters of a value; a one-character value gets a blank after it.
 std::string index_key(std::string_view value);
@@ -54,14 +50,5 @@ std::string index_end_marker(int entry_length);
 bool is_end_marker(std::string_view record_or_entry);
 // Field 1 is "/" in every one of its positions.
 bool is_deleted_record(std::string_view field_one_value);
-
-// The consistency rules the readers rely on, checked over the three files' bytes.
-struct Consistency {
-  bool consistent = false;
-  int end_position = 0;               // position of the index end marker (0 when none)
-  std::vector<std::string> problems;  // one line each, empty when consistent
-};
-Consistency check_consistency(const Header& header, std::string_view index_bytes,
-                              std::string_view data_bytes);
 
 }  // namespace database

@@ -163,7 +163,7 @@ void save_record(Vesprano& v, SaveKind kind) {
     keys_from.push_back(std::move(value));
     value.clear();
   }
-  data_record += v.carriage_return;
+  data_record += database::kCarriageReturn;
   const std::string index_record =
       database::build_index_entry(keys_from, files::round_to_whole(v.data_record_number));
 

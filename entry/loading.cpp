@@ -1,35 +1,49 @@
 // Header loading and file opening: the four start-up steps and the end markers.
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "database/formats.h"
+#include "entry/file_numbers.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
 #include "files/error_trap.h"
 #include "files/errors.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/header_loader.h"
 
 namespace entry {
 
 namespace {
 
-constexpr int kHeaderFile = 1;
-constexpr int kIndexFile = 1;
-constexpr int kDataFile = 2;
+constexpr int kHeaderFile = 1;  // read and closed again before the index file takes its number
+constexpr int kIndexFile = file_number::kIndex;
+constexpr int kDataFile = file_number::kData;
 
 // The record form holds 1 to 42 fields in two columns of 21; a value area (and the column
 // after it, where the field editor's cursor may rest) must stay on the row and, in the left
 // column of a two-column form, clear of the right-hand labels.
-bool header_fits_form(const Vesprano& v) {
-  if (v.field_count < 1 || v.field_count > database::kMaxFields) return false;
-  const float widest = v.field_count > 21 ? 26 : 66;
-  for (float width : v.field_widths) {
-    if (width < 1 || width != files::whole_part(width) || width > widest) return false;
+bool header_fits_form(const database::FieldList& fields) {
+  if (fields.count < 1) return false;
+  const int widest = fields.count > 21 ? 26 : 66;
+  for (int width : fields.widths) {
+    if (width > widest) return false;
   }
   return true;
 }
+
+// What VESPRANO takes of a header: whole widths of at least 1, at most 42 fields.
+constexpr program::HeaderLoad kHeaderLoad = {
+    .file = kHeaderFile,
+    .steps = {.open = step::kOpenHeader,
+              .at_end = step::kHeaderAtEnd,
+              .name = step::kReadFieldName,
+              .width = step::kReadFieldWidth},
+    .limits = {.max_fields = database::kMaxFields, .whole_widths = true, .min_width = 1},
+};
 
 [[noreturn]] void refuse_header(Vesprano& v) {
   console::clear_screen(v.rt.console);
@@ -39,54 +53,30 @@ bool header_fits_form(const Vesprano& v) {
   exit_path(v, "Can't use HDR file in drive B: the record form cannot hold its fields");
 }
 
-int field_count(const Vesprano& v) {
-  return files::round_to_whole(v.field_count);
-}
-
 }  // namespace
 
-std::string header_file_name(const Vesprano& v) {
-  return v.shared.database_name + ".HDR";
-}
 std::string index_file_name(const Vesprano& v) {
-  return v.shared.database_name + ".INX";
+  return database::index_file_name(v.shared.database_name);
 }
 std::string data_file_name(const Vesprano& v) {
-  return v.shared.database_name + ".DTA";
+  return database::data_file_name(v.shared.database_name);
 }
 
 void load_header(Vesprano& v) {
-  files::OpenFiles& f = v.rt.files;
-  files::run_step(v.rt, step::kOpenHeader,
-                  [&] { files::open_input(f, kHeaderFile, header_file_name(v)); });
-  v.field_count = 0;
-  v.field_names.clear();
-  v.field_widths.clear();
-  while (!files::run_step(v.rt, step::kHeaderAtEnd,
-                          [&] { return files::end_of_file(f, kHeaderFile); })) {
-    v.field_count += 1;
-    if (v.field_count > database::kMaxFields) break;  // refused below
-    v.field_names.push_back(files::run_step(v.rt, step::kReadFieldName,
-                                            [&] { return files::read_line(f, kHeaderFile); }));
-    v.field_widths.push_back(files::run_step(
-        v.rt, step::kReadFieldWidth, [&] { return files::read_item_number(f, kHeaderFile); }));
-  }
-  files::close_file(f, kHeaderFile);
-  if (!header_fits_form(v)) refuse_header(v);
+  std::optional<database::FieldList> fields =
+      program::load_header(v.rt, v.shared.database_name, kHeaderLoad);
+  if (!fields || !header_fits_form(*fields)) refuse_header(v);
+  v.fields = std::move(*fields);
 }
 
 void compute_lengths_and_open(Vesprano& v) {
-  v.index_length = 2 * v.field_count + 4;
-  v.data_length = 0;
-  for (float width : v.field_widths) v.data_length += width;
-  v.data_length += 1;
   files::OpenFiles& f = v.rt.files;
   files::close_all(f);
   files::run_step(v.rt, step::kOpenIndex, [&] {
-    files::open_record(f, kIndexFile, index_file_name(v), files::round_to_whole(v.index_length));
+    files::open_record(f, kIndexFile, index_file_name(v), v.fields.index_length);
   });
   files::run_step(v.rt, step::kOpenData, [&] {
-    files::open_record(f, kDataFile, data_file_name(v), files::round_to_whole(v.data_length));
+    files::open_record(f, kDataFile, data_file_name(v), v.fields.data_length);
   });
 }
 
@@ -96,7 +86,7 @@ void find_end_marker(Vesprano& v) {
   for (;;) {
     v.current_position += 1;
     files::run_step(v.rt, step::kCheckDataLength, [&] {
-      const double needed = double(v.current_position) * double(v.data_length);
+      const double needed = double(v.current_position) * double(v.fields.data_length);
       if (needed > double(files::file_length(f, kDataFile))) {
         console::raise_error(files::error::kInputPastEnd);
       }
@@ -113,28 +103,27 @@ void find_end_marker(Vesprano& v) {
 
 void load_previous_record(Vesprano& v) {
   files::OpenFiles& f = v.rt.files;
-  const int n = field_count(v);
+  const int n = v.fields.count;
   v.previous_record.assign(n, std::string());
   v.entry_values.assign(n, std::string());
   if (v.current_position == 1) {
     // A database without records: nothing to copy from, so the previous record is blank.
-    for (int i = 0; i < n; ++i) {
-      v.previous_record[i] = files::blanks(files::round_to_whole(v.field_widths[i]));
-    }
+    files::run_step(v.rt, step::kBlankPreviousRecord, [&] {
+      for (int i = 0; i < n; ++i) v.previous_record[i] = files::blanks(v.fields.widths[i]);
+    });
     v.end_position = v.current_position;
     return;
   }
   v.current_position -= 1;
   files::run_step(v.rt, step::kReadLastEntry, [&] {
     files::read_record(f, kIndexFile, v.current_position);
-    files::read_characters(f, kIndexFile, files::round_to_whole(v.index_length) - 4);
+    files::read_characters(f, kIndexFile, v.fields.index_length - 4);
     v.data_record_number = files::text_to_number(files::read_characters(f, kIndexFile, 4));
   });
   files::run_step(v.rt, step::kReadLastRecord, [&] {
     files::read_record(f, kDataFile, v.data_record_number);
     for (int i = 0; i < n; ++i) {
-      v.previous_record[i] =
-          files::read_characters(f, kDataFile, files::round_to_whole(v.field_widths[i]));
+      v.previous_record[i] = files::read_characters(f, kDataFile, v.fields.widths[i]);
     }
   });
   files::run_step(v.rt, step::kRereadLastRecord,
@@ -147,8 +136,8 @@ void load_previous_record(Vesprano& v) {
 
 void write_end_markers(Vesprano& v) {
   files::OpenFiles& f = v.rt.files;
-  const int x = files::round_to_whole(v.index_length);
-  const int r = files::round_to_whole(v.data_length);
+  const int x = v.fields.index_length;
+  const int r = v.fields.data_length;
   // Filling a buffer and writing it are separate steps, so a retried write does not fill twice.
   files::run_step(v.rt, step::kFillIndexEndMarker, [&] {
     files::write_items(f, kIndexFile, {console::text_item(database::index_end_marker(x))});
@@ -169,8 +158,8 @@ void write_end_markers(Vesprano& v) {
 
 bool try_end_markers_at(Vesprano& v, float position) {
   files::OpenFiles& f = v.rt.files;
-  const int x = files::round_to_whole(v.index_length);
-  const int r = files::round_to_whole(v.data_length);
+  const int x = v.fields.index_length;
+  const int r = v.fields.data_length;
   auto reopen = [&] {
     if (!f.table[kIndexFile]) files::open_record(f, kIndexFile, index_file_name(v), x);
     if (!f.table[kDataFile]) files::open_record(f, kDataFile, data_file_name(v), r);

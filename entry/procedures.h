@@ -31,7 +31,6 @@ void write_end_markers(Vesprano& v);
 // trap (for the recovery itself). False when that fails too; the files are then as they were.
 bool try_end_markers_at(Vesprano& v, float position);
 // The index and data file names of the open database.
-std::string header_file_name(const Vesprano& v);
 std::string index_file_name(const Vesprano& v);
 std::string data_file_name(const Vesprano& v);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "database/formats.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
 #include "files/error_trap.h"
@@ -56,11 +57,15 @@ void erase_endings(Vesprano& v) {
   do {
     row += 1;
     text = row_text(v, row);
-    for (int p = files::find_text(text, ".HDR"); p != 0; p = files::find_text(text, ".HDR")) {
-      console::move_cursor(v.rt.console, row, p);
-      console::print_text(v.rt.console, "    ");
-      files::replace_middle(text, p, "    ");
-    }
+    files::run_step(v.rt, step::kEraseEnding, [&] {
+      const std::string ending(database::kHeaderExtension);
+      const std::string blanks(ending.size(), ' ');
+      for (int p = files::find_text(text, ending); p != 0; p = files::find_text(text, ending)) {
+        console::move_cursor(v.rt.console, row, p);
+        console::print_text(v.rt.console, blanks);
+        files::replace_middle(text, p, blanks);
+      }
+    });
   } while (text != blank_row);
 }
 
@@ -70,11 +75,12 @@ void select_database(Vesprano& v) {
   files::arm_handler(v.rt, [&v] { return listing_failed(v); });
   console::clear_screen(v.rt.console);
   files::run_step(v.rt, step::kListDatabases, [&] {
-    files::list_files(v.rt.console, v.rt.files.drives, *v.rt.files.fs, "B:*.HDR");
+    files::list_files(v.rt.console, v.rt.files.drives, *v.rt.files.fs,
+                      "B:*" + std::string(database::kHeaderExtension));
   });
   erase_endings(v);
 
-  console::move_cursor(v.rt.console, 10, 1);
+  files::run_step(v.rt, step::kPlaceNamePrompt, [&] { console::move_cursor(v.rt.console, 10, 1); });
   for (;;) {
     v.shared.database_name =
         console::read_line(v.rt.console, "Which file would you like to use? ", false, false);
@@ -86,8 +92,9 @@ void select_database(Vesprano& v) {
   v.shared.database_name = "B:" + v.shared.database_name;
 
   files::arm_handler(v.rt, [&v] { return open_failed(v); });
-  files::run_step(v.rt, step::kTestHeaderOpen,
-                  [&] { files::open_input(v.rt.files, kHeaderFile, header_file_name(v)); });
+  files::run_step(v.rt, step::kTestHeaderOpen, [&] {
+    files::open_input(v.rt.files, kHeaderFile, database::header_file_name(v.shared.database_name));
+  });
   files::close_all(v.rt.files);
   arm_error_recovery(v);
 }

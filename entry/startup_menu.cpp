@@ -11,6 +11,8 @@
 #include "entry/steps.h"
 #include "files/error_trap.h"
 #include "files/open_files.h"
+#include "program/resume_point.h"
+#include "program/run_program.h"
 
 namespace entry {
 
@@ -36,7 +38,8 @@ void normalise_database_name(Vesprano& v) {
 
 // "Quit? " on row 24: Y or y takes the exit path, anything else draws the menu again.
 void ask_quit(Vesprano& v) {
-  console::move_cursor(v.rt.console, 24, 1);
+  files::run_step(v.rt, step::kPlaceQuitQuestion,
+                  [&] { console::move_cursor(v.rt.console, 24, 1); });
   const std::string answer = console::read_line(v.rt.console, "Quit? ", false, false);
   if (answer == "Y" || answer == "y") exit_path(v);
 }
@@ -80,9 +83,10 @@ void start_up(Vesprano& v) {
   files::close_all(v.rt.files);
   normalise_database_name(v);
   arm_error_recovery(v);
-  for (int key = 1; key <= 10; ++key) console::set_soft_key(v.rt.console, key, "");
+  files::run_step(v.rt, step::kClearSoftKeys, [&] {
+    for (int key = 1; key <= 10; ++key) console::set_soft_key(v.rt.console, key, "");
+  });
   console::labels_off(v.rt.console);
-  v.carriage_return = std::string(1, '\r');
   if (v.shared.operation_mode == 0) select_database(v);
   load_header(v);
   compute_lengths_and_open(v);
@@ -109,22 +113,21 @@ void draw_main_menu(Vesprano& v) {
 }
 
 void main_menu(Vesprano& v) {
-  for (;;) {
-    try {
-      draw_main_menu(v);
-      for (;;) {
-        console::move_cursor(v.rt.console, 23, 10);
-        console::print_text(v.rt.console, "WHICH ONE? ");
-        v.menu_key = console::poll_key(v.rt.console);
-        if (v.menu_key.size() == 2) break;
-      }
-      v.menu_key = v.menu_key.substr(1);
-      dispatch(v, static_cast<uint8_t>(v.menu_key[0]));
-    } catch (const files::ResumeAt& resume) {
-      // A full disk was closed off while an operation of the menu ran: back to the menu.
-      if (resume.target != resume::kAfterDiskFull) throw;
+  // A full disk closed off while an operation of the menu ran comes back here, to the menu.
+  program::repeat_with_resume_point(resume::kAfterDiskFull, [&] {
+    draw_main_menu(v);
+    for (;;) {
+      files::run_step(v.rt, step::kPlaceMenuPrompt,
+                      [&] { console::move_cursor(v.rt.console, 23, 10); });
+      console::print_text(v.rt.console, "WHICH ONE? ");
+      v.menu_key = console::poll_key(v.rt.console);
+      if (v.menu_key.size() == 2) break;
     }
-  }
+    v.menu_key = v.menu_key.substr(1);
+    dispatch(v, static_cast<uint8_t>(v.menu_key[0]));
+    return program::Round::kAgain;
+  });
+  throw std::logic_error("the main menu ended");
 }
 
 void exit_path(Vesprano& v, std::string_view failure) {
@@ -134,8 +137,8 @@ void exit_path(Vesprano& v, std::string_view failure) {
     files::run_step(v.rt, step::kStartKalidor,
                     [&] { handoff::start_program(v.rt, v.shared, "KALIDOR"); });
   }
-  console::Outcome outcome;
-  outcome.kind = console::StopKind::kEnded;
+  files::Outcome outcome;
+  outcome.kind = files::StopKind::kEnded;
   if (!failure.empty()) {
     outcome.exit_status = 1;
     outcome.message = std::string(failure);
@@ -143,42 +146,17 @@ void exit_path(Vesprano& v, std::string_view failure) {
   files::end_program(v.rt, std::move(outcome));
 }
 
-console::Outcome run_vesprano(const Machine& machine, Vesprano& v) {
-  console::start_console(v.rt.console, *machine.terminal);
-  v.rt.files.fs = machine.fs;
-  v.rt.files.drives = machine.drives;
+files::Outcome run_vesprano(const program::Machine& machine, Vesprano& v) {
   v.shared = machine.shared;
-  console::Outcome outcome;
-  try {
+  return program::run_program("vesprano", machine, v.rt, v.shared, [&] {
     start_up(v);
     main_menu(v);
-  } catch (const console::ProgramStop& stop) {
-    outcome = stop.outcome;
-    // Ctrl-Break ends the program from inside the console, which cannot close files. A test
-    // script that ran out leaves the screen as it was at the last wait for a key.
-    files::close_all(v.rt.files);
-    if (outcome.kind == console::StopKind::kBreak) console::reset_console(v.rt.console);
-  } catch (const files::ResumeAt& resume) {
-    // No loop took it: a fault of the program itself, not of the user's files.
-    files::close_all(v.rt.files);
-    console::reset_console(v.rt.console);
-    outcome.kind = console::StopKind::kErrorReport;
-    outcome.exit_status = 70;
-    outcome.message =
-        "vesprano: internal fault: nowhere to resume at " + std::to_string(resume.target);
-  } catch (const console::Failure& failure) {
-    // A failure outside every numbered step: reported like any other, as step 0.
-    try {
-      files::standard_error_report(v.rt, failure.error_number, 0);
-    } catch (const console::ProgramStop& stop) {
-      outcome = stop.outcome;
-    }
-  }
-  if (outcome.kind != console::StopKind::kHandedOver) {
-    outcome.database_name = v.shared.database_name;
-    outcome.operation_mode = v.shared.operation_mode;
-  }
-  return outcome;
+  });
+}
+
+files::Outcome run_vesprano_program(const program::Machine& machine) {
+  Vesprano v;
+  return run_vesprano(machine, v);
 }
 
 }  // namespace entry

@@ -1,15 +1,21 @@
 #pragma once
 // VESPRANO's numbered steps: every step that can fail carries one of these numbers, so a failure
 // at a given step is always reported with the same "in line" number, and the error recovery tells
-// the failing steps apart by them. A step may run again from its start (a retry), so a step body
-// never changes a value it also reads.
+// the failing steps apart by them. Every call that can raise a failure runs inside one of them: a
+// failure outside all of them is a fault of the program (program/run_program.h). A step may run
+// again from its start (a retry), so a step body never changes a value it also reads.
 
 namespace entry::step {
+
+// Start-up.
+constexpr int kClearSoftKeys = 10;
 
 // Database selection.
 constexpr int kListDatabases = 100;
 constexpr int kReadBackRow = 110;
+constexpr int kEraseEnding = 115;
 constexpr int kTestHeaderOpen = 120;
+constexpr int kPlaceNamePrompt = 130;
 
 // Header loading and file opening.
 constexpr int kOpenHeader = 200;
@@ -25,6 +31,7 @@ constexpr int kReadLastEntry = 245;
 constexpr int kReadLastRecord = 250;
 constexpr int kRereadLastRecord = 255;
 constexpr int kRereadEndMarker = 260;
+constexpr int kBlankPreviousRecord = 265;
 
 // End markers.
 constexpr int kFillIndexEndMarker = 300;
@@ -36,6 +43,8 @@ constexpr int kSyncEndMarkers = 310;
 // Main menu and hand-overs.
 constexpr int kStartTorvalk = 400;
 constexpr int kStartKalidor = 410;
+constexpr int kPlaceMenuPrompt = 420;
+constexpr int kPlaceQuitQuestion = 430;
 
 // Saving a record (add and modify mode) and reading one (display and modify mode). A new record
 // goes data record first, then the end markers one past it, then the index entry that commits it.

@@ -1,27 +1,18 @@
 #pragma once
-// VESPRANO, the record-entry program: its program-wide values and its entry point. main() only
-// wires the real terminal, the drive folders and the shared variables into a Machine; tests run
-// the whole program in-process with a scripted terminal and a temporary drive folder.
+// VESPRANO, the record-entry program: its program-wide values and its run function. main() runs it
+// through program::main_of; tests run the whole program in-process with a scripted terminal and a
+// temporary drive folder.
 
 #include <string>
 #include <vector>
 
-#include "console/outcome.h"
-#include "console/terminal.h"
-#include "files/drives.h"
+#include "database/field_list.h"
 #include "files/error_trap.h"
-#include "files/file_system.h"
+#include "files/outcome.h"
 #include "handoff/handoff.h"
+#include "program/run_program.h"
 
 namespace entry {
-
-// What the program is started with.
-struct Machine {
-  console::Terminal* terminal = nullptr;
-  files::FileSystem* fs = nullptr;
-  files::Drives drives;
-  handoff::SharedVariables shared;  // as received from the program that started this one
-};
 
 // The values every step of the program shares.
 struct Vesprano {
@@ -33,15 +24,10 @@ struct Vesprano {
   float end_position = 0;           // position of the end markers: number of records + 1
   float data_record_number = 0;     // data file position of the record worked on
   float exit_target = 0;            // 0 end to the operating system, 1 go to KALIDOR
-  std::string carriage_return;      // the one-character text holding code 13
 
-  float field_count = 0;                 // N
-  std::vector<std::string> field_names;  // entry i-1: name of field i
-  std::vector<float> field_widths;       // entry i-1: `field width` of field i
-  std::vector<std::string> previous_record;
-  std::vector<std::string> entry_values;
-  float index_length = 0;  // X = 2 * N + 4
-  float data_length = 0;   // R = sum of the widths + 1
+  database::FieldList fields;                // the loaded header: N, names, widths, R and X
+  std::vector<std::string> previous_record;  // entry i-1: value of field i, its field's width
+  std::vector<std::string> entry_values;     // entry i-1: value being typed in field i
 
   // The field editor's state that lives from one field to the next.
   bool message_showing = false;  // a message stands in the message area on row 1
@@ -51,6 +37,8 @@ struct Vesprano {
 // Runs VESPRANO from its start to its end or hand-over and tells how it ended; the outcome holds
 // the shared variables as they were at that moment. `v` is the program's values, fresh; tests look
 // at its screen and values afterwards.
-console::Outcome run_vesprano(const Machine& machine, Vesprano& v);
+files::Outcome run_vesprano(const program::Machine& machine, Vesprano& v);
+// The same with fresh values of its own: the run function main() names.
+files::Outcome run_vesprano_program(const program::Machine& machine);
 
 }  // namespace entry

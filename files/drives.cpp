@@ -102,18 +102,21 @@ FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name
     if ((a == typed) != (b == typed)) return a == typed;
     return a < b;
   });
-  // A folder of that name keeps the name taken: creating the file there fails.
+  auto place = [&](const std::string& entry, bool exists) {
+    return FilePlace{folder, entry, folder + "/" + entry, exists};
+  };
+  // A folder of that name keeps the name taken: creating the file there fails. A link leading
+  // out of the folder is no file of the drive.
   std::string taken;
   for (const std::string& candidate : candidates) {
-    const std::string path = folder + "/" + candidate;
     FileKind kind = FileKind::kMissing;
-    if (const int status = fs.kind(path, &kind); status != 0) {
+    if (const int status = fs.entry_kind(folder, candidate, &kind); status != 0) {
       console::raise_error(disk_error_for_errno(status));
     }
-    if (kind == FileKind::kFile) return FilePlace{path, true};
-    if (kind != FileKind::kMissing && taken.empty()) taken = path;
+    if (kind == FileKind::kFile) return place(candidate, true);
+    if (kind != FileKind::kMissing && taken.empty()) taken = candidate;
   }
-  return FilePlace{taken.empty() ? folder + "/" + typed : taken, false};
+  return place(taken.empty() ? typed : taken, false);
 }
 
 }  // namespace files

@@ -40,7 +40,9 @@ FileName parse_file_name(const Drives& drives, std::string_view name);
 // typed. Error 71 when the drive's folder is missing; a folder that cannot be read as
 // disk_error_for_errno.
 struct FilePlace {
-  std::string path;     // folder + "/" + file name
+  std::string folder;   // the drive's folder
+  std::string name;     // the file's name in it
+  std::string path;     // folder + "/" + name
   bool exists = false;  // an existing file was found
 };
 FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name);

@@ -53,8 +53,8 @@ void standard_error_report(Runtime& rt, int error_number, int step_number) {
   console::write_line_end(rt.console);
   console::write_text(rt.console, report);
   console::write_line_end(rt.console);
-  console::Outcome outcome;
-  outcome.kind = console::StopKind::kErrorReport;
+  files::Outcome outcome;
+  outcome.kind = files::StopKind::kErrorReport;
   outcome.exit_status = 1;
   outcome.error_number = error_number;
   outcome.step_number = step_number;
@@ -62,10 +62,10 @@ void standard_error_report(Runtime& rt, int error_number, int step_number) {
   end_program(rt, std::move(outcome));
 }
 
-void end_program(Runtime& rt, console::Outcome outcome) {
+void end_program(Runtime& rt, files::Outcome outcome) {
   close_all(rt.files);
   console::reset_console(rt.console);
-  throw console::ProgramStop{std::move(outcome)};
+  throw files::ProgramStop{std::move(outcome)};
 }
 
 }  // namespace files

@@ -4,8 +4,8 @@
 // Every step that can fail is written as
 //     run_step(rt, step::kOpenHeader, [&] { ... });
 // with its fixed number from the program's step table. A console::Failure thrown inside the body
-// goes to the armed handler, which runs inside the step (subroutine calls in progress stay in
-// progress) and answers with one of:
+// (and std::bad_alloc, as error 7 "Out of memory") goes to the armed handler, which runs inside
+// the step (subroutine calls in progress stay in progress) and answers with one of:
 //     return Verdict::kRetry;        the handler becomes inactive, the step runs again
 //     resume_at(rt, target);         the handler becomes inactive, the program continues at the
 //                                    loop that catches ResumeAt{target}
@@ -14,11 +14,13 @@
 // so a failure on the way there ends in the standard error report.
 
 #include <functional>
+#include <new>
 
 #include "console/console.h"
 #include "console/failure.h"
-#include "console/outcome.h"
+#include "files/errors.h"
 #include "files/open_files.h"
+#include "files/outcome.h"
 
 namespace files {
 
@@ -60,7 +62,7 @@ int step_number(const Runtime& rt);
 [[noreturn]] void standard_error_report(Runtime& rt, int error_number, int step_number);
 
 // End program: a line end, close all, console reset; throws ProgramStop with `outcome`.
-[[noreturn]] void end_program(Runtime& rt, console::Outcome outcome = {});
+[[noreturn]] void end_program(Runtime& rt, files::Outcome outcome = {});
 
 // Passes a failure of step `step` to the handler, or to the standard report when there is none
 // or it is active. Returns only when the handler asks for a retry.
@@ -74,6 +76,8 @@ auto run_step(Runtime& rt, int step, Body&& body) -> decltype(body()) {
       return body();
     } catch (const console::Failure& failure) {
       handle_failure(rt, step, failure);
+    } catch (const std::bad_alloc&) {
+      handle_failure(rt, step, console::Failure{error::kOutOfMemory});  // a step out of memory
     }
   }
 }

@@ -4,25 +4,12 @@
 
 #include <string_view>
 
+#include "console/failure.h"
+
 namespace files {
 
-namespace error {
-constexpr int kIllegalFunctionCall = 5;
-constexpr int kOverflow = 6;
-constexpr int kOutOfMemory = 7;
-constexpr int kRecordBufferOverflow = 50;
-constexpr int kBadFileNumber = 52;
-constexpr int kFileNotFound = 53;
-constexpr int kBadFileMode = 54;
-constexpr int kFileAlreadyOpen = 55;
-constexpr int kDiskFull = 61;
-constexpr int kInputPastEnd = 62;
-constexpr int kBadRecordNumber = 63;
-constexpr int kTooManyFiles = 67;
-constexpr int kDiskWriteProtect = 70;
-constexpr int kDiskNotReady = 71;
-constexpr int kDiskMediaError = 72;
-}  // namespace error
+// The error numbers by name (console/failure.h): files::error::kDiskFull and so on.
+namespace error = console::error;
 
 // The message of an error number; "Unprintable error" for a number without one.
 std::string_view error_message(int error_number);

@@ -2,6 +2,12 @@
 // The one narrow interface through which every file action goes: the real POSIX file system, or
 // the fault-injecting wrapper of the tests. Calls return 0 or an errno value; files/errors.h maps
 // errno values to the system's error numbers in one place.
+//
+// A drive folder is a jail: a file of a drive is named by its folder and a name in it, and is
+// reached beneath that folder. A name or link that leads out of the folder ("..", an absolute
+// path or link, a link to somewhere else) reaches nothing outside: it is a file that is not
+// there (ENOENT, kMissing), and one that cannot be created (EEXIST, as for a name taken by
+// something that is no file). Links that stay inside the folder work.
 
 #include <cstdint>
 #include <string>
@@ -22,8 +28,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens `path`; on success stores a handle in *handle.
-  virtual int open(const std::string& path, OpenHow how, int* handle) = 0;
+  // Opens `name` beneath `folder`; on success stores a handle in *handle.
+  virtual int open(const std::string& folder, const std::string& name, OpenHow how,
+                   int* handle) = 0;
   // Reads up to `count` bytes at `offset` into *out (fewer at the end of the file).
   virtual int read(int handle, uint64_t offset, size_t count, std::string* out) = 0;
   // Writes all of `data` at `offset`, growing the file when needed.
@@ -36,10 +43,13 @@ class FileSystem {
   virtual int close(int handle) = 0;
   // The names of the entries of `folder`, in no particular order.
   virtual int list(const std::string& folder, std::vector<std::string>* names) = 0;
-  // What `path` is; the errno value when it cannot be told (kMissing is not an error).
+  // What `path` is, links followed wherever they lead (a drive folder itself, a program file); the
+  // errno value when it cannot be told (kMissing is not an error).
   virtual int kind(const std::string& path, FileKind* kind) = 0;
-  // Deletes the file `path`.
-  virtual int remove(const std::string& path) = 0;
+  // What `name` beneath `folder` is, reached as open reaches it: kMissing when it leads out.
+  virtual int entry_kind(const std::string& folder, const std::string& name, FileKind* kind) = 0;
+  // Deletes the entry `name` beneath `folder` (a link itself, never what it leads to).
+  virtual int remove(const std::string& folder, const std::string& name) = 0;
 };
 
 // The real file system of this machine.

@@ -61,7 +61,7 @@ std::vector<Entry> matching_entries(const Drives& drives, FileSystem& fs,
     const std::optional<DosName> name = stored_dos_name(stored);
     if (!name || !dos_pattern_matches(*wanted, *name)) continue;
     FileKind kind = FileKind::kMissing;
-    if (const int status = fs.kind(folder + "/" + stored, &kind); status != 0) {
+    if (const int status = fs.entry_kind(folder, stored, &kind); status != 0) {
       console::raise_error(disk_error_for_errno(status));
     }
     if (kind != FileKind::kFile) continue;

@@ -7,29 +7,16 @@
 
 #include "console/failure.h"
 #include "console/number_text.h"
+#include "files/errors.h"
 
 namespace files {
 
 namespace {
 
-constexpr int kIllegalFunctionCall = 5;
-constexpr int kOverflow = 6;
-
 // The largest number a text may read as, about 1.7E+38: the float nearest 1.701412E+38 (just
 // above 2^127), so that every number printed up to there reads back. Texts reading as more
 // overflow.
 constexpr float kLargestNumber = 1.701412e38f;
-
-// The text without blanks, tabs and line feeds, its letters in upper case.
-std::string number_characters(std::string_view text) {
-  std::string kept;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\n') continue;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    kept += c;
-  }
-  return kept;
-}
 
 int digit_value(char c, int base) {
   int value = 99;
@@ -40,53 +27,73 @@ int digit_value(char c, int base) {
 
 // The value rounded to a float, or error 6 when that lies beyond the largest number.
 float checked_number(double value) {
-  if (std::fabs(value) >= 0x1p128) console::raise_error(kOverflow);
+  if (std::fabs(value) >= 0x1p128) console::raise_error(error::kOverflow);
   auto rounded = static_cast<float>(value);
-  if (std::fabs(rounded) > kLargestNumber) console::raise_error(kOverflow);
+  if (std::fabs(rounded) > kLargestNumber) console::raise_error(error::kOverflow);
   return rounded;
 }
 
-// &H hexadecimal or &O / & octal digits after the prefix, as an unsigned whole number.
-float radix_number(std::string_view digits, int base) {
-  double value = 0;
-  for (char c : digits) {
-    int digit = digit_value(c, base);
-    if (digit < 0) break;
-    value = value * base + digit;
-    if (value >= 0x1p128) console::raise_error(kOverflow);
-  }
-  return checked_number(value);
+// Significant digits kept of a mantissa: more than the longest exact decimal form of a float or
+// of a point halfway between two floats (about 112 digits), so that the digits kept and a mark
+// for any other digit after them round to the float the whole text rounds to.
+constexpr size_t kKeptDigits = 120;
+// An exponent is held here at most: far beyond the exponents that overflow or give 0.
+constexpr int64_t kExponentBound = 1'000'000'000'000;
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
 }
 
-// Copies the decimal number at the start of `text` into a form strtof reads: sign, digits,
-// at most one point, and an E exponent; stops at the first character that does not fit.
-// Returns false when the mantissa has no digit.
-bool decimal_form(std::string_view text, std::string* form) {
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) *form += text[i++];
-  bool digits = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-    *form += c;
+void take_mantissa_digit(NumberScan& scan, char c) {
+  scan.any_digit = true;
+  if (scan.digits.empty() && c == '0') {  // a leading zero only moves the point
+    if (scan.point) --scan.scale;
+    return;
   }
-  if (!digits) return false;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'D')) {
-    std::string exponent = "E";
-    size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
-    size_t first_digit = j;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9') exponent += text[j++];
-    if (j > first_digit) *form += exponent;  // an E without digits adds nothing
+  if (scan.digits.size() < kKeptDigits) {
+    scan.digits += c;
+    if (scan.point) --scan.scale;
+    return;
   }
-  return true;
+  if (c != '0') scan.more_digits = true;
+  if (!scan.point) ++scan.scale;
+}
+
+void take_exponent_digit(NumberScan& scan, char c) {
+  scan.part = NumberScan::Part::kExponentDigits;
+  scan.exponent = std::min(scan.exponent * 10 + (c - '0'), kExponentBound);
+}
+
+void take_radix_digit(NumberScan& scan, char c) {
+  const int digit = digit_value(c, scan.radix);
+  if (digit < 0) {
+    scan.part = NumberScan::Part::kDone;
+    return;
+  }
+  scan.radix_value = scan.radix_value * scan.radix + digit;
+  if (scan.radix_value >= 0x1p128) {
+    scan.overflow = true;
+    scan.part = NumberScan::Part::kDone;
+  }
+}
+
+// The decimal number as strtof reads it: sign, the digits kept and a 1 for the digits left out
+// (it lies strictly between the neighbours they could have made), and the power of ten.
+float decimal_number(const NumberScan& scan) {
+  if (!scan.any_digit) return 0;
+  std::string form = scan.negative ? "-" : "";
+  form += scan.digits.empty() ? "0" : scan.digits;
+  int64_t power = scan.scale + (scan.exponent_negative ? -scan.exponent : scan.exponent);
+  if (scan.more_digits) {
+    form += '1';
+    --power;
+  }
+  form += "E" + std::to_string(power);
+  // strtof rounds the decimal text correctly to the nearest float; its ERANGE on overflow is
+  // covered by the range check, and a value too small to hold comes back as 0 or a subnormal.
+  const float value = std::strtof(form.c_str(), nullptr);
+  if (std::isinf(value) || std::fabs(value) > kLargestNumber) console::raise_error(error::kOverflow);
+  return value == 0 ? 0.0f : value;
 }
 
 }  // namespace
@@ -96,25 +103,85 @@ std::string number_to_text(float value) {
 }
 
 float text_to_number(std::string_view text) {
-  std::string kept = number_characters(text);
-  std::string_view rest = kept;
-  if (rest.size() >= 2 && rest[0] == '&') {
-    if (rest[1] == 'H') return radix_number(rest.substr(2), 16);
-    if (rest[1] == 'O') return radix_number(rest.substr(2), 8);
-    if (rest[1] >= '0' && rest[1] <= '9') return radix_number(rest.substr(1), 8);
+  NumberScan scan;
+  for (char c : text) scan_number_character(scan, c);
+  return scanned_number(scan);
+}
+
+void scan_number_character(NumberScan& scan, char c) {
+  using Part = NumberScan::Part;
+  if (c == ' ' || c == '\t' || c == '\n') return;  // ignored wherever they stand
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  switch (scan.part) {
+    case Part::kStart:
+      if (c == '&') {
+        scan.part = Part::kAmpersand;
+        return;
+      }
+      scan.part = Part::kMantissa;
+      if (c == '+' || c == '-') {
+        scan.negative = c == '-';
+        return;
+      }
+      scan_number_character(scan, c);
+      return;
+    case Part::kAmpersand:
+      scan.part = Part::kRadix;
+      if (c == 'H' || c == 'O') {
+        scan.radix = c == 'H' ? 16 : 8;
+      } else if (is_digit(c)) {
+        scan.radix = 8;
+        take_radix_digit(scan, c);
+      } else {
+        scan.part = Part::kDone;  // & and anything else is no number: 0
+      }
+      return;
+    case Part::kRadix:
+      take_radix_digit(scan, c);
+      return;
+    case Part::kMantissa:
+      if (is_digit(c)) {
+        take_mantissa_digit(scan, c);
+      } else if (c == '.' && !scan.point) {
+        scan.point = true;
+      } else if ((c == 'E' || c == 'D') && scan.any_digit) {
+        scan.part = Part::kExponentStart;
+      } else {
+        scan.part = Part::kDone;
+      }
+      return;
+    case Part::kExponentStart:
+      if (c == '+' || c == '-') {
+        scan.exponent_negative = c == '-';
+        scan.part = Part::kExponentSign;
+      } else if (is_digit(c)) {
+        take_exponent_digit(scan, c);
+      } else {
+        scan.part = Part::kDone;
+      }
+      return;
+    case Part::kExponentSign:
+    case Part::kExponentDigits:
+      if (is_digit(c)) {
+        take_exponent_digit(scan, c);
+      } else {
+        scan.part = Part::kDone;
+      }
+      return;
+    case Part::kDone:
+      return;
   }
-  std::string form;
-  if (!decimal_form(rest, &form)) return 0;
-  // strtof rounds the decimal text correctly to the nearest float; its ERANGE on overflow is
-  // covered by the range check, and a value too small to hold comes back as 0 or a subnormal.
-  float value = std::strtof(form.c_str(), nullptr);
-  if (std::isinf(value) || std::fabs(value) > kLargestNumber) console::raise_error(kOverflow);
-  return value == 0 ? 0.0f : value;
+}
+
+float scanned_number(const NumberScan& scan) {
+  if (scan.radix == 0) return decimal_number(scan);
+  if (scan.overflow) console::raise_error(error::kOverflow);
+  return checked_number(scan.radix_value);
 }
 
 int round_to_whole(float value) {
   double rounded = std::round(static_cast<double>(value));  // halves away from zero
-  if (!(rounded >= -32768 && rounded <= 32767)) console::raise_error(kOverflow);
+  if (!(rounded >= -32768 && rounded <= 32767)) console::raise_error(error::kOverflow);
   return static_cast<int>(rounded);
 }
 
@@ -134,18 +201,18 @@ int text_order(std::string_view a, std::string_view b) {
 }
 
 std::string left_text(std::string_view text, int count) {
-  if (count < 0) console::raise_error(kIllegalFunctionCall);
+  if (count < 0) console::raise_error(error::kIllegalFunctionCall);
   return std::string(text.substr(0, static_cast<size_t>(count)));
 }
 
 std::string right_text(std::string_view text, int count) {
-  if (count < 0) console::raise_error(kIllegalFunctionCall);
+  if (count < 0) console::raise_error(error::kIllegalFunctionCall);
   size_t taken = std::min(text.size(), static_cast<size_t>(count));
   return std::string(text.substr(text.size() - taken));
 }
 
 std::string middle_text(std::string_view text, int position, int count) {
-  if (position < 1) console::raise_error(kIllegalFunctionCall);
+  if (position < 1) console::raise_error(error::kIllegalFunctionCall);
   auto start = static_cast<size_t>(position - 1);
   if (start >= text.size()) return {};
   if (count < 0) return std::string(text.substr(start));
@@ -153,17 +220,17 @@ std::string middle_text(std::string_view text, int position, int count) {
 }
 
 std::string blanks(int count) {
-  if (count < 0) console::raise_error(kIllegalFunctionCall);
+  if (count < 0) console::raise_error(error::kIllegalFunctionCall);
   return std::string(static_cast<size_t>(count), ' ');
 }
 
 std::string copies_of_first(int count, std::string_view text) {
-  if (count < 0 || text.empty()) console::raise_error(kIllegalFunctionCall);
+  if (count < 0 || text.empty()) console::raise_error(error::kIllegalFunctionCall);
   return std::string(static_cast<size_t>(count), text[0]);
 }
 
 int find_text(std::string_view text, std::string_view needle, int start) {
-  if (start < 1) console::raise_error(kIllegalFunctionCall);
+  if (start < 1) console::raise_error(error::kIllegalFunctionCall);
   auto from = static_cast<size_t>(start - 1);
   if (from >= text.size()) return 0;
   size_t found = text.find(needle, from);
@@ -172,7 +239,7 @@ int find_text(std::string_view text, std::string_view needle, int start) {
 
 void replace_middle(std::string& text, int position, std::string_view replacement) {
   if (position < 1 || static_cast<size_t>(position) > text.size()) {
-    console::raise_error(kIllegalFunctionCall);
+    console::raise_error(error::kIllegalFunctionCall);
   }
   auto start = static_cast<size_t>(position - 1);
   size_t count = std::min(replacement.size(), text.size() - start);

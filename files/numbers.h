@@ -1,6 +1,7 @@
 #pragma once
 // Numbers and texts: conversions, rounding, text order and the text helpers.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,37 @@ std::string number_to_text(float value);
 // Blanks, tabs and line feeds ignored; sign, digits, one point, E or D exponent; &H hex, &O or &
 // and a digit octal; anything else ends the number; no digits give 0; beyond about 1.7E+38 is 6.
 float text_to_number(std::string_view text);
+
+// Text to number taken one character at a time (a number item of a file, however long): it holds
+// the digits that decide the value and counts of the others, never the text itself.
+struct NumberScan {
+  enum class Part {
+    kStart,
+    kAmpersand,
+    kRadix,
+    kMantissa,
+    kExponentStart,
+    kExponentSign,
+    kExponentDigits,
+    kDone
+  };
+  Part part = Part::kStart;
+  bool negative = false;
+  bool any_digit = false;    // the mantissa has a digit (zeros count)
+  bool point = false;        // the mantissa's point has been met
+  std::string digits;        // significant digits of the mantissa, the first ones only
+  bool more_digits = false;  // a digit other than 0 beyond those kept
+  int64_t scale = 0;         // the mantissa is digits x 10^scale
+  bool exponent_negative = false;
+  int64_t exponent = 0;  // the E or D power of ten (held at a bound far beyond overflow)
+  int radix = 0;         // 16 or 8 after &H, &O or &digit
+  double radix_value = 0;
+  bool overflow = false;  // the &H or &O number passed the largest value
+};
+// Takes the next character of the text.
+void scan_number_character(NumberScan& scan, char c);
+// The number of the characters taken, as text_to_number gives it (6 on overflow).
+float scanned_number(const NumberScan& scan);
 // Nearest whole number, halves away from zero; error 6 outside -32768..32767.
 int round_to_whole(float value);
 // Largest whole number not above the value (2.7 -> 2, -2.5 -> -3).

@@ -31,9 +31,9 @@ bool open_under_any_number(const OpenFiles& files, const std::string& path) {
   return false;
 }
 
-int open_handle(OpenFiles& files, const std::string& path, OpenHow how) {
+int open_handle(OpenFiles& files, const FilePlace& place, OpenHow how) {
   int handle = -1;
-  if (const int status = files.fs->open(path, how, &handle); status != 0) {
+  if (const int status = files.fs->open(place.folder, place.name, how, &handle); status != 0) {
     console::raise_error(open_error_for_errno(status, how != OpenHow::kRead));
   }
   return handle;
@@ -79,7 +79,7 @@ void open_input(OpenFiles& files, int number, std::string_view name) {
   OpenFile file;
   file.mode = FileMode::kInput;
   file.path = place.path;
-  file.handle = open_handle(files, place.path, OpenHow::kRead);
+  file.handle = open_handle(files, place, OpenHow::kRead);
   uint64_t size = 0;
   if (const int status = files.fs->size(file.handle, &size); status != 0) {
     files.fs->close(file.handle);
@@ -96,7 +96,7 @@ void open_output(OpenFiles& files, int number, std::string_view name) {
   OpenFile file;
   file.mode = FileMode::kOutput;
   file.path = place.path;
-  file.handle = open_handle(files, place.path, OpenHow::kCreateEmpty);
+  file.handle = open_handle(files, place, OpenHow::kCreateEmpty);
   files.table[number] = std::move(file);
 }
 
@@ -111,7 +111,7 @@ void open_record(OpenFiles& files, int number, std::string_view name, int record
   file.path = place.path;
   file.record_length = record_length == 0 ? kUnitBytes : record_length;
   file.buffer.assign(static_cast<size_t>(file.record_length), '\0');
-  file.handle = open_handle(files, place.path, OpenHow::kReadWrite);
+  file.handle = open_handle(files, place, OpenHow::kReadWrite);
   files.table[number] = std::move(file);
 }
 

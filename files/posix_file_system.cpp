@@ -1,12 +1,17 @@
-// The real file system: POSIX calls on file descriptors; handles are the descriptors.
+// The real file system: POSIX calls on file descriptors; handles are the descriptors. A file of a
+// drive is opened with openat2 and RESOLVE_BENEATH its folder. Where the kernel has no openat2,
+// links are followed by hand, one name at a time, and only to other names of the same folder.
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <limits>
+#include <string_view>
 
 #include "files/file_system.h"
 
@@ -15,10 +20,124 @@ namespace files {
 namespace {
 
 constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+constexpr int kMaxLinks = 40;     // links in a row before it counts as a loop, as in the kernel
+constexpr int kMaxRetries = 100;  // openat2 answers EAGAIN when a rename races its check
+
+// The arguments of openat2 (struct open_how of <linux/openat2.h>, which not every system has).
+struct OpenHowArguments {
+  uint64_t flags;
+  uint64_t mode;
+  uint64_t resolve;
+};
+constexpr uint64_t kResolveNoMagicLinks = 0x02;
+constexpr uint64_t kResolveBeneath = 0x08;
+
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The folder itself, links followed (a drive may be reached by any path): the jail of the calls
+// below.
+int open_folder(const std::string& folder, int* fd) {
+  do {
+    *fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } while (*fd < 0 && errno == EINTR);
+  return *fd < 0 ? errno : 0;
+}
+
+// openat2 with RESOLVE_BENEATH: EXDEV for a way out of the folder; ENOSYS without openat2.
+int openat2_beneath(int folder_fd, const std::string& name, int flags, int* fd) {
+#ifdef SYS_openat2
+  OpenHowArguments how{};
+  how.flags = static_cast<uint64_t>(flags);
+  how.mode = (flags & O_CREAT) != 0 ? 0666 : 0;
+  how.resolve = kResolveBeneath | kResolveNoMagicLinks;
+  for (int tries = 0;; ++tries) {
+    const long result = ::syscall(SYS_openat2, folder_fd, name.c_str(), &how, sizeof how);
+    if (result >= 0) {
+      *fd = static_cast<int>(result);
+      return 0;
+    }
+    if (errno == EINTR || (errno == EAGAIN && tries < kMaxRetries)) continue;
+    return errno;
+  }
+#else
+  (void)folder_fd;
+  (void)name;
+  (void)flags;
+  (void)fd;
+  return ENOSYS;
+#endif
+}
+
+// A name that stays in the folder when no link is followed: no "/" and not "..".
+bool names_an_entry(std::string_view name) {
+  return name.find('/') == std::string_view::npos && name != "..";
+}
+
+// The same without openat2: each step opens one name of the folder without following a link;
+// a link is read and followed only while it names another entry of the same folder. Stricter
+// than openat2 (a link through a sub-folder counts as leading out), never outside the folder.
+int open_by_hand(int folder_fd, std::string name, int flags, int* fd) {
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    if (!names_an_entry(name)) return EXDEV;
+    int opened;
+    do {
+      opened = ::openat(folder_fd, name.c_str(), flags | O_NOFOLLOW, 0666);
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0 && errno != ELOOP) return errno;
+    if (opened >= 0) {
+      if ((flags & O_PATH) == 0) {
+        *fd = opened;
+        return 0;
+      }
+      // O_PATH opens a link itself instead of refusing it.
+      struct stat info;
+      if (::fstat(opened, &info) != 0) {
+        const int status = errno;
+        ::close(opened);
+        return status;
+      }
+      if (!S_ISLNK(info.st_mode)) {
+        *fd = opened;
+        return 0;
+      }
+      ::close(opened);
+    }
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(folder_fd, name.c_str(), target, sizeof target);
+    if (length < 0) return errno == EINVAL ? ELOOP : errno;  // replaced meanwhile: no link now
+    if (static_cast<size_t>(length) == sizeof target) return EXDEV;
+    name.assign(target, static_cast<size_t>(length));
+  }
+  return ELOOP;
+}
+
+// Opens `name` beneath `folder` with `flags`; EXDEV when it leads out of the folder.
+int open_beneath(const std::string& folder, const std::string& name, int flags, int* fd) {
+  Descriptor jail;
+  if (const int status = open_folder(folder, &jail.fd); status != 0) return status;
+  const int status = openat2_beneath(jail.fd, name, flags, fd);
+  if (status != ENOSYS) return status;
+  return open_by_hand(jail.fd, name, flags, fd);
+}
+
+FileKind kind_of(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kFile;
+  if (S_ISDIR(mode)) return FileKind::kFolder;
+  return FileKind::kOther;
+}
 
 class PosixFileSystem : public FileSystem {
  public:
-  int open(const std::string& path, OpenHow how, int* handle) override {
+  int open(const std::string& folder, const std::string& name, OpenHow how, int* handle) override {
     // O_NONBLOCK: a fifo or device of that name must not hang the program; regular files ignore it.
     int flags = O_CLOEXEC | O_NONBLOCK;
     switch (how) {
@@ -32,11 +151,13 @@ class PosixFileSystem : public FileSystem {
         flags |= O_RDWR | O_CREAT | O_TRUNC;
         break;
     }
-    int fd;
-    do {
-      fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno;
+    int fd = -1;
+    if (const int status = open_beneath(folder, name, flags, &fd); status != 0) {
+      // A way out of the folder finds no file to read; a file cannot be created there, as when
+      // the name is taken by something that is no file.
+      if (status == EXDEV) return how == OpenHow::kRead ? ENOENT : EEXIST;
+      return status;
+    }
     // A folder opens for reading on Linux; it is no file of ours.
     struct stat info;
     int status = 0;
@@ -146,17 +267,37 @@ class PosixFileSystem : public FileSystem {
       }
       return errno;
     }
-    if (S_ISREG(info.st_mode)) {
-      *kind = FileKind::kFile;
-    } else if (S_ISDIR(info.st_mode)) {
-      *kind = FileKind::kFolder;
-    } else {
-      *kind = FileKind::kOther;
-    }
+    *kind = kind_of(info.st_mode);
     return 0;
   }
 
-  int remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+  int entry_kind(const std::string& folder, const std::string& name, FileKind* kind) override {
+    Descriptor entry;
+    const int status = open_beneath(folder, name, O_PATH | O_CLOEXEC, &entry.fd);
+    if (status == ENOENT || status == ENOTDIR || status == EXDEV) {
+      *kind = FileKind::kMissing;
+      return 0;
+    }
+    if (status != 0) return status;
+    struct stat info;
+    if (::fstat(entry.fd, &info) != 0) return errno;
+    *kind = kind_of(info.st_mode);
+    return 0;
+  }
+
+  int remove(const std::string& folder, const std::string& name) override {
+    // The entry's own folder is reached beneath `folder`; the entry itself is never followed.
+    const size_t slash = name.rfind('/');
+    const std::string entry = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (entry == "..") return ENOENT;
+    Descriptor parent;
+    const int status = slash == std::string::npos
+                           ? open_folder(folder, &parent.fd)
+                           : open_beneath(folder, name.substr(0, slash),
+                                          O_PATH | O_DIRECTORY | O_CLOEXEC, &parent.fd);
+    if (status != 0) return status == EXDEV ? ENOENT : status;
+    return ::unlinkat(parent.fd, entry.c_str(), 0) == 0 ? 0 : errno;
+  }
 };
 
 }  // namespace

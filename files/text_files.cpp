@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/failure.h"
+#include "console/print_items.h"
 #include "files/errors.h"
 #include "files/numbers.h"
 #include "files/open_file_access.h"
@@ -14,48 +15,38 @@ namespace files {
 namespace {
 
 constexpr char kEndOfText = 26;
+// The longest text a read line or a read item gives; a longer line comes in parts, a longer text
+// item is cut. Reading holds this much and one read-ahead window, whatever the file holds.
 constexpr size_t kLineLimit = 255;
-constexpr int kZoneWidth = 14;
 constexpr size_t kReadAhead = 8 * kUnitBytes;
+
+// The bytes of print items as a text file or record buffer takes them.
+class ByteTarget : public console::ItemTarget {
+ public:
+  explicit ByteTarget(int column) : column_(column) {}
+  int column() const override { return column_; }
+  void put(std::string_view text) override {
+    bytes.append(text);
+    column_ += static_cast<int>(text.size());
+  }
+  void line_end() override {
+    bytes.append("\r\n");
+    column_ = 0;
+  }
+  std::string bytes;
+
+ private:
+  int column_;
+};
 
 // The bytes of the items, the next-zone separator counted from `column` (characters since the
 // last line end); `column` is brought up to date. No items at all are a line end, as on the
 // screen.
 std::string item_bytes(std::initializer_list<console::PrintItem> items, int& column) {
-  if (items.size() == 0) {
-    column = 0;
-    return "\r\n";
-  }
-  std::string bytes;
-  auto add = [&](std::string_view text) {
-    bytes.append(text);
-    column += static_cast<int>(text.size());
-  };
-  for (const console::PrintItem& item : items) {
-    switch (item.kind) {
-      case console::PrintItem::Kind::kText:
-        add(item.text);
-        break;
-      case console::PrintItem::Kind::kNumber:
-        add(number_to_text(item.number) + " ");
-        break;
-      case console::PrintItem::Kind::kBlanks:
-        if (item.blanks > 0) add(std::string(static_cast<size_t>(item.blanks % 255), ' '));
-        break;
-    }
-    switch (item.separator) {
-      case console::Separator::kNone:
-        break;
-      case console::Separator::kNextZone:
-        add(std::string(static_cast<size_t>(kZoneWidth - column % kZoneWidth), ' '));
-        break;
-      case console::Separator::kLineEnd:
-        bytes.append("\r\n");
-        column = 0;
-        break;
-    }
-  }
-  return bytes;
+  ByteTarget target(column);
+  console::render_items(items, target, console::kFileLines);
+  column = target.column();
+  return std::move(target.bytes);
 }
 
 // Appends to an output file: every complete unit and the partial last one (padded with bytes
@@ -208,13 +199,22 @@ std::string read_item_text(OpenFiles& files, int number) {
     if (in.peek() == '"') {
       in.take();
       for (int byte = in.take(); byte >= 0 && byte != '"'; byte = in.take()) {
-        text.push_back(static_cast<char>(byte));
+        if (text.size() < kLineLimit) text.push_back(static_cast<char>(byte));
       }
     } else {
+      // Trailing blanks go, unless the item goes on past the cut with more than blanks.
+      bool cut_before_its_end = false;
       for (int byte = in.peek(); byte >= 0 && byte != ',' && byte != '\r'; byte = in.peek()) {
-        text.push_back(static_cast<char>(in.take()));
+        in.take();
+        if (text.size() < kLineLimit) {
+          text.push_back(static_cast<char>(byte));
+        } else if (byte != ' ') {
+          cut_before_its_end = true;
+        }
       }
-      while (!text.empty() && text.back() == ' ') text.pop_back();
+      if (!cut_before_its_end) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+      }
     }
     in.take_separator();
     return text;
@@ -226,13 +226,13 @@ float read_item_number(OpenFiles& files, int number) {
     Reader in{files, input_file(files, number, error::kInputPastEnd)};
     in.skip_blanks();
     if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
-    std::string text;
+    NumberScan scan;
     for (int byte = in.peek(); byte >= 0 && byte != ' ' && byte != ',' && byte != '\r';
          byte = in.peek()) {
-      text.push_back(static_cast<char>(in.take()));
+      scan_number_character(scan, static_cast<char>(in.take()));
     }
     in.take_separator();
-    return text_to_number(text);
+    return scanned_number(scan);
   });
 }
 

@@ -57,8 +57,8 @@ void start_program(files::Runtime& rt, const SharedVariables& shared,
   if (kind != files::FileKind::kFile) console::raise_error(files::error::kFileNotFound);
 
   // end_program writes the line end of a program's end, closes all files and resets the console.
-  console::Outcome outcome;
-  outcome.kind = console::StopKind::kHandedOver;
+  files::Outcome outcome;
+  outcome.kind = files::StopKind::kHandedOver;
   outcome.program = file_name;
   outcome.program_path = path;
   outcome.database_name = shared.database_name;
@@ -66,7 +66,7 @@ void start_program(files::Runtime& rt, const SharedVariables& shared,
   files::end_program(rt, std::move(outcome));
 }
 
-void replace_process(const console::Outcome& outcome) {
+void replace_process(const files::Outcome& outcome) {
   std::string mode = files::number_to_text(outcome.operation_mode);
   if (!mode.empty() && mode.front() == ' ') mode.erase(0, 1);
   setenv(kDatabaseNameVariable, outcome.database_name.c_str(), 1);

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/outcome.h"
 #include "files/error_trap.h"
+#include "files/outcome.h"
 
 namespace handoff {
 
@@ -32,6 +32,6 @@ SharedVariables shared_from_environment();
 
 // main() only: replaces the process by the program of a kHandedOver outcome, the shared
 // variables in the environment. If that fails, writes "Error in EXE file" and exits.
-[[noreturn]] void replace_process(const console::Outcome& outcome);
+[[noreturn]] void replace_process(const files::Outcome& outcome);
 
 }  // namespace handoff

@@ -74,9 +74,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  database::Header header;
-  header.names = {"NAME", "CITY", "PHONE", "BALANCE#"};
-  header.widths = {20, 15, 12, 10};
+  const database::FieldList header =
+      database::make_field_list({"NAME", "CITY", "PHONE", "BALANCE#"}, {20, 15, 12, 10});
 
   std::vector<std::vector<std::string>> records;
   for (const Client& client : kClients) {
@@ -88,7 +87,7 @@ int main(int argc, char** argv) {
 
   std::string data;
   for (const auto& values : records) data += database::build_data_record(header, values);
-  data += database::data_end_marker(database::data_record_length(header));
+  data += database::data_end_marker(header.data_length);
 
   // The index presents the records sorted by name, as the database manager sorts them.
   std::vector<int> order(records.size());
@@ -98,12 +97,12 @@ int main(int argc, char** argv) {
   std::string index;
   for (int position : order) {
     std::vector<std::string> fitted;
-    for (int i = 0; i < header.field_count(); ++i) {
+    for (int i = 0; i < header.count; ++i) {
       fitted.push_back(database::fit_to_width(records[position][i], header.widths[i]));
     }
     index += database::build_index_entry(fitted, position + 1);
   }
-  index += database::index_end_marker(database::index_entry_length(header));
+  index += database::index_end_marker(header.index_length);
 
   const bool written = write_file(folder + "/CLIENTS.HDR", database::header_file_text(header)) &&
                        write_file(folder + "/CLIENTS.INX", index) &&

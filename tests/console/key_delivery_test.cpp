@@ -4,7 +4,6 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "console/outcome.h"
 #include "tests/console/console_fixture.h"
 
 namespace console_tests {
@@ -101,8 +100,7 @@ TEST_F(ConsoleTest, ScriptThatRunsOutEndsTheRun) {
   try {
     poll_key(con);
     ADD_FAILURE() << "poll key returned without a key";
-  } catch (const console::ProgramStop& stop) {
-    EXPECT_EQ(stop.outcome.kind, console::StopKind::kScriptEnded);
+  } catch (const console::KeysRanOut&) {
   }
 }
 

@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "console/outcome.h"
 #include "tests/console/console_fixture.h"
 
 namespace console_tests {
@@ -175,8 +174,7 @@ TEST_F(LineReaderTest, InsertModeLeftOnIsKeptForTheNextLine) {
   try {
     read(keys({"AB", "Ins"}), false);
     ADD_FAILURE() << "the line ended without Enter";
-  } catch (const console::ProgramStop& stop) {
-    EXPECT_EQ(stop.outcome.kind, console::StopKind::kScriptEnded);
+  } catch (const console::KeysRanOut&) {
   }
   EXPECT_TRUE(con.insert_mode);
   move_cursor(con, 5, 1);
@@ -338,9 +336,7 @@ TEST_P(BreakTest, BreakWritesBreakAndStopsTheProgram) {
   try {
     console::read_line(con, "", false, false);
     ADD_FAILURE() << "read line returned";
-  } catch (const console::ProgramStop& stop) {
-    EXPECT_EQ(stop.outcome.kind, console::StopKind::kBreak);
-    EXPECT_NE(stop.outcome.exit_status, 0);
+  } catch (const console::Break&) {
   }
   EXPECT_EQ(row(4), "AB");
   EXPECT_EQ(row(5), "*Break*");
@@ -357,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, BreakTest,
 TEST_F(LineReaderTest, CtrlBreakStopsTheSoundingTone) {
   terminal.add(keys({"Ctrl-Break"}));
   console::beep(con);
-  EXPECT_THROW(console::read_line(con, "", false, false), console::ProgramStop);
+  EXPECT_THROW(console::read_line(con, "", false, false), console::Break);
   EXPECT_EQ(terminal.tones_stopped, 1);
 }
 

@@ -2,27 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/failure.h"
+#include "tests/support/database_consistency.h"
 
 namespace database {
 namespace {
 
 const std::string kCr(1, kCarriageReturn);
 
-Header name_city_zip() {
-  Header header;
-  header.names = {"NAME", "CITY", "ZIP"};
-  header.widths = {20, 15, 5};
-  return header;
+FieldList name_city_zip() {
+  return make_field_list({"NAME", "CITY", "ZIP"}, {20, 15, 5});
 }
 
 TEST(RecordLengths, FollowTheFieldWidths) {
-  Header header = name_city_zip();
-  EXPECT_EQ(data_record_length(header), 41);
-  EXPECT_EQ(index_entry_length(header), 10);
+  FieldList header = name_city_zip();
+  EXPECT_EQ(header.count, 3);
+  EXPECT_EQ(header.data_length, 41);
+  EXPECT_EQ(header.index_length, 10);
   // Record k begins at (k - 1) * R: record 2 at 41, entry 3 at 20.
   std::string data = build_data_record(header, {"SMITH", "SPRINGFIELD", "12345"}) +
                      build_data_record(header, {"JONES", "RIVERTON", "54321"});
@@ -32,15 +32,17 @@ TEST(RecordLengths, FollowTheFieldWidths) {
                       build_index_entry({"GH", "IJ", "KL"}, 3);
   EXPECT_EQ(index.substr(20, 2), "GH");
 
-  Header one;
-  one.names = {"X"};
-  one.widths = {1};
-  EXPECT_EQ(data_record_length(one), 2);
-  EXPECT_EQ(index_entry_length(one), 6);
+  FieldList one = make_field_list({"X"}, {1});
+  EXPECT_EQ(one.data_length, 2);
+  EXPECT_EQ(one.index_length, 6);
+  FieldList none = make_field_list({}, {});
+  EXPECT_EQ(none.data_length, 1);
+  EXPECT_EQ(none.index_length, 4);
+  EXPECT_THROW(make_field_list({"X", "Y"}, {1}), std::invalid_argument);
 }
 
 TEST(DataRecord, HoldsEachValueAtItsWidthThenACarriageReturn) {
-  Header header = name_city_zip();
+  FieldList header = name_city_zip();
   std::string record = build_data_record(header, {"SMITH", "SPRINGFIELD", "123456789"});
   ASSERT_EQ(record.size(), 41u);
   EXPECT_EQ(record, "SMITH" + std::string(15, ' ') + "SPRINGFIELD    " + "12345" + kCr);
@@ -124,81 +126,6 @@ TEST(HeaderText, IsNameAndWidthLines) {
   EXPECT_EQ(header_file_text(name_city_zip()), "NAME\r\n20\r\nCITY\r\n15\r\nZIP\r\n5\r\n");
 }
 
-TEST(HeaderText, ParsesNameAndWidthPairs) {
-  const struct {
-    const char* label;
-    std::string bytes;
-  } cases[] = {
-      {"plain", "NAME\r\n20\r\nCITY\r\n15\r\nZIP\r\n5\r\n"},
-      {"no line end after the last width", "NAME\r\n20\r\nCITY\r\n15\r\nZIP\r\n5"},
-      {"byte 26 after the last width", "NAME\r\n20\r\nCITY\r\n15\r\nZIP\r\n5\x1a"},
-      {"byte 26 ends the text",
-       std::string("NAME\r\n20\r\nCITY\r\n15\r\nZIP\r\n5\r\n\x1aJUNK\r\n9\r\n")},
-      {"blanks around the width", "NAME\r\n 20 \r\nCITY\r\n15  \r\nZIP\r\n  5\r\n"},
-      {"letters right after the width", "NAME\r\n20x\r\nCITY\r\n15\r\nZIP\r\n5\r\n"},
-      // The width item ends at the blank; what follows is read as the next name.
-      {"name on the width line", "NAME\r\n20 CITY\r\n15\r\nZIP\r\n5\r\n"},
-  };
-  for (const auto& c : cases) {
-    Header header;
-    ASSERT_TRUE(parse_header_text(c.bytes, &header)) << c.label;
-    EXPECT_EQ(header.names, (std::vector<std::string>{"NAME", "CITY", "ZIP"})) << c.label;
-    EXPECT_EQ(header.widths, (std::vector<int>{20, 15, 5})) << c.label;
-  }
-}
-
-TEST(HeaderText, KeepsNamesWhole) {
-  Header header;
-  ASSERT_TRUE(parse_header_text("AMOUNT, NET #\r\n8\r\n  lead\r\n3\r\n", &header));
-  EXPECT_EQ(header.names, (std::vector<std::string>{"AMOUNT, NET #", "  lead"}));
-  EXPECT_EQ(header.widths, (std::vector<int>{8, 3}));
-}
-
-TEST(HeaderText, ANameOf255CharactersIsFollowedByItsWidth) {
-  Header header;
-  const std::string name(255, 'N');
-  ASSERT_TRUE(parse_header_text(name + "\r\n7\r\n", &header));
-  EXPECT_EQ(header.names, (std::vector<std::string>{name}));
-  EXPECT_EQ(header.widths, (std::vector<int>{7}));
-}
-
-TEST(HeaderText, ReadsBackWhatIsWritten) {
-  Header written = name_city_zip();
-  written.names.push_back("BALANCE#");
-  written.widths.push_back(1);
-  Header read;
-  ASSERT_TRUE(parse_header_text(header_file_text(written), &read));
-  EXPECT_EQ(read.names, written.names);
-  EXPECT_EQ(read.widths, written.widths);
-}
-
-TEST(HeaderText, ANameWithoutAWidthLineFails) {
-  const struct {
-    const char* label;
-    std::string bytes;
-  } cases[] = {
-      {"empty line after the last width", "NAME\r\n20\r\nCITY\r\n15\r\n\r\n"},
-      {"no width line", "NAME\r\n20\r\nCITY\r\n"},
-      {"name at the very end", "NAME\r\n20\r\nCITY"},
-      {"byte 26 before the width", std::string("NAME\r\n20\r\nCITY\r\n\x1a") + "15\r\n"},
-      {"only blanks where the width should be", "NAME\r\n   "},
-  };
-  for (const auto& c : cases) {
-    Header header;
-    EXPECT_FALSE(parse_header_text(c.bytes, &header)) << c.label;
-  }
-}
-
-TEST(HeaderText, EmptyTextHasNoFields) {
-  Header header;
-  header.names = {"OLD"};
-  header.widths = {1};
-  ASSERT_TRUE(parse_header_text("", &header));
-  EXPECT_EQ(header.field_count(), 0);
-  ASSERT_TRUE(parse_header_text("\x1aNAME\r\n5\r\n", &header));
-  EXPECT_EQ(header.field_count(), 0);
-}
-
 // A database of NAME 20, CITY 15, ZIP 5 with `records` stored in data order, an index that
 // presents them in `order` (data record numbers), and the end markers behind.
 struct Files {
@@ -206,25 +133,25 @@ struct Files {
   std::string data;
 };
 
-Files make_database(const Header& header, const std::vector<std::vector<std::string>>& records,
+Files make_database(const FieldList& header, const std::vector<std::vector<std::string>>& records,
                     const std::vector<int>& order) {
   Files files;
   for (const auto& values : records) files.data += build_data_record(header, values);
-  files.data += data_end_marker(data_record_length(header));
+  files.data += data_end_marker(header.data_length);
   for (int number : order) {
     std::vector<std::string> fitted;
-    for (int i = 0; i < header.field_count(); ++i) {
+    for (int i = 0; i < header.count; ++i) {
       fitted.push_back(fit_to_width(records[number - 1][i], header.widths[i]));
     }
     files.index += build_index_entry(fitted, number);
   }
-  files.index += index_end_marker(index_entry_length(header));
+  files.index += index_end_marker(header.index_length);
   return files;
 }
 
 class ConsistencyTest : public ::testing::Test {
  protected:
-  Header header = name_city_zip();
+  FieldList header = name_city_zip();
   Files files = make_database(header,
                               {{"SMITH", "SPRINGFIELD", "12345"},
                                {"ADAMS", "RIVERTON", "54321"},

@@ -5,6 +5,7 @@
 
 #include "console/keys.h"
 #include "tests/entry/entry_fixture.h"
+#include "tests/support/database_consistency.h"
 #include "tests/support/recording_file_system.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -12,7 +13,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using console::StopKind;
+using files::StopKind;
 using Record = std::vector<std::string>;
 
 constexpr int kBeepHertz = 800;
@@ -45,7 +46,7 @@ class AddingTest : public EntryTest {
                                                          const std::vector<Record>& records) {
     const std::string old_index = index();
     const std::string old_data = data();
-    const database::Header header = people_header();
+    const database::FieldList header = people_header();
     files::OpenFiles f = fixture_.open_files(files::real_file_system());
     files::open_record(f, 1, "B:MAIL.INX", 10);
     files::open_record(f, 2, "B:MAIL.DTA", 41);
@@ -328,9 +329,7 @@ TEST_F(AddingTest, IndexEntryHoldsKeysAndFourDigits) {
     int records_before;
     std::string entry;  // of the record added
   };
-  database::Header header;
-  header.names = {"C", "NAME"};
-  header.widths = {1, 4};
+  const database::FieldList header = database::make_field_list({"C", "NAME"}, {1, 4});
   for (const Case& c : {Case{"a field of width 1 keeps a blank", 6, "X AB0007"},
                         Case{"four digits without leading zeros", 1233, "X AB1234"}}) {
     SCOPED_TRACE(c.what);
@@ -344,9 +343,7 @@ TEST_F(AddingTest, IndexEntryHoldsKeysAndFourDigits) {
 
 // The index names data records by four digits: a database of 9999 records takes no more.
 TEST_F(AddingTest, FullDatabaseTakesNoMoreRecords) {
-  database::Header header;
-  header.names = {"N"};
-  header.widths = {1};
+  const database::FieldList header = database::make_field_list({"N"}, {1});
   write_database("BIG", header, std::vector<Record>(9999, {"b"}));
   const auto before = snapshot(fixture_.folder('B'));
   VespranoRun run = start({"BIG", 1}, keys({"F1"}));

@@ -20,11 +20,8 @@
 namespace testing_support {
 
 // Three fields, R = 41, X = 10.
-inline database::Header people_header() {
-  database::Header header;
-  header.names = {"NAME", "CITY", "ZIP#"};
-  header.widths = {20, 15, 5};
-  return header;
+inline database::FieldList people_header() {
+  return database::make_field_list({"NAME", "CITY", "ZIP#"}, {20, 15, 5});
 }
 
 class EntryTest : public ::testing::Test {
@@ -45,13 +42,13 @@ class EntryTest : public ::testing::Test {
 
   // Writes NAME.HDR, NAME.INX and NAME.DTA on drive B: the records in data order, the index in
   // the given order of data record numbers (all records in order when empty), end markers after.
-  void write_database(const std::string& name, const database::Header& header,
+  void write_database(const std::string& name, const database::FieldList& header,
                       const std::vector<std::vector<std::string>>& records,
                       std::vector<int> index_order = {}) {
     write_file(path_b(name + ".HDR"), database::header_file_text(header));
     std::string data;
     for (const auto& values : records) data += database::build_data_record(header, values);
-    data += database::data_end_marker(database::data_record_length(header));
+    data += database::data_end_marker(header.data_length);
     write_file(path_b(name + ".DTA"), data);
     if (index_order.empty()) {
       for (size_t i = 0; i < records.size(); ++i) index_order.push_back(static_cast<int>(i) + 1);
@@ -59,12 +56,12 @@ class EntryTest : public ::testing::Test {
     std::string index;
     for (int number : index_order) {
       std::vector<std::string> fitted;
-      for (int i = 0; i < header.field_count(); ++i) {
+      for (int i = 0; i < header.count; ++i) {
         fitted.push_back(database::fit_to_width(records[number - 1][i], header.widths[i]));
       }
       index += database::build_index_entry(fitted, number);
     }
-    index += database::index_end_marker(database::index_entry_length(header));
+    index += database::index_end_marker(header.index_length);
     write_file(path_b(name + ".INX"), index);
   }
 
@@ -90,13 +87,7 @@ class EntryTest : public ::testing::Test {
   // the world when a given key is about to be taken).
   VespranoRun start_prepared(handoff::SharedVariables shared, std::vector<console::Key> script,
                              const std::function<void(ScriptedTerminal&)>& prepare) {
-    VespranoRun run;
-    run.terminal = std::make_unique<ScriptedTerminal>(std::move(script));
-    prepare(*run.terminal);
-    run.program = std::make_unique<entry::Vesprano>();
-    entry::Machine machine{run.terminal.get(), fs_, drives_, std::move(shared)};
-    run.outcome = entry::run_vesprano(machine, *run.program);
-    return run;
+    return run_vesprano(drives_, *fs_, std::move(shared), std::move(script), prepare);
   }
 
   // Runs VESPRANO's start-up on the database `name` of drive B into `v`, with `terminal` as its

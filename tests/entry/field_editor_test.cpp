@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
+#include "console/terminal.h"
 #include "entry/form.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/support/scripted_terminal.h"
@@ -23,9 +24,7 @@ class FieldEditorTest : public EntryTest {
  protected:
   void SetUp() override {
     EntryTest::SetUp();
-    database::Header header;
-    header.names = {"NAME", "QTY#"};
-    header.widths = {8, 4};
+    const database::FieldList header = database::make_field_list({"NAME", "QTY#"}, {8, 4});
     write_database("ED", header, {{"PREV", "12"}});
     open_program(v_, terminal_, "ED");
     v_.status_word = "ADDING";
@@ -47,8 +46,7 @@ class FieldEditorTest : public EntryTest {
     try {
       entry::edit_field(v_, k);
       ADD_FAILURE() << "the field ended before the keys ran out";
-    } catch (const console::ProgramStop& stop) {
-      EXPECT_EQ(stop.outcome.kind, console::StopKind::kScriptEnded);
+    } catch (const console::KeysRanOut&) {
     }
   }
 

@@ -27,13 +27,10 @@ void expect_screen(const console::Screen& screen, const std::vector<Placed>& tex
 }
 
 // A header of `count` fields named F1, F2, ... of width 3.
-database::Header numbered_fields(int count) {
-  database::Header header;
-  for (int i = 1; i <= count; ++i) {
-    header.names.push_back("F" + std::to_string(i));
-    header.widths.push_back(3);
-  }
-  return header;
+database::FieldList numbered_fields(int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) names.push_back("F" + std::to_string(i));
+  return database::make_field_list(names, std::vector<int>(size_t(count), 3));
 }
 
 class FormTest : public EntryTest {};
@@ -57,7 +54,7 @@ TEST_F(FormTest, FieldsFillTheLeftHalfThenTheRight) {
   };
   for (const Case& c : {Case{1, 3, 14}, Case{21, 23, 14}, Case{22, 3, 54}, Case{42, 23, 54}}) {
     SCOPED_TRACE(std::to_string(c.fields) + " fields");
-    const database::Header header = numbered_fields(c.fields);
+    const database::FieldList header = numbered_fields(c.fields);
     write_database("WIDE", header, {std::vector<std::string>(size_t(c.fields), "abc")});
     VespranoRun run = start({"WIDE", 1}, keys({"F1", "End"}));
     std::vector<Placed> texts = {{1, 25, "VESPRANO ADDING RECORD # 2 "}};
@@ -71,9 +68,8 @@ TEST_F(FormTest, FieldsFillTheLeftHalfThenTheRight) {
 }
 
 TEST_F(FormTest, LongNamesAreCutTo13AndNumericMarksShown) {
-  database::Header header;
-  header.names = {"CUSTOMER NAME AND TITLE", "AMOUNT#"};
-  header.widths = {10, 6};
+  const database::FieldList header =
+      database::make_field_list({"CUSTOMER NAME AND TITLE", "AMOUNT#"}, {10, 6});
   write_database("LONG", header, {{"X", "1"}});
   VespranoRun run = start({"LONG", 1}, keys({"F1"}));
   EXPECT_EQ(trimmed_row(run.screen(), 3), "CUSTOMER NAME");

@@ -15,7 +15,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using console::StopKind;
+using files::StopKind;
 using Record = std::vector<std::string>;
 
 const handoff::SharedVariables kMail{"MAIL", 1};

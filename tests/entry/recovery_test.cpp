@@ -7,17 +7,18 @@
 #include "database/formats.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
-#include "files/faulty_file_system.h"
 #include "tests/entry/entry_fixture.h"
+#include "tests/support/database_consistency.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
 namespace {
 
 using console::keys;
-using console::StopKind;
 using files::Fault;
 using files::FsOperation;
+using files::StopKind;
 
 const handoff::SharedVariables kHandedMail{"MAIL", 1};
 
@@ -55,7 +56,11 @@ TEST_F(RecoveryTest, NotReadyAtEachStartupCallIsRetriedAfterAKey) {
         r.terminal = std::make_unique<ScriptedTerminal>(script);
         r.terminal->keep_screens = true;
         r.program = std::make_unique<entry::Vesprano>();
-        entry::Machine machine{r.terminal.get(), &faulty, drives_, kHandedMail};
+        program::Machine machine;
+        machine.terminal = r.terminal.get();
+        machine.fs = &faulty;
+        machine.drives = drives_;
+        machine.shared = kHandedMail;
         r.outcome = entry::run_vesprano(machine, *r.program);
         return r;
       }();

@@ -7,17 +7,18 @@
 #include <algorithm>
 
 #include "console/keys.h"
-#include "files/faulty_file_system.h"
 #include "tests/entry/entry_fixture.h"
+#include "tests/support/database_consistency.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
 namespace {
 
 using console::keys;
-using console::StopKind;
 using files::Fault;
 using files::FsOperation;
+using files::StopKind;
 using Record = std::vector<std::string>;
 
 const handoff::SharedVariables kMail{"MAIL", 1};

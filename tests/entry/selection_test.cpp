@@ -11,7 +11,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using console::StopKind;
+using files::StopKind;
 
 const handoff::SharedVariables kFresh{"", 0};
 const std::string kPrompt = "Which file would you like to use? ";
@@ -120,7 +120,11 @@ TEST_F(SelectionTest, NoHeaderFileRetriesTheListingBelowTheMessages) {
     if (taken == 1) write_mail();
   };
   auto program = std::make_unique<entry::Vesprano>();
-  entry::Machine machine{terminal.get(), fs_, drives, kFresh};
+  program::Machine machine;
+  machine.terminal = terminal.get();
+  machine.fs = fs_;
+  machine.drives = drives;
+  machine.shared = kFresh;
   entry::run_vesprano(machine, *program);
   const console::Screen& screen = program->rt.console.screen;
   // The listing stands below the messages; its ".HDR" stays, since the scan stops at the blank

@@ -10,7 +10,7 @@
 namespace testing_support {
 namespace {
 
-using console::StopKind;
+using files::StopKind;
 
 class StartupTest : public EntryTest {};
 
@@ -23,11 +23,11 @@ TEST_F(StartupTest, HandedNameOpensAtOnceWithOrWithoutDrivePrefix) {
     EXPECT_EQ(run.outcome.database_name, "B:MAIL");
     EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "MAIN MENU");
     const entry::Vesprano& v = *run.program;
-    EXPECT_EQ(v.field_count, 3);
-    EXPECT_EQ(v.field_names, (std::vector<std::string>{"NAME", "CITY", "ZIP#"}));
-    EXPECT_EQ(v.field_widths, (std::vector<float>{20, 15, 5}));
-    EXPECT_EQ(v.index_length, 10);
-    EXPECT_EQ(v.data_length, 41);
+    EXPECT_EQ(v.fields.count, 3);
+    EXPECT_EQ(v.fields.names, (std::vector<std::string>{"NAME", "CITY", "ZIP#"}));
+    EXPECT_EQ(v.fields.widths, (std::vector<int>{20, 15, 5}));
+    EXPECT_EQ(v.fields.index_length, 10);
+    EXPECT_EQ(v.fields.data_length, 41);
     EXPECT_EQ(v.end_position, 4);
     EXPECT_EQ(v.current_position, 4);
     EXPECT_EQ(v.previous_record,
@@ -58,14 +58,14 @@ TEST_F(StartupTest, EmptyDatabaseOpensWithABlankPreviousRecord) {
 }
 
 TEST_F(StartupTest, WideRecordsLoad) {
-  database::Header header;
-  header.names = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
-  header.widths = std::vector<int>(10, 60);  // R = 601, past the old 507-byte limit
+  // R = 601, past the old 507-byte limit.
+  const database::FieldList header = database::make_field_list(
+      {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}, std::vector<int>(10, 60));
   std::vector<std::string> record(10, std::string(60, 'x'));
   write_database("WIDE", header, {record, record});
   VespranoRun run = start({"WIDE", 1}, {});
   EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
-  EXPECT_EQ(run.program->data_length, 601);
+  EXPECT_EQ(run.program->fields.data_length, 601);
   EXPECT_EQ(run.program->end_position, 3);
 }
 
@@ -121,7 +121,7 @@ TEST_F(StartupTest, HeaderEndingInByte26OrWithoutLineEndLoads) {
     write_file(path_b("MAIL.HDR"), bytes);
     VespranoRun run = start({"MAIL", 1}, {});
     EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
-    EXPECT_EQ(run.program->field_count, 3);
+    EXPECT_EQ(run.program->fields.count, 3);
   }
 }
 
@@ -149,10 +149,9 @@ TEST_F(StartupTest, HeadersTheFormCannotHoldAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    database::Header header;
-    for (size_t i = 0; i < c.widths.size(); ++i) header.names.push_back("F" + std::to_string(i));
-    header.widths = c.widths;
-    write_database("FORM", header, {});
+    std::vector<std::string> names;
+    for (size_t i = 0; i < c.widths.size(); ++i) names.push_back("F" + std::to_string(i));
+    write_database("FORM", database::make_field_list(names, c.widths), {});
     VespranoRun run = start({"FORM", 1}, {});
     if (c.refused) {
       EXPECT_EQ(run.outcome.kind, StopKind::kEnded);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <utility>
+
 #include "console/failure.h"
 #include "files/errors.h"
 #include "tests/support/scripted_terminal.h"
@@ -18,13 +21,13 @@ class ErrorTrapTest : public ::testing::Test {
   void SetUp() override { console::start_console(rt_.console, terminal_); }
 
   // Runs `body` and returns how the program stopped (kEnded when it did not stop).
-  console::Outcome stopped_by(const std::function<void()>& body) {
+  files::Outcome stopped_by(const std::function<void()>& body) {
     try {
       body();
-    } catch (const console::ProgramStop& stop) {
+    } catch (const files::ProgramStop& stop) {
       return stop.outcome;
     }
-    return console::Outcome{};
+    return files::Outcome{};
   }
 
   bool screen_shows(const std::string& text) const {
@@ -51,9 +54,9 @@ TEST_F(ErrorTrapTest, WithoutHandlerAFailureEndsInTheStandardReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);
-    console::Outcome outcome =
+    files::Outcome outcome =
         stopped_by([&] { files::run_step(rt_, 7, [&] { console::raise_error(c.error); }); });
-    EXPECT_EQ(outcome.kind, console::StopKind::kErrorReport);
+    EXPECT_EQ(outcome.kind, files::StopKind::kErrorReport);
     EXPECT_EQ(outcome.error_number, c.error);
     EXPECT_EQ(outcome.step_number, 7);
     EXPECT_EQ(outcome.message, c.report);
@@ -80,6 +83,34 @@ TEST_F(ErrorTrapTest, RetryRunsTheFailedStepAgainFromItsStart) {
   EXPECT_FALSE(files::handler_active(rt_));
 }
 
+// Running out of memory inside a step is that step's failure 7, never a fault of the program.
+TEST_F(ErrorTrapTest, OutOfMemoryInAStepIsError7) {
+  files::Outcome outcome =
+      stopped_by([&] { files::run_step(rt_, 14, [] { throw std::bad_alloc(); }); });
+  EXPECT_EQ(outcome.kind, files::StopKind::kErrorReport);
+  EXPECT_EQ(outcome.error_number, 7);
+  EXPECT_EQ(outcome.step_number, 14);
+  EXPECT_EQ(outcome.message, "Out of memory in line 14");
+  EXPECT_TRUE(screen_shows("Out of memory in line 14"));
+
+  files::Runtime handled;
+  std::pair<int, int> seen;
+  files::arm_handler(handled, [&] {
+    seen = {files::error_number(handled), files::step_number(handled)};
+    return Verdict::kRetry;
+  });
+  bool failed = false;
+  const int result = files::run_step(handled, 15, [&] {
+    if (!failed) {
+      failed = true;
+      throw std::bad_array_new_length();  // a kind of std::bad_alloc
+    }
+    return 42;
+  });
+  EXPECT_EQ(result, 42);
+  EXPECT_EQ(seen, std::make_pair(7, 15));
+}
+
 TEST_F(ErrorTrapTest, TheInnermostRunningStepIsTheFailingOne) {
   int inner_attempts = 0;
   int outer_attempts = 0;
@@ -97,7 +128,7 @@ TEST_F(ErrorTrapTest, TheInnermostRunningStepIsTheFailingOne) {
 
 TEST_F(ErrorTrapTest, NotHandledEndsInTheReportOfTheFailure) {
   files::arm_handler(rt_, [&] { return Verdict::kNotHandled; });
-  console::Outcome outcome =
+  files::Outcome outcome =
       stopped_by([&] { files::run_step(rt_, 30, [&] { console::raise_error(63); }); });
   EXPECT_EQ(outcome.message, "Bad record number in line 30");
 }
@@ -109,7 +140,7 @@ TEST_F(ErrorTrapTest, AFailureWhileTheHandlerRunsIsNotTrappedAgain) {
     files::run_step(rt_, 41, [&] { console::raise_error(53); });  // e.g. a missing program
     return Verdict::kRetry;
   });
-  console::Outcome outcome =
+  files::Outcome outcome =
       stopped_by([&] { files::run_step(rt_, 40, [&] { console::raise_error(62); }); });
   EXPECT_EQ(handler_calls, 1);
   EXPECT_EQ(outcome.message, "File not found in line 41");
@@ -121,7 +152,7 @@ TEST_F(ErrorTrapTest, DisarmingWhileActiveReportsThePendingFailure) {
     ADD_FAILURE() << "disarm returned";
     return Verdict::kRetry;
   });
-  console::Outcome outcome =
+  files::Outcome outcome =
       stopped_by([&] { files::run_step(rt_, 9, [&] { console::raise_error(61); }); });
   EXPECT_EQ(outcome.message, "Disk full in line 9");
 }

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "files/faulty_file_system.h"
 #include "files/open_files.h"
 #include "tests/support/drive_fixture.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace {
 

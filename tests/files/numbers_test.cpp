@@ -98,6 +98,38 @@ TEST(TextToNumber, OverflowBeyondTheLargestNumberIsError6) {
   EXPECT_EQ(error_of([] { text_to_number("-1.7E38"); }), 0);
 }
 
+// Texts far longer than the digits a number keeps still read as their whole value.
+TEST(TextToNumber, LongTextsReadAsTheirWholeValue) {
+  const std::string zeros(100000, '0');
+  const std::string nines(100000, '9');
+  const struct {
+    std::string text;
+    float value;
+  } cases[] = {
+      {zeros + "42", 42},
+      {"-" + zeros + "7.5", -7.5f},
+      {zeros, 0},
+      {"0." + zeros + "1", 0},  // too small to hold
+      {"1." + zeros + "E5", 1e5f},
+      {"." + zeros + "5E100005", 5e4f},
+      {"1E" + zeros + "5", 1e5f},
+      {"1E-" + nines, 0},
+      {"0E" + nines, 0},
+      {"&H" + zeros + "FF", 255},
+      // 16777217 lies halfway between two floats: the digits far behind it decide the way.
+      {"16777217." + zeros, 16777216},
+      {"16777217." + zeros + "1", 16777218},
+      {"16777217" + zeros + "1E-100001", 16777218},
+      {"-16777217." + zeros + "1E0", -16777218},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text_to_number(c.text), c.value) << c.text.substr(0, 20) << "... " << c.text.size();
+  }
+  for (const std::string& text : {"1" + zeros, "1E" + nines, "&H1" + zeros, "-1" + zeros + "E-3"}) {
+    EXPECT_EQ(error_of([&] { text_to_number(text); }), 6) << text.substr(0, 20);
+  }
+}
+
 TEST(TextToNumber, ReadsBackEveryNumberText) {
   for (float value : {0.5f, -7.0f, 12345678.0f, 1e-8f, -0.01234567f, 0.1f, 9999999.0f}) {
     float back = text_to_number(number_to_text(value));

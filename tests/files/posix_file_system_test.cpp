@@ -25,8 +25,7 @@ class PosixFileSystemTest : public ::testing::Test {
 
 TEST_F(PosixFileSystemTest, WritesAtAnOffsetAndReadsWhatIsThere) {
   int handle = -1;
-  const std::string path = drives.path('A', "F.DAT");
-  ASSERT_EQ(fs.open(path, files::OpenHow::kReadWrite, &handle), 0);
+  ASSERT_EQ(fs.open(drives.folder('A'), "F.DAT", files::OpenHow::kReadWrite, &handle), 0);
   ASSERT_EQ(fs.write(handle, 4, "XY"), 0);
   uint64_t size = 0;
   ASSERT_EQ(fs.size(handle, &size), 0);
@@ -43,24 +42,25 @@ TEST_F(PosixFileSystemTest, WritesAtAnOffsetAndReadsWhatIsThere) {
 
 TEST_F(PosixFileSystemTest, OpenModes) {
   int handle = -1;
-  EXPECT_EQ(fs.open(drives.path('A', "NONE"), files::OpenHow::kRead, &handle), ENOENT);
+  const std::string a = drives.folder('A');
+  EXPECT_EQ(fs.open(a, "NONE", files::OpenHow::kRead, &handle), ENOENT);
   drives.write_file('A', "OLD", "old bytes");
-  ASSERT_EQ(fs.open(drives.path('A', "OLD"), files::OpenHow::kReadWrite, &handle), 0);
+  ASSERT_EQ(fs.open(a, "OLD", files::OpenHow::kReadWrite, &handle), 0);
   uint64_t size = 0;
   fs.size(handle, &size);
   EXPECT_EQ(size, 9u);
   fs.close(handle);
-  ASSERT_EQ(fs.open(drives.path('A', "OLD"), files::OpenHow::kCreateEmpty, &handle), 0);
+  ASSERT_EQ(fs.open(a, "OLD", files::OpenHow::kCreateEmpty, &handle), 0);
   fs.size(handle, &size);
   EXPECT_EQ(size, 0u);
   fs.close(handle);
-  ASSERT_EQ(fs.open(drives.path('A', "OLD"), files::OpenHow::kRead, &handle), 0);
+  ASSERT_EQ(fs.open(a, "OLD", files::OpenHow::kRead, &handle), 0);
   EXPECT_NE(fs.write(handle, 0, "x"), 0);  // read only
   fs.close(handle);
-  EXPECT_EQ(fs.open(drives.folder('A'), files::OpenHow::kRead, &handle), EISDIR);
-  EXPECT_EQ(fs.open(drives.folder('A'), files::OpenHow::kReadWrite, &handle), EISDIR);
+  EXPECT_EQ(fs.open(drives.root, "A", files::OpenHow::kRead, &handle), EISDIR);
+  EXPECT_EQ(fs.open(drives.root, "A", files::OpenHow::kReadWrite, &handle), EISDIR);
   drives.remove_drive('B');
-  EXPECT_EQ(fs.open(drives.path('B', "X"), files::OpenHow::kReadWrite, &handle), ENOENT);
+  EXPECT_EQ(fs.open(drives.folder('B'), "X", files::OpenHow::kReadWrite, &handle), ENOENT);
 }
 
 TEST_F(PosixFileSystemTest, KindsListingAndRemoving) {
@@ -76,6 +76,18 @@ TEST_F(PosixFileSystemTest, KindsListingAndRemoving) {
   EXPECT_EQ(kind, files::FileKind::kMissing);
   EXPECT_EQ(fs.kind(drives.path('A', "ONE") + "/X", &kind), 0);
   EXPECT_EQ(kind, files::FileKind::kMissing);
+  const struct {
+    const char* name;
+    files::FileKind kind;
+  } entries[] = {{"ONE", files::FileKind::kFile},
+                 {"SUB", files::FileKind::kFolder},
+                 {"NONE", files::FileKind::kMissing},
+                 {"ONE/X", files::FileKind::kMissing}};
+  for (const auto& entry : entries) {
+    kind = files::FileKind::kOther;
+    EXPECT_EQ(fs.entry_kind(drives.folder('A'), entry.name, &kind), 0) << entry.name;
+    EXPECT_EQ(kind, entry.kind) << entry.name;
+  }
 
   std::vector<std::string> names;
   ASSERT_EQ(fs.list(drives.folder('A'), &names), 0);
@@ -83,16 +95,15 @@ TEST_F(PosixFileSystemTest, KindsListingAndRemoving) {
   EXPECT_EQ(names, (std::vector<std::string>{"ONE", "SUB", "TWO"}));
   EXPECT_EQ(fs.list(drives.path('A', "NONE"), &names), ENOENT);
 
-  EXPECT_EQ(fs.remove(drives.path('A', "ONE")), 0);
-  EXPECT_EQ(fs.remove(drives.path('A', "ONE")), ENOENT);
+  EXPECT_EQ(fs.remove(drives.folder('A'), "ONE"), 0);
+  EXPECT_EQ(fs.remove(drives.folder('A'), "ONE"), ENOENT);
   EXPECT_EQ(drives.list('A'), (std::vector<std::string>{"SUB", "TWO"}));
 }
 
 // A file-size limit stands in for a disk that fills in the middle of a write.
 TEST_F(PosixFileSystemTest, AWriteThatFailsWhileGrowingLeavesTheOldLength) {
-  const std::string path = drives.path('A', "F.DAT");
   int handle = -1;
-  ASSERT_EQ(fs.open(path, files::OpenHow::kReadWrite, &handle), 0);
+  ASSERT_EQ(fs.open(drives.folder('A'), "F.DAT", files::OpenHow::kReadWrite, &handle), 0);
   ASSERT_EQ(fs.write(handle, 0, std::string(100, 'a')), 0);
   const pid_t child = fork();
   if (child == 0) {

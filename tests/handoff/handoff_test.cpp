@@ -98,8 +98,8 @@ TEST_F(HandoffTest, StartingClosesAllAndNamesTheLowerCaseProgramFile) {
   try {
     handoff::start_program(rt_, {"MAIL", 2}, "TORVALK");
     ADD_FAILURE() << "returned";
-  } catch (const console::ProgramStop& stop) {
-    EXPECT_EQ(stop.outcome.kind, console::StopKind::kHandedOver);
+  } catch (const files::ProgramStop& stop) {
+    EXPECT_EQ(stop.outcome.kind, files::StopKind::kHandedOver);
     EXPECT_EQ(stop.outcome.program, "torvalk");
     EXPECT_EQ(stop.outcome.program_path, (root_ / "torvalk").string());
     EXPECT_EQ(stop.outcome.database_name, "MAIL");
@@ -110,7 +110,7 @@ TEST_F(HandoffTest, StartingClosesAllAndNamesTheLowerCaseProgramFile) {
 }
 
 // Runs replace_process in a child; returns its exit status.
-int replace_in_child(const console::Outcome& outcome, const std::filesystem::path& output) {
+int replace_in_child(const files::Outcome& outcome, const std::filesystem::path& output) {
   const pid_t child = fork();
   if (child == 0) {
     if (!freopen(output.c_str(), "w", stdout)) _exit(99);
@@ -124,8 +124,8 @@ int replace_in_child(const console::Outcome& outcome, const std::filesystem::pat
 TEST_F(HandoffTest, TheStartedProgramSeesTheSharedVariables) {
   write_script("torvalk",
                "#!/bin/sh\necho \"[$HANDOFF_DATABASE_NAME] [$HANDOFF_OPERATION_MODE] [$0]\"\n");
-  console::Outcome outcome;
-  outcome.kind = console::StopKind::kHandedOver;
+  files::Outcome outcome;
+  outcome.kind = files::StopKind::kHandedOver;
   outcome.program = "torvalk";
   outcome.program_path = (root_ / "torvalk").string();
   outcome.database_name = "MAIL";
@@ -136,7 +136,7 @@ TEST_F(HandoffTest, TheStartedProgramSeesTheSharedVariables) {
 
 TEST_F(HandoffTest, AnUnreadableProgramFileSaysSo) {
   std::ofstream(root_ / "broken") << "not a program";
-  console::Outcome outcome;
+  files::Outcome outcome;
   outcome.program = "broken";
   outcome.program_path = (root_ / "broken").string();  // not executable
   EXPECT_EQ(replace_in_child(outcome, root_ / "out.txt"), 1);

@@ -1,18 +1,24 @@
 #include "tests/support/program_runner.h"
 
+#include <gtest/gtest.h>
+
 namespace testing_support {
 
 VespranoRun run_vesprano(const files::Drives& drives, files::FileSystem& fs,
-                         handoff::SharedVariables shared, std::vector<console::Key> script) {
+                         handoff::SharedVariables shared, std::vector<console::Key> script,
+                         const std::function<void(ScriptedTerminal&)>& prepare) {
   VespranoRun run;
   run.terminal = std::make_unique<ScriptedTerminal>(std::move(script));
+  if (prepare) prepare(*run.terminal);
   run.program = std::make_unique<entry::Vesprano>();
-  entry::Machine machine;
+  program::Machine machine;
   machine.terminal = run.terminal.get();
   machine.fs = &fs;
   machine.drives = drives;
   machine.shared = std::move(shared);
   run.outcome = entry::run_vesprano(machine, *run.program);
+  // A fault of the program itself fails every test that meets one.
+  EXPECT_NE(run.outcome.kind, files::StopKind::kInternalFault) << run.outcome.message;
   return run;
 }
 

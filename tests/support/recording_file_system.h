@@ -26,9 +26,10 @@ class RecordingFileSystem : public files::FileSystem {
   std::vector<Call> calls;
   std::function<void()> after_write;  // runs after every successful write
 
-  int open(const std::string& path, files::OpenHow how, int* handle) override {
-    const int status = inner_.open(path, how, handle);
-    if (status == 0) names_[*handle] = path.substr(path.rfind('/') + 1);
+  int open(const std::string& folder, const std::string& name, files::OpenHow how,
+           int* handle) override {
+    const int status = inner_.open(folder, name, how, handle);
+    if (status == 0) names_[*handle] = name;
     return status;
   }
   int read(int handle, uint64_t offset, size_t count, std::string* out) override {
@@ -58,7 +59,13 @@ class RecordingFileSystem : public files::FileSystem {
   int kind(const std::string& path, files::FileKind* kind) override {
     return inner_.kind(path, kind);
   }
-  int remove(const std::string& path) override { return inner_.remove(path); }
+  int entry_kind(const std::string& folder, const std::string& name,
+                 files::FileKind* kind) override {
+    return inner_.entry_kind(folder, name, kind);
+  }
+  int remove(const std::string& folder, const std::string& name) override {
+    return inner_.remove(folder, name);
+  }
 
  private:
   files::FileSystem& inner_;

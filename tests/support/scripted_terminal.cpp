@@ -1,7 +1,5 @@
 #include "tests/support/scripted_terminal.h"
 
-#include "console/outcome.h"
-
 namespace testing_support {
 
 void ScriptedTerminal::add(std::vector<console::Key> keys) {
@@ -12,9 +10,7 @@ console::Key ScriptedTerminal::wait_key(const console::Screen& screen) {
   if (keep_screens) screens_at_wait.push_back(screen);
   if (on_wait) on_wait(keys_taken);
   if (script.empty()) {
-    console::Outcome outcome;
-    outcome.kind = console::StopKind::kScriptEnded;
-    throw console::ProgramStop{outcome};
+    throw console::KeysRanOut{};
   }
   console::Key key = script.front();
   script.pop_front();

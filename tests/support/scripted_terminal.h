@@ -1,6 +1,6 @@
 #pragma once
-// The tests' terminal: keys come from a script; when it runs out the run ends (ProgramStop with
-// kScriptEnded), so a test never hangs. Tones and shows are recorded.
+// The tests' terminal: keys come from a script; when it runs out the run ends (KeysRanOut), so a
+// test never hangs. Tones and shows are recorded.
 
 #include <deque>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "files/faulty_file_system.h"
+#include "tests/support/faulty_file_system.h"
 
 #include <cerrno>
 
@@ -51,9 +51,10 @@ int FaultyFileSystem::next_call(FsOperation op) {
   return status;
 }
 
-int FaultyFileSystem::open(const std::string& path, OpenHow how, int* handle) {
+int FaultyFileSystem::open(const std::string& folder, const std::string& name, OpenHow how,
+                           int* handle) {
   const int status = next_call(FsOperation::kOpen);
-  return status != 0 ? status : inner_.open(path, how, handle);
+  return status != 0 ? status : inner_.open(folder, name, how, handle);
 }
 
 int FaultyFileSystem::read(int handle, uint64_t offset, size_t count, std::string* out) {

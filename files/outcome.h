@@ -5,14 +5,15 @@
 
 #include <string>
 
-namespace console {
+namespace files {
 
 enum class StopKind {
-  kEnded,        // end program: back to the operating system
-  kHandedOver,   // start program: `program` is to replace this one
-  kErrorReport,  // the standard error report (or a program's own failure report) ended the run
-  kBreak,        // Ctrl-Break while a line was read
-  kScriptEnded,  // tests only: the scripted keyboard ran out of keys
+  kEnded,          // end program: back to the operating system
+  kHandedOver,     // start program: `program` is to replace this one
+  kErrorReport,    // the standard error report (or a program's own failure report) ended the run
+  kBreak,          // Ctrl-Break while a line was read
+  kScriptEnded,    // tests only: the scripted keyboard ran out of keys
+  kInternalFault,  // a fault of the program itself, not of the user's files
 };
 
 struct Outcome {
@@ -32,4 +33,4 @@ struct ProgramStop {
   Outcome outcome;
 };
 
-}  // namespace console
+}  // namespace files

@@ -34,7 +34,7 @@ class FaultyFileSystem : public FileSystem {
   // How many calls of kind `op` were made since construction, failed ones included.
   int calls(FsOperation op) const;
 
-  int open(const std::string& path, OpenHow how, int* handle) override;
+  int open(const std::string& folder, const std::string& name, OpenHow how, int* handle) override;
   int read(int handle, uint64_t offset, size_t count, std::string* out) override;
   int write(int handle, uint64_t offset, std::string_view data) override;
   int size(int handle, uint64_t* size) override { return inner_.size(handle, size); }
@@ -44,7 +44,12 @@ class FaultyFileSystem : public FileSystem {
     return inner_.list(folder, names);
   }
   int kind(const std::string& path, FileKind* kind) override { return inner_.kind(path, kind); }
-  int remove(const std::string& path) override { return inner_.remove(path); }
+  int entry_kind(const std::string& folder, const std::string& name, FileKind* kind) override {
+    return inner_.entry_kind(folder, name, kind);
+  }
+  int remove(const std::string& folder, const std::string& name) override {
+    return inner_.remove(folder, name);
+  }
 
  private:
   struct Plan {

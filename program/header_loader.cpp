@@ -1,0 +1,73 @@
+#include "program/header_loader.h"
+
+#include <string>
+#include <vector>
+
+#include "database/formats.h"
+#include "files/numbers.h"
+#include "files/open_files.h"
+
+namespace program {
+
+namespace {
+
+constexpr float kLowestWhole = -32768;
+constexpr float kHighestWhole = 32767;
+
+// The width as the limits take it; false when they refuse it.
+bool accepted_width(float read, const HeaderLimits& limits, int* width) {
+  if (limits.whole_widths) {
+    if (read != files::whole_part(read) || read < kLowestWhole || read > kHighestWhole) {
+      return false;
+    }
+    *width = static_cast<int>(read);
+  } else {
+    *width = files::round_to_whole(read);
+  }
+  return *width >= limits.min_width;
+}
+
+}  // namespace
+
+std::optional<database::FieldList> load_header(files::Runtime& rt, std::string_view database_name,
+                                               const HeaderLoad& load) {
+  files::OpenFiles& f = rt.files;
+  const int file = load.file;
+  const HeaderLimits& limits = load.limits;
+  files::run_step(rt, load.steps.open,
+                  [&] { files::open_input(f, file, database::header_file_name(database_name)); });
+  std::vector<std::string> names;
+  std::vector<int> widths;
+  bool refused = false;
+  while (!files::run_step(rt, load.steps.at_end, [&] { return files::end_of_file(f, file); })) {
+    if (static_cast<int>(names.size()) >= limits.max_fields) {
+      refused = true;
+      break;
+    }
+    names.push_back(
+        files::run_step(rt, load.steps.name, [&] { return files::read_line(f, file); }));
+    // Taking the number is part of the same step, apart from the read, so that a retry after a
+    // failed conversion does not read further.
+    const bool whole_line = limits.width_read == WidthRead::kWholeLine;
+    std::string line;
+    float read = 0;
+    if (whole_line) {
+      line = files::run_step(rt, load.steps.width, [&] { return files::read_line(f, file); });
+    } else {
+      read =
+          files::run_step(rt, load.steps.width, [&] { return files::read_item_number(f, file); });
+    }
+    int width = 0;
+    files::run_step(rt, load.steps.width, [&] {
+      if (!accepted_width(whole_line ? files::text_to_number(line) : read, limits, &width)) {
+        refused = true;
+      }
+    });
+    widths.push_back(width);
+  }
+  files::close_file(f, file);
+  if (refused) return std::nullopt;
+  return database::make_field_list(std::move(names), std::move(widths));
+}
+
+}  // namespace program

@@ -1,0 +1,61 @@
+#pragma once
+// Loading a database's header file into its field list: the one loader every program uses, run
+// under the error trap with the loading program's own step numbers and limits.
+//
+//   const std::optional<database::FieldList> fields = program::load_header(
+//       rt, "B:MAIL", {.file = 1, .steps = {kOpen, kAtEnd, kName, kWidth}, .limits = {...}});
+//
+// VESPRANO takes whole widths of at least 1 ({.whole_widths = true, .min_width = 1}) and checks
+// that its form holds them; TORVALK reads up to 42 fields whatever their widths, each width a whole
+// line rounded ({.width_read = WidthRead::kWholeLine}).
+//
+// Every file action is a numbered step, so a failure goes to the armed handler with the number the
+// program gave it (a missing file at `steps.open`, a name without width line at `steps.width`).
+// The header file is closed again before the loader returns.
+
+#include <climits>
+#include <optional>
+#include <string_view>
+
+#include "database/field_list.h"
+#include "files/error_trap.h"
+
+namespace program {
+
+// The step numbers the loading runs under, from the loading program's own step table.
+struct HeaderSteps {
+  int open = 0;    // opening the header file for reading
+  int at_end = 0;  // the end-of-file test before each name line
+  int name = 0;    // reading a name line
+  int width = 0;   // reading a width
+};
+
+// How a width is read after its name line.
+enum class WidthRead {
+  kNumberItem,  // a numeric item: up to a blank, comma or line end (the rest stays for the next
+                // read)
+  kWholeLine,   // the whole next line, taken as a number
+};
+
+// What the program accepts; a header outside these limits is refused.
+struct HeaderLimits {
+  int max_fields = database::kMaxFields;  // reading stops at the first field beyond
+  bool whole_widths = false;  // true: a width with a fraction (or beyond -32768..32767) is refused;
+                              // false: widths are rounded, error 6 at `steps.width` beyond that
+  int min_width = INT_MIN;    // a narrower field is refused
+  WidthRead width_read = WidthRead::kNumberItem;
+};
+
+struct HeaderLoad {
+  int file = 1;  // the file number the header is read under
+  HeaderSteps steps;
+  HeaderLimits limits;
+};
+
+// Reads the header file of `database_name` (the name as the program holds it, "B:MAIL", which
+// gives "B:MAIL.HDR"): name and width pairs up to the end of the data. Empty when the header has
+// more fields than `limits.max_fields` or a width the limits refuse.
+std::optional<database::FieldList> load_header(files::Runtime& rt, std::string_view database_name,
+                                               const HeaderLoad& load);
+
+}  // namespace program

@@ -1,0 +1,79 @@
+#include "program/main_of.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "console/tty_terminal.h"
+#include "files/drives.h"
+#include "files/file_system.h"
+#include "handoff/handoff.h"
+
+namespace program {
+
+namespace {
+
+// The folder that holds the running program: other programs are started from there.
+std::string program_folder() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (length <= 0) return ".";
+  std::string text(path, static_cast<size_t>(length));
+  const size_t slash = text.rfind('/');
+  return slash == std::string::npos ? "." : text.substr(0, slash);
+}
+
+int internal_fault(std::string_view name, const std::exception& fault) {
+  std::fprintf(stderr, "%.*s: internal fault: %s\n", static_cast<int>(name.size()), name.data(),
+               fault.what());
+  return 70;
+}
+
+}  // namespace
+
+int main_of(std::string_view name, RunFunction run, int argc, char** argv,
+            NeedsTerminal needs_terminal) {
+  Machine machine;
+  machine.fs = &files::real_file_system();
+  machine.drives = files::drives_from_environment(program_folder());
+  machine.shared = handoff::shared_from_environment();
+  for (int i = 1; i < argc; ++i) machine.arguments.emplace_back(argv[i]);
+  files::Outcome outcome;
+  if (needs_terminal != nullptr && !needs_terminal(machine.arguments)) {
+    machine.output = &std::cout;
+    try {
+      outcome = run(machine);
+    } catch (const std::exception& fault) {
+      std::cout.flush();
+      return internal_fault(name, fault);
+    }
+    std::cout.flush();
+  } else {
+    try {
+      console::TtyTerminal terminal;
+      machine.terminal = &terminal;
+      try {
+        outcome = run(machine);
+      } catch (const std::exception& fault) {
+        terminal.restore();
+        std::fflush(stdout);
+        return internal_fault(name, fault);
+      }
+      terminal.restore();
+      std::fflush(stdout);  // the reset sequences go out before any message
+    } catch (const std::runtime_error& no_terminal) {
+      std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(),
+                   no_terminal.what());
+      return 1;
+    }
+  }
+  if (!outcome.message.empty()) std::fprintf(stderr, "%s\n", outcome.message.c_str());
+  if (outcome.kind == files::StopKind::kHandedOver) handoff::replace_process(outcome);
+  return outcome.exit_status;
+}
+
+}  // namespace program

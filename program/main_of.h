@@ -1,0 +1,33 @@
+#pragma once
+// The main() of every program of the system. A program's main.cpp only names its run function:
+//     int main(int argc, char** argv) {
+//       return program::main_of("vesprano", entry::run_vesprano_program, argc, argv);
+//     }
+// main_of wires the real terminal, the real file system, the drive folders ($DRIVE_A, $DRIVE_B),
+// the shared variables received and the command line into a Machine, runs the program, writes the
+// outcome's message to standard error once the terminal is restored, and replaces the process by
+// the next program after a hand-over (found in the folder that holds the running program).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/outcome.h"
+#include "program/run_program.h"
+
+namespace program {
+
+// A program's run function: from its start to its stop.
+using RunFunction = files::Outcome (*)(const Machine& machine);
+
+// Whether a start with these command-line arguments uses the terminal. Without it the program
+// gets no terminal (Machine::terminal is null) and writes to Machine::output (standard output).
+using NeedsTerminal = bool (*)(const std::vector<std::string>& arguments);
+
+// Runs `run` as the program `name` (lower case, for messages) and returns the exit status: the
+// outcome's; 1 when the terminal cannot be used; 70 for an internal fault. Without
+// `needs_terminal` every start uses the terminal.
+int main_of(std::string_view name, RunFunction run, int argc, char** argv,
+            NeedsTerminal needs_terminal = nullptr);
+
+}  // namespace program

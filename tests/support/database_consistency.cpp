@@ -1,0 +1,88 @@
+#include "tests/support/database_consistency.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "console/failure.h"
+#include "database/formats.h"
+#include "files/numbers.h"
+
+namespace database {
+
+namespace {
+
+// Entry `position` (from 1) of a file of `length`-byte records; bytes past the end read as 0.
+std::string record_at(std::string_view bytes, int position, int length) {
+  std::string record(static_cast<size_t>(length), '\0');
+  size_t offset = static_cast<size_t>(position - 1) * static_cast<size_t>(length);
+  if (offset < bytes.size()) {
+    std::string_view present = bytes.substr(offset, static_cast<size_t>(length));
+    std::copy(present.begin(), present.end(), record.begin());
+  }
+  return record;
+}
+
+}  // namespace
+
+Consistency check_consistency(const FieldList& fields, std::string_view index_bytes,
+                              std::string_view data_bytes) {
+  Consistency result;
+  const int entry_length = fields.index_length;
+  const int record_length = fields.data_length;
+
+  // Rule 1: the entries before the first one that begins with "\" are the records.
+  for (int position = 1;; ++position) {
+    size_t offset = static_cast<size_t>(position - 1) * static_cast<size_t>(entry_length);
+    if (offset >= index_bytes.size()) break;
+    if (index_bytes[offset] == kEndMarkerChar) {
+      result.end_position = position;
+      break;
+    }
+  }
+  if (result.end_position == 0) {
+    result.problems.push_back("index has no end marker");
+    return result;
+  }
+
+  // Rule 2: the data file reaches at least to the end of the end marker's position.
+  size_t needed = static_cast<size_t>(result.end_position) * static_cast<size_t>(record_length);
+  if (data_bytes.size() < needed) {
+    result.problems.push_back("data file has " + std::to_string(data_bytes.size()) +
+                              " bytes, fewer than " + std::to_string(needed));
+  } else if (data_bytes[needed - static_cast<size_t>(record_length)] != kEndMarkerChar) {
+    // The data file's end marker stands at the same position as the index's.
+    result.problems.push_back("data file has no end marker at position " +
+                              std::to_string(result.end_position));
+  }
+
+  // Rules 3 and 4: every entry names a data record of the file, whose field 1 does not begin
+  // with "\".
+  const size_t data_records = record_length > 0 ? data_bytes.size() / record_length : 0;
+  const bool field_one_empty = fields.widths.empty() || fields.widths[0] < 1;
+  for (int position = 1; position < result.end_position; ++position) {
+    std::string entry = record_at(index_bytes, position, entry_length);
+    std::string where = "entry " + std::to_string(position);
+    int number = 0;
+    try {
+      number = files::round_to_whole(index_entry_record_number(entry));
+    } catch (const console::Failure&) {
+      result.problems.push_back(where + " holds no record number");
+      continue;
+    }
+    if (number < 1 || static_cast<size_t>(number) > data_records) {
+      result.problems.push_back(where + " names data record " + std::to_string(number) + " of " +
+                                std::to_string(data_records));
+      continue;
+    }
+    size_t offset = static_cast<size_t>(number - 1) * static_cast<size_t>(record_length);
+    if (!field_one_empty && data_bytes[offset] == kEndMarkerChar) {
+      result.problems.push_back(where + " names data record " + std::to_string(number) +
+                                ", whose field 1 begins with \\");
+    }
+  }
+  result.consistent = result.problems.empty();
+  return result;
+}
+
+}  // namespace database

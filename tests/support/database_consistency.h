@@ -1,0 +1,23 @@
+#pragma once
+// The consistency rules that the readers of a database rely on, checked over the bytes of its
+// index and data files. Used by the tests to show that a run left a database sound; it depends on
+// the database layer only, so a program that checks databases can take it as it is.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/field_list.h"
+
+namespace database {
+
+// The consistency rules the readers rely on, checked over the three files' bytes.
+struct Consistency {
+  bool consistent = false;
+  int end_position = 0;               // position of the index end marker (0 when none)
+  std::vector<std::string> problems;  // one line each, empty when consistent
+};
+Consistency check_consistency(const FieldList& fields, std::string_view index_bytes,
+                              std::string_view data_bytes);
+
+}  // namespace database
