@@ -16,6 +16,7 @@
 #include "files/error_trap.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/resume_point.h"
 
 namespace entry {
 
@@ -26,10 +27,12 @@ constexpr float kMostRecords = 9999;
 
 // Every field left empty becomes its width of blanks; values already set stay as they are.
 void blank_fill(Vesprano& v) {
-  for (int k = 1; k <= field_count(v); ++k) {
-    std::string& value = v.entry_values[static_cast<size_t>(k - 1)];
-    if (value.empty()) value = files::blanks(field_width(v, k));
-  }
+  files::run_step(v.rt, step::kBlankFill, [&] {
+    for (int k = 1; k <= field_count(v); ++k) {
+      std::string& value = v.entry_values[static_cast<size_t>(k - 1)];
+      if (value.empty()) value = files::blanks(field_width(v, k));
+    }
+  });
 }
 
 // "Are all fields correct? (Y/N) ": true for Y or y, false for N or n; other keys beep and ask
@@ -37,9 +40,10 @@ void blank_fill(Vesprano& v) {
 bool confirmed(Vesprano& v) {
   console::Console& c = v.rt.console;
   for (;;) {
-    print_at(v, form::kPromptRow, form::kPromptColumn, "Are all fields correct? (Y/N) ");
+    print_at(v, step::kPlaceConfirmation, form::kPromptRow, form::kPromptColumn,
+             "Are all fields correct? (Y/N) ");
     const std::string answer = console::read_keys(c, 1);
-    console::move_cursor(c, form::kPromptRow, form::kPromptColumn);
+    place_cursor(v, step::kPlaceConfirmation, form::kPromptRow, form::kPromptColumn);
     console::print(c, {console::blanks_item(37)});
     if (answer == "Y" || answer == "y") return true;
     if (answer == "N" || answer == "n") return false;
@@ -78,19 +82,8 @@ bool database_full(const Vesprano& v) {
 }
 
 void tell_database_full(Vesprano& v) {
-  console::move_cursor(v.rt.console, form::kPromptRow, form::kPromptColumn);
+  place_cursor(v, step::kPlaceFullAnswer, form::kPromptRow, form::kPromptColumn);
   console::read_line(v.rt.console, "DATABASE IS FULL (press enter)", false, true);
-}
-
-// Saves the confirmed record of add mode. A full disk during the save has closed the database
-// off with end markers; add mode then goes on with the next empty form (the record is not in the
-// files, but stays in the previous record for F2).
-void save_new_record(Vesprano& v) {
-  try {
-    save_record(v, SaveKind::kNew);
-  } catch (const files::ResumeAt& resume) {
-    if (resume.target != resume::kAfterDiskFull) throw;
-  }
 }
 
 }  // namespace
@@ -99,7 +92,7 @@ EntryResult record_entry_loop(Vesprano& v) {
   const int n = field_count(v);
   int k = 1;
   for (;;) {
-    console::move_cursor(v.rt.console, field_row(k), value_column(k));
+    place_cursor(v, step::kPlaceFieldCursor, field_row(k), value_column(k));
     const FieldEdit edit = edit_field(v, k);
     if (edit.reason != ExitReason::kQuit) v.entry_values[static_cast<size_t>(k - 1)] = edit.value;
     switch (edit.reason) {
@@ -154,18 +147,17 @@ EntryResult fill_in_new_record(Vesprano& v) {
 }
 
 void save_record(Vesprano& v, SaveKind kind) {
-  std::vector<std::string> keys_from;
   std::string data_record;
-  for (int k = 1; k <= field_count(v); ++k) {
-    std::string& value = v.entry_values[static_cast<size_t>(k - 1)];
-    v.previous_record[static_cast<size_t>(k - 1)] = value;
-    data_record += value;
-    keys_from.push_back(std::move(value));
-    value.clear();
-  }
-  data_record += database::kCarriageReturn;
-  const std::string index_record =
-      database::build_index_entry(keys_from, files::round_to_whole(v.data_record_number));
+  std::string index_record;
+  files::run_step(v.rt, step::kComposeRecord, [&] {
+    data_record.clear();
+    for (const std::string& value : v.entry_values) data_record += value;
+    data_record += database::kCarriageReturn;
+    index_record =
+        database::build_index_entry(v.entry_values, files::round_to_whole(v.data_record_number));
+  });
+  v.previous_record = v.entry_values;
+  for (std::string& value : v.entry_values) value.clear();
 
   const float position = v.current_position;
   fill_buffer(v, step::kFillDataRecord, file_number::kData, data_record);
@@ -193,14 +185,19 @@ void run_add_mode(Vesprano& v) {
     tell_database_full(v);  // nothing is written
     return;
   }
-  while (fill_in_new_record(v) == EntryResult::kAccepted) {
-    v.data_record_number = v.current_position;
-    save_new_record(v);
+  // A full disk while a record is saved has closed the database off with end markers; the next
+  // round is the next empty form (the record that found no room stays in the previous record for
+  // F2). One while the end markers are written below goes back to the menu's resume point.
+  program::repeat_with_resume_point(resume::kAfterDiskFull, [&] {
     if (database_full(v)) {
       tell_database_full(v);
-      break;
+      return program::Round::kDone;
     }
-  }
+    if (fill_in_new_record(v) == EntryResult::kQuit) return program::Round::kDone;
+    v.data_record_number = v.current_position;
+    save_record(v, SaveKind::kNew);
+    return program::Round::kAgain;
+  });
   write_end_markers(v);
 }
 

@@ -10,6 +10,8 @@
 #include "console/keys.h"
 #include "entry/fields.h"
 #include "entry/form.h"
+#include "entry/steps.h"
+#include "files/error_trap.h"
 
 namespace entry {
 
@@ -33,21 +35,23 @@ struct Editing {
 };
 
 void cursor_back(Vesprano& v, const Editing& e) {
-  console::move_cursor(v.rt.console, e.row, e.column + e.p);
+  place_cursor(v, step::kEditorCursor, e.row, e.column + e.p);
 }
 
-uint8_t cell(const Vesprano& v, const Editing& e, int offset) {
-  return console::character_at(v.rt.console, e.row, e.column + offset);
+uint8_t cell(Vesprano& v, const Editing& e, int offset) {
+  return files::run_step(v.rt, step::kEditorReadCell, [&] {
+    return console::character_at(v.rt.console, e.row, e.column + offset);
+  });
 }
 
 void put_cell(Vesprano& v, const Editing& e, int offset, uint8_t code) {
-  console::move_cursor(v.rt.console, e.row, e.column + offset);
+  place_cursor(v, step::kEditorWriteCell, e.row, e.column + offset);
   console::write_char(v.rt.console, code);
 }
 
 // Writes `text` at row 1, column `column` with a line end, then puts the cursor back.
 void write_on_row_one(Vesprano& v, const Editing& e, int column, std::string_view text) {
-  console::move_cursor(v.rt.console, 1, column);
+  place_cursor(v, step::kEditorRowOne, 1, column);
   console::print_line(v.rt.console, text);
   cursor_back(v, e);
 }
@@ -65,12 +69,16 @@ void refuse(Vesprano& v, const Editing& e, std::string_view message) {
 
 // Every field starts in overwrite mode, so an indicator left by the field before goes.
 void clear_stale_insert_indicator(Vesprano& v, const Editing& e) {
-  for (size_t i = 0; i < kInsertOn.size(); ++i) {
-    if (console::character_at(v.rt.console, 1, form::kInsertColumn + static_cast<int>(i)) !=
-        static_cast<uint8_t>(kInsertOn[i])) {
-      return;
+  const bool shown = files::run_step(v.rt, step::kEditorReadIndicator, [&] {
+    for (size_t i = 0; i < kInsertOn.size(); ++i) {
+      if (console::character_at(v.rt.console, 1, form::kInsertColumn + static_cast<int>(i)) !=
+          static_cast<uint8_t>(kInsertOn[i])) {
+        return false;
+      }
     }
-  }
+    return true;
+  });
+  if (!shown) return;
   write_on_row_one(v, e, form::kInsertColumn, std::string(kInsertOn.size(), ' '));
 }
 
@@ -117,17 +125,17 @@ void ask_quit(Vesprano& v) {
   console::Console& c = v.rt.console;
   for (;;) {
     v.quit_confirmed = false;
-    console::move_cursor(c, form::kPromptRow, form::kPromptColumn);
+    place_cursor(v, step::kEditorQuitQuestion, form::kPromptRow, form::kPromptColumn);
     console::print_text(c, "Are you sure you want to quit? (Y/N) ");
     const std::string answer = console::read_keys(c, 1);
-    console::move_cursor(c, form::kPromptRow, form::kPromptColumn);
+    place_cursor(v, step::kEditorQuitQuestion, form::kPromptRow, form::kPromptColumn);
     console::print(c, {console::blanks_item(58)});
     if (answer == "Y" || answer == "y") {
       v.quit_confirmed = true;
       return;
     }
     if (answer == "N" || answer == "n") {
-      console::move_cursor(c, form::kPromptRow, form::kPromptColumn);
+      place_cursor(v, step::kEditorQuitQuestion, form::kPromptRow, form::kPromptColumn);
       console::print(c, {console::blanks_item(36)});
       return;
     }

@@ -4,6 +4,8 @@
 
 #include "console/console.h"
 #include "entry/fields.h"
+#include "entry/steps.h"
+#include "files/error_trap.h"
 
 namespace entry {
 
@@ -36,17 +38,18 @@ void draw_form(Vesprano& v) {
   // Nothing that stood in the message area survives the redraw.
   v.message_showing = false;
   for (int k = 1; k <= field_count(v); ++k) {
-    console::move_cursor(c, field_row(k), label_column(k));
+    place_cursor(v, step::kPlaceLabel, field_row(k), label_column(k));
     console::print_line(c, field_name(v, k).substr(0, form::kLabelWidth));
   }
-  console::move_cursor(c, 1, form::kTitleColumn);
+  place_cursor(v, step::kPlaceTitle, 1, form::kTitleColumn);
   console::print(c, {console::text_item("VESPRANO "), console::text_item(v.status_word),
                      console::text_item(" RECORD #"),
                      console::number_item(v.current_position, console::Separator::kLineEnd)});
 }
 
 void show_field(Vesprano& v, int k) {
-  print_at(v, field_row(k), value_column(k), v.entry_values[static_cast<size_t>(k - 1)]);
+  print_at(v, step::kPlaceValue, field_row(k), value_column(k),
+           v.entry_values[static_cast<size_t>(k - 1)]);
 }
 
 void show_all_fields(Vesprano& v) {
@@ -63,13 +66,17 @@ void copy_entire_previous_record(Vesprano& v) {
 }
 
 void show_message(Vesprano& v, const std::string& text) {
-  console::move_cursor(v.rt.console, form::kMessageRow, form::kMessageColumn);
+  place_cursor(v, step::kPlaceMessage, form::kMessageRow, form::kMessageColumn);
   console::print_line(v.rt.console, text);
   v.message_showing = true;
 }
 
-void print_at(Vesprano& v, int row, int column, const std::string& text) {
-  console::move_cursor(v.rt.console, row, column);
+void place_cursor(Vesprano& v, int step, int row, int column) {
+  files::run_step(v.rt, step, [&] { console::move_cursor(v.rt.console, row, column); });
+}
+
+void print_at(Vesprano& v, int step, int row, int column, const std::string& text) {
+  place_cursor(v, step, row, column);
   console::print_text(v.rt.console, text);
 }
 

@@ -44,7 +44,9 @@ void copy_entire_previous_record(Vesprano& v);
 // Writes `text` in the message area and notes that a message stands there (the next key read by
 // the field editor clears it).
 void show_message(Vesprano& v, const std::string& text);
-// Moves the cursor to row, column and prints `text` there with no line end.
-void print_at(Vesprano& v, int row, int column, const std::string& text);
+// Moves the cursor to row, column in the numbered step `step` (a cell off the screen fails there).
+void place_cursor(Vesprano& v, int step, int row, int column);
+// place_cursor, then `text` with no line end.
+void print_at(Vesprano& v, int step, int row, int column, const std::string& text);
 
 }  // namespace entry

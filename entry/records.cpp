@@ -31,9 +31,9 @@ bool names_a_record(const Vesprano& v) {
 
 void ask_record_number(Vesprano& v) {
   console::Console& c = v.rt.console;
-  console::move_cursor(c, form::kPromptRow, form::kNumberQuestionColumn);
+  place_cursor(v, step::kPlaceNumberQuestion, form::kPromptRow, form::kNumberQuestionColumn);
   const std::string line = console::read_line(c, "WHAT RECORD NUMBER? ", false, true);
-  console::move_cursor(c, form::kPromptRow, form::kPromptColumn);
+  place_cursor(v, step::kPlaceNumberQuestion, form::kPromptRow, form::kPromptColumn);
   console::print(c, {console::blanks_item(62)});
   v.current_position = typed_position(line);
 }
@@ -66,7 +66,8 @@ float typed_position(const std::string& line) {
 bool select_record(Vesprano& v) {
   console::Console& c = v.rt.console;
   for (;;) {
-    print_at(v, form::kPromptRow, form::kPromptColumn, "#n,+,*,-,\\  ");
+    print_at(v, step::kPlaceSelectionPrompt, form::kPromptRow, form::kPromptColumn,
+             "#n,+,*,-,\\  ");
     const auto code = static_cast<uint8_t>(console::read_keys(c, 1)[0]);
     if (code > 32) console::print_text(c, std::string(1, static_cast<char>(code)));
     bool moved = true;
@@ -100,9 +101,9 @@ void answer_not_found(Vesprano& v) {
   console::Console& c = v.rt.console;
   if (v.current_position >= v.end_position) v.current_position = v.end_position - 1;
   if (v.current_position < 1) v.current_position = 1;
-  console::move_cursor(c, form::kPromptRow, form::kPromptColumn);
+  place_cursor(v, step::kPlaceNotFound, form::kPromptRow, form::kPromptColumn);
   console::read_line(c, "RECORD NOT FOUND (press enter)", false, true);
-  console::move_cursor(c, form::kPromptRow, form::kPromptColumn);
+  place_cursor(v, step::kPlaceNotFound, form::kPromptRow, form::kPromptColumn);
   console::print(c, {console::blanks_item(30)});
 }
 
