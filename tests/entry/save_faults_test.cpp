@@ -223,6 +223,45 @@ TEST_F(SaveFaultsTest, DriveNotReadyWhileARecordIsReadIsRetried) {
   }
 }
 
+// After a full disk the program goes on in the loop that was running: add mode's next empty form
+// when a record was being saved, the main menu when the end markers were being written on leaving
+// add mode. Either way both files end in end markers at position 4 again.
+TEST_F(SaveFaultsTest, FullDiskResumesAtTheNextEmptyFormOrAtTheMenu) {
+  struct Case {
+    const char* what;
+    std::vector<console::Key> script;  // its last key is taken where the program went on
+    int at;                            // the disk fills as this many keys have been taken
+    bool from_then_on;                 // no later write finds room either
+    bool next_form;                    // add mode's next form follows (else the menu)
+  };
+  const auto saving = keys({"F1", "NEW", "Esc", "Y", "k"});
+  const auto leaving = keys({"F1", "F10", "y", "k"});
+  for (const Case& c : {Case{"saving a record", saving, 5, false, true},
+                        Case{"saving a record, disk stays full", saving, 5, true, true},
+                        Case{"leaving add mode", leaving, 2, false, false},
+                        Case{"leaving add mode, disk stays full", leaving, 2, true, false}}) {
+    SCOPED_TRACE(c.what);
+    VespranoRun run =
+        run_with(c.script, c.at, {FsOperation::kWrite, 1, Fault::kDiskFull, c.from_then_on});
+    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
+    const console::Screen& next = run.terminal->screens_at_wait.at(size_t(c.at) + 1);
+    if (c.next_form) {
+      EXPECT_EQ(trimmed_row(next, 1), std::string(24, ' ') + "VESPRANO ADDING RECORD # 4")
+          << screen_dump(next);
+      EXPECT_EQ(trimmed_row(next, 3), "NAME");  // an empty form, field 1 under the cursor
+      EXPECT_EQ(next.cursor_row, 3);
+      EXPECT_EQ(next.cursor_column, 14);
+    } else {
+      EXPECT_EQ(trimmed_row(next, 1), kMenuTitle) << screen_dump(next);
+      EXPECT_EQ(trimmed_row(next, 23), std::string(9, ' ') + "WHICH ONE?");
+    }
+    const database::Consistency check = database::check_consistency(
+        people_header(), read_file(path_b("MAIL.INX")), read_file(path_b("MAIL.DTA")));
+    EXPECT_TRUE(check.consistent);
+    EXPECT_EQ(check.end_position, 4);
+  }
+}
+
 TEST_F(SaveFaultsTest, FullDiskLeadsToTheNextEmptyFormWithTheRecordInReach) {
   // No file can grow: the end markers behind the new record find no room.
   write_mail();
