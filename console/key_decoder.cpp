@@ -10,7 +10,7 @@ namespace console {
 namespace {
 
 constexpr char kEsc = '\x1b';
-constexpr size_t kMaxSequence = 32;  // a longer unfinished sequence is dropped, not waited for
+constexpr size_t kMaxSequence = 32;  // a longer sequence is dropped whole, however it arrives
 
 // The keys that escape sequences name, before any modifier is applied.
 enum class Named : uint8_t {
@@ -82,7 +82,6 @@ struct Match {
 };
 
 Match incomplete(std::string_view bytes) {
-  if (bytes.size() >= kMaxSequence) return Match{Match::Kind::kUnknown, bytes.size()};
   return Match{Match::Kind::kIncomplete, bytes.size()};
 }
 Match unknown(size_t length) {
@@ -360,7 +359,45 @@ Decoded utf8_character(std::string_view bytes, bool more_bytes_may_follow, size_
   return key_result(char_key(*code));
 }
 
+// Whether `byte` continues a sequence introduced by ESC `introducer` ('[' or 'O') before its
+// final byte.
+bool continues_sequence(char introducer, char byte) {
+  if (introducer == 'O') return byte >= '0' && byte <= '9';
+  return byte >= 0x20 && byte <= 0x3F;
+}
+
+bool is_final_byte(char byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
+
+// Drops the bytes of an over-long sequence as they come, up to and with its final byte. A byte
+// that cannot belong to it ends it and stays.
+void drop_rest_of_sequence(KeyDecoder& decoder) {
+  std::string& pending = decoder.pending;
+  size_t used = 0;
+  while (used < pending.size() && continues_sequence(decoder.dropping_rest_of, pending[used])) {
+    ++used;
+  }
+  if (used < pending.size()) {
+    if (is_final_byte(pending[used])) ++used;
+    decoder.dropping_rest_of = 0;
+  }
+  pending.erase(0, used);
+}
+
+// An unfinished sequence of kMaxSequence bytes fills the pending bytes: they go, and the rest
+// of the sequence goes as it comes.
+void start_dropping(KeyDecoder& decoder) {
+  const std::string& pending = decoder.pending;
+  decoder.dropping_rest_of = pending[1] == kEsc ? pending[2] : pending[1];
+  decoder.pending.clear();
+}
+
 }  // namespace
+
+bool awaits_more_bytes(const KeyDecoder& decoder) {
+  return !decoder.pending.empty() || decoder.dropping_rest_of != 0;
+}
 
 void feed(KeyDecoder& decoder, std::string_view bytes) {
   decoder.pending.append(bytes);
@@ -368,6 +405,10 @@ void feed(KeyDecoder& decoder, std::string_view bytes) {
 
 Decoded next_key(KeyDecoder& decoder, bool more_bytes_may_follow) {
   std::string& pending = decoder.pending;
+  if (decoder.dropping_rest_of != 0) {
+    drop_rest_of_sequence(decoder);
+    if (!more_bytes_may_follow) decoder.dropping_rest_of = 0;  // the rest is not coming
+  }
   while (!pending.empty()) {
     uint8_t first = static_cast<uint8_t>(pending[0]);
     if (first >= 0x80) {
@@ -381,6 +422,15 @@ Decoded next_key(KeyDecoder& decoder, bool more_bytes_may_follow) {
       return key_result(ascii_key(first));
     }
     Match match = escape_sequence(pending);
+    if (match.kind == Match::Kind::kIncomplete && pending.size() >= kMaxSequence) {
+      start_dropping(decoder);
+      if (more_bytes_may_follow) return Decoded{};
+      decoder.dropping_rest_of = 0;
+      continue;
+    }
+    if (match.kind != Match::Kind::kNone && match.length > kMaxSequence) {
+      match.kind = Match::Kind::kUnknown;  // over-long: dropped whole
+    }
     switch (match.kind) {
       case Match::Kind::kIncomplete:
         if (more_bytes_may_follow) return Decoded{};

@@ -17,6 +17,8 @@
 //   typed Esc, a into exactly these two bytes, and the Esc must not get lost.
 // - An unfinished sequence whose bytes stop coming is taken as typed: Esc, then its characters.
 // - Unknown but complete sequences are dropped whole.
+// - A sequence longer than 32 bytes is dropped whole too, up to and with its final byte, however
+//   its bytes arrive: the decoder does not keep more than that for one sequence.
 // - Typed characters are accepted when the PC character set has them at 0x80-0xFF; others, the
 //   picture glyphs of the control codes (which would act as Enter, Esc, ...) and broken UTF-8 are
 //   refused, so the terminal can beep.
@@ -32,6 +34,9 @@ namespace console {
 // Bytes read from the terminal that are not yet keys.
 struct KeyDecoder {
   std::string pending;
+  // While the rest of an over-long sequence is being dropped: the byte after its ESC, '[' or 'O',
+  // which says what bytes belong to it. 0 otherwise.
+  char dropping_rest_of = 0;
 };
 
 // The result of one decoding step.
@@ -49,9 +54,14 @@ struct Decoded {
 // Appends bytes read from the terminal.
 void feed(KeyDecoder& decoder, std::string_view bytes);
 
+// Whether the decoder is in the middle of something (pending bytes or a sequence being dropped)
+// and so waits only a short time for more bytes before next_key() without more to follow.
+bool awaits_more_bytes(const KeyDecoder& decoder);
+
 // Takes the next keystroke off the pending bytes. While `more_bytes_may_follow`, an ESC or an
 // unfinished sequence at the end stays pending (kNothing); without it, a lone ESC is the Esc key
-// and unfinished input is settled as described above. Unknown sequences are dropped on the way.
+// and unfinished input is settled as described above (the rest of an over-long sequence is no
+// longer waited for). Unknown sequences are dropped on the way.
 Decoded next_key(KeyDecoder& decoder, bool more_bytes_may_follow);
 
 }  // namespace console

@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ncurses last: its macros (move, clear, erase, timeout, ...) must not reach the headers above.
 #include <curses.h>
@@ -22,6 +24,8 @@
 #include "console/cp437.h"
 #include "console/key_decoder.h"
 #include "console/tty_screen_mode.h"
+#include "console/tty_terminal_type.h"
+#include "console/word_wrap.h"
 
 namespace console {
 namespace {
@@ -53,9 +57,17 @@ struct SignalRestore {
 };
 SignalRestore signal_restore;
 
+// Signals after which the program ends with 128 + the signal number.
 constexpr int kTerminatingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+// Signals the program dies of, as it would have, with the terminal given back first.
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every other signal whose default action ends the process: handled like the fatal ones while
+// it has that default action. The real-time signals are added at run time.
+constexpr int kOtherEndingSignals[] = {SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,   SIGUSR1,
+                                       SIGUSR2, SIGALRM,   SIGPIPE, SIGVTALRM, SIGPROF,
+                                       SIGIO,   SIGSTKFLT, SIGPWR};
 struct sigaction previous_actions[NSIG];
+bool handled[NSIG];  // the signals whose action install_signal_handlers() replaced
 
 void write_all(int fd, const char* bytes, size_t size) {
   while (size > 0) {
@@ -90,38 +102,61 @@ void on_terminating_signal(int signal_number) {
   _exit(128 + signal_number);
 }
 
-void on_fatal_signal(int signal_number, siginfo_t* info, void*) {
+// A fault of the running code that the kernel raised: it recurs when the handler returns.
+bool recurs_by_itself(int signal_number, const siginfo_t& info) {
+  const bool fault = signal_number == SIGSEGV || signal_number == SIGBUS ||
+                     signal_number == SIGFPE || signal_number == SIGILL;
+  return fault && info.si_code > 0;
+}
+
+void on_ending_signal(int signal_number, siginfo_t* info, void*) {
   int saved_errno = errno;
   restore_from_signal();
   sigaction(signal_number, &previous_actions[signal_number], nullptr);
-  // Sent by kill() or raise(): send it again, to the action it had before. A real fault recurs
-  // by itself when the handler returns.
-  if (info->si_code <= 0) raise(signal_number);
+  // Anything but a recurring fault is sent again; it stays blocked until the handler returns and
+  // then meets the action it had before.
+  if (!recurs_by_itself(signal_number, *info)) raise(signal_number);
   errno = saved_errno;
 }
 
-void install_signal_handlers() {
-  for (int signal_number : kTerminatingSignals) {
-    struct sigaction action {};
-    action.sa_handler = on_terminating_signal;
-    sigfillset(&action.sa_mask);
-    sigaction(signal_number, &action, &previous_actions[signal_number]);
+void install_handler(int signal_number, const struct sigaction& action) {
+  handled[signal_number] = sigaction(signal_number, &action, &previous_actions[signal_number]) == 0;
+}
+
+// Installs the ending handler where the signal still has its default action: one that is
+// ignored or caught by someone else does not end the process, and must not start to.
+void install_ending_handler_if_default(int signal_number, const struct sigaction& action) {
+  struct sigaction current {};
+  if (sigaction(signal_number, nullptr, &current) != 0) return;
+  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
+    install_handler(signal_number, action);
   }
-  for (int signal_number : kFatalSignals) {
-    struct sigaction action {};
-    action.sa_sigaction = on_fatal_signal;
-    action.sa_flags = SA_SIGINFO;
-    sigfillset(&action.sa_mask);
-    sigaction(signal_number, &action, &previous_actions[signal_number]);
+}
+
+void install_signal_handlers() {
+  struct sigaction terminating {};
+  terminating.sa_handler = on_terminating_signal;
+  sigfillset(&terminating.sa_mask);
+  for (int signal_number : kTerminatingSignals) install_handler(signal_number, terminating);
+
+  struct sigaction ending {};
+  ending.sa_sigaction = on_ending_signal;
+  ending.sa_flags = SA_SIGINFO;
+  sigfillset(&ending.sa_mask);
+  for (int signal_number : kFatalSignals) install_handler(signal_number, ending);
+  for (int signal_number : kOtherEndingSignals) {
+    install_ending_handler_if_default(signal_number, ending);
+  }
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    install_ending_handler_if_default(signal_number, ending);
   }
 }
 
 void remove_signal_handlers() {
-  for (int signal_number : kTerminatingSignals) {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (!handled[signal_number]) continue;
     sigaction(signal_number, &previous_actions[signal_number], nullptr);
-  }
-  for (int signal_number : kFatalSignals) {
-    sigaction(signal_number, &previous_actions[signal_number], nullptr);
+    handled[signal_number] = false;
   }
 }
 
@@ -192,9 +227,15 @@ bool terminal_too_small() {
 }
 
 void draw_notice(State& state) {
-  wresize(state.window, std::min(LINES, kRows), std::min(COLS, kColumns));
+  const int rows = std::min(LINES, kRows);
+  const int columns = std::min(COLS, kColumns);
+  wresize(state.window, rows, columns);
   werase(state.window);
-  mvwaddnstr(state.window, 0, 0, kEnlargeNotice.data(), static_cast<int>(kEnlargeNotice.size()));
+  const std::vector<std::string> lines = wrap_words(kEnlargeNotice, columns);
+  for (int row = 0; row < rows && row < static_cast<int>(lines.size()); ++row) {
+    const std::string& line = lines[static_cast<size_t>(row)];
+    mvwaddnstr(state.window, row, 0, line.data(), static_cast<int>(line.size()));
+  }
   set_cursor_visible(state, false);
   wnoutrefresh(state.window);
   doupdate();
@@ -265,6 +306,25 @@ bool input_gone(State& state) {
   return got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN);
 }
 
+// Throws what keeps the terminal type `term` from showing the screen, if anything does.
+void require_usable_terminal_type(const char* term) {
+  const std::string quoted = std::string("\"") + (term != nullptr ? term : "") + "\"";
+  switch (check_terminal_type(term, STDOUT_FILENO)) {
+    case TerminalTypeCheck::kUsable:
+      return;
+    case TerminalTypeCheck::kNotSet:
+      throw std::runtime_error("TERM is not set");
+    case TerminalTypeCheck::kUnknown:
+      throw std::runtime_error("unknown terminal type " + quoted);
+    case TerminalTypeCheck::kNoDescriptions:
+      throw std::runtime_error("no terminal descriptions (terminfo) for " + quoted);
+    case TerminalTypeCheck::kCannotPlaceCursor:
+      throw std::runtime_error("the terminal type " + quoted + " cannot place the cursor");
+    case TerminalTypeCheck::kOutOfMemory:
+      throw std::bad_alloc();
+  }
+}
+
 }  // namespace
 
 TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
@@ -272,8 +332,10 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
   if (tcgetattr(STDIN_FILENO, &state.saved) != 0) {
     throw std::runtime_error("standard input is not a terminal");
   }
+  if (!isatty(STDOUT_FILENO)) throw std::runtime_error("standard output is not a terminal");
   use_utf8_character_type();
   const char* term = std::getenv("TERM");
+  require_usable_terminal_type(term);
   state.linux_console = term != nullptr && std::string_view(term) == "linux";
 
   signal_restore.saved = state.saved;
@@ -282,11 +344,10 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
   install_signal_handlers();  // before ncurses, which then leaves these signals alone
 
   state.curses = newterm(nullptr, stdout, stdin);
-  if (state.curses == nullptr) {
+  if (state.curses == nullptr) {  // the type has just been found usable: memory ran out
     signal_restore.armed = 0;
     remove_signal_handlers();
-    throw std::runtime_error(std::string("cannot use the terminal type ") +
-                             (term != nullptr ? term : "(TERM is not set)"));
+    throw std::bad_alloc();
   }
   state.active = true;
   // Draw on the terminal's own screen, not the alternate one, so what the program leaves there
@@ -305,7 +366,7 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
   state.window = newwin(std::min(LINES, kRows), std::min(COLS, kColumns), 0, 0);
   if (state.window == nullptr) {
     restore();
-    throw std::runtime_error("cannot open a window on the terminal");
+    throw std::bad_alloc();
   }
   keypad(state.window, FALSE);  // raw bytes: the key decoder knows more terminals than terminfo
   state.too_small = terminal_too_small();
@@ -350,7 +411,7 @@ Key TtyTerminal::wait_key(const Screen& screen) {
   for (;;) {
     Decoded decoded = next_key(state.decoder, true);
     if (decoded.kind == Decoded::Kind::kNothing) {
-      bool waiting_for_rest = !state.decoder.pending.empty();
+      bool waiting_for_rest = awaits_more_bytes(state.decoder);
       wtimeout(state.window, waiting_for_rest ? kEscWaitMs : -1);
       int input = wgetch(state.window);
       if (input == KEY_RESIZE) {

@@ -12,9 +12,11 @@ class TtyTerminal : public Terminal {
  public:
   // Takes over the terminal on standard input and output: a UTF-8 character type (C.UTF-8 when
   // the environment's is not UTF-8), raw input without echo, and handlers that give the terminal
-  // back on SIGHUP, SIGTERM, SIGINT, SIGQUIT (then exit with 128 + the signal) and on fatal signals
-  // (then die of them). Only one may exist at a time. Throws std::runtime_error when standard
-  // input is no terminal or the terminal type is unknown.
+  // back on SIGHUP, SIGTERM, SIGINT, SIGQUIT (then exit with 128 + the signal), on fatal signals
+  // and on every other signal whose default action ends the process while it has that action
+  // (then die of them). Only one may exist at a time. Throws std::runtime_error, with a message
+  // for the user, when standard input or output is no terminal or the terminal type cannot show
+  // the screen (unknown, TERM not set, no cursor addressing); std::bad_alloc when memory runs out.
   TtyTerminal();
   // Calls restore().
   ~TtyTerminal() override;

@@ -24,6 +24,11 @@ enum class OpenHow {
 
 enum class FileKind { kMissing, kFile, kFolder, kOther };
 
+// A lock on a whole file: shared (readers, any number at once) or exclusive (one writer alone).
+enum class LockKind { kShared, kExclusive };
+// Whether taking a lock gives up at once when another holder is in the way, or waits for it.
+enum class LockWait { kTry, kWait };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -50,6 +55,23 @@ class FileSystem {
   virtual int entry_kind(const std::string& folder, const std::string& name, FileKind* kind) = 0;
   // Deletes the entry `name` beneath `folder` (a link itself, never what it leads to).
   virtual int remove(const std::string& folder, const std::string& name) = 0;
+
+  // Locks and lengths: what lets several programs share one database safely. A lock belongs to
+  // the open handle, not to the program: two handles of one file conflict even in one program,
+  // and closing another handle of the file leaves the lock alone. It is released by unlock, by
+  // close, or when the program ends in whatever way. To replace a file another program may hold,
+  // open it with kReadWrite (which never empties it), lock it exclusively, then set its size to 0.
+
+  // Takes (or changes to) a lock of `kind` on the whole file of `handle`. kTry: EWOULDBLOCK when
+  // another handle holds a lock in the way; kWait: waits until none does (never wait for a lock
+  // this program holds through another handle: nothing would release it). A shared lock needs a
+  // handle that reads, an exclusive one a handle that writes (EBADF otherwise). Changing a shared
+  // lock to an exclusive one that fails keeps the shared one.
+  virtual int lock(int handle, LockKind kind, LockWait wait) = 0;
+  // Releases the lock of `handle`, if it holds one.
+  virtual int unlock(int handle) = 0;
+  // Makes the file `size` bytes long: cut, or grown with bytes of value 0.
+  virtual int set_size(int handle, uint64_t size) = 0;
 };
 
 // The real file system of this machine.

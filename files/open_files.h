@@ -90,6 +90,26 @@ void write_record(OpenFiles& files, int number, float record_number);
 // Makes what was written to a file durable (after a confirmed save); 52 when not open.
 void sync_file(OpenFiles& files, int number);
 
+// Locks: a database shared by several programs is locked as a whole through its open data file.
+// The lock belongs to that open file: another open file of the same file conflicts with it, even
+// in this program. It ends with unlock_file, the file's close, or the program, however it ends.
+
+// Whether a lock was taken, or another holder has the file (the caller tells the user).
+enum class LockOutcome { kLocked, kInUse };
+
+// Locks file `number` shared or exclusive; taking it again changes the kind. kTry gives kInUse
+// at once when another holder is in the way (a shared lock changed to exclusive stays shared);
+// kWait waits until there is none. 52 when not open; an exclusive lock on an input file is 54;
+// other failures are disk errors (72 where the drive cannot lock).
+LockOutcome lock_file(OpenFiles& files, int number, LockKind kind, LockWait wait);
+// Releases the lock of file `number` (none held: nothing happens); 52 when not open.
+void unlock_file(OpenFiles& files, int number);
+// Makes record file `number` `length` bytes long, cut or grown with bytes 0; the record buffer
+// stays as it is. To replace a database another program may hold: open_record (which empties
+// nothing), lock_file exclusive, then set_file_length 0. 54 when not a record file; disk errors
+// as for write record (61 closes the file).
+void set_file_length(OpenFiles& files, int number, uint64_t length);
+
 // Field binding: a bound variable is a byte range of a record file's buffer.
 struct BoundField {
   int file = 0;

@@ -129,6 +129,22 @@ int open_beneath(const std::string& folder, const std::string& name, int flags, 
   return open_by_hand(jail.fd, name, flags, fd);
 }
 
+// Sets a lock of `type` (F_RDLCK, F_WRLCK, F_UNLCK) on the whole file, whatever it grows to. Open
+// file description locks: held by the handle, not by the process as classic fcntl locks are.
+int set_whole_file_lock(int fd, short type, bool wait) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  for (;;) {
+    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return 0;
+    if (errno == EINTR) continue;
+    // Another holder in the way is EAGAIN or EACCES, by the system.
+    return errno == EAGAIN || errno == EACCES ? EWOULDBLOCK : errno;
+  }
+}
+
 FileKind kind_of(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::kFile;
   if (S_ISDIR(mode)) return FileKind::kFolder;
@@ -297,6 +313,22 @@ class PosixFileSystem : public FileSystem {
                                           O_PATH | O_DIRECTORY | O_CLOEXEC, &parent.fd);
     if (status != 0) return status == EXDEV ? ENOENT : status;
     return ::unlinkat(parent.fd, entry.c_str(), 0) == 0 ? 0 : errno;
+  }
+
+  int lock(int handle, LockKind kind, LockWait wait) override {
+    return set_whole_file_lock(handle, kind == LockKind::kShared ? F_RDLCK : F_WRLCK,
+                               wait == LockWait::kWait);
+  }
+
+  int unlock(int handle) override { return set_whole_file_lock(handle, F_UNLCK, false); }
+
+  int set_size(int handle, uint64_t size) override {
+    if (size > kMaxOffset) return EFBIG;
+    int result;
+    do {
+      result = ::ftruncate(handle, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
   }
 };
 

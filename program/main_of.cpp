@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -65,6 +66,10 @@ int main_of(std::string_view name, RunFunction run, int argc, char** argv,
       }
       terminal.restore();
       std::fflush(stdout);  // the reset sequences go out before any message
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "%.*s: not enough memory to start\n", static_cast<int>(name.size()),
+                   name.data());
+      return 1;
     } catch (const std::runtime_error& no_terminal) {
       std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(),
                    no_terminal.what());

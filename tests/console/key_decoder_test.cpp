@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,32 @@ std::vector<std::string> decode_all(std::string_view bytes) {
   KeyDecoder decoder;
   feed(decoder, bytes);
   return decode_all(decoder);
+}
+
+// The same for `bytes` arriving in reads of the given sizes (the rest in one last read), each
+// read taken as far as it goes before the next one comes, and a pause at the end.
+std::vector<std::string> decode_in_reads(std::string_view bytes, const std::vector<size_t>& sizes) {
+  KeyDecoder decoder;
+  std::vector<std::string> keys;
+  auto read = [&](std::string_view piece) {
+    feed(decoder, piece);
+    for (Decoded d = next_key(decoder, true); d.kind != Decoded::Kind::kNothing;
+         d = next_key(decoder, true)) {
+      keys.push_back(describe(d));
+    }
+  };
+  size_t at = 0;
+  for (size_t size : sizes) {
+    read(bytes.substr(at, size));
+    at += size;
+  }
+  read(bytes.substr(at));
+  for (const std::string& key : decode_all(decoder)) keys.push_back(key);
+  return keys;
+}
+
+std::vector<size_t> byte_by_byte(std::string_view bytes) {
+  return std::vector<size_t>(bytes.size(), 1);
 }
 
 struct SequenceCase {
@@ -236,13 +265,51 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
   }
 }
 
+// The bytes of an over-long sequence are not kept while it goes on; it is dropped up to and with
+// its final byte, and what follows it is a key again.
 TEST(KeyDecoder, OverlongUnknownSequenceIsDroppedWithoutWaiting) {
   KeyDecoder decoder;
   feed(decoder, "\x1b[" + std::string(40, '1'));
   EXPECT_EQ(next_key(decoder, true).kind, Decoded::Kind::kNothing);
   EXPECT_TRUE(decoder.pending.empty());
   feed(decoder, "~x");
-  EXPECT_EQ(decode_all(decoder), (std::vector<std::string>{"126", "120"}));
+  EXPECT_EQ(decode_all(decoder), (std::vector<std::string>{"120"}));
+}
+
+// Longer than 32 bytes, a sequence is dropped whole even where it would name a key, so it gives
+// the same whether it is read at once or byte by byte.
+TEST(KeyDecoder, OverlongSequencesAreDroppedWhole) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"\x1b[" + std::string(32, '0') + "1~x", {"120"}},          // 33 parameter bytes: not Home
+      {"\x1b[" + std::string(28, '0') + "1~x", {"0,71", "120"}},  // 32 bytes in all: Home
+      {"\x1bO" + std::string(31, '1') + "Px", {"120"}},           // SS3 with 31 digits
+      {"\x1b\x1b[" + std::string(30, '0') + "1~x", {"120"}},      // Alt form, 34 bytes
+      {"\x1b[" + std::string(40, '1') + "\rx", {"13", "120"}},    // broken off by a control byte
+      {"\x1bO" + std::string(40, '1') + ";x", {"59", "120"}},     // ";" is no SS3 byte
+      {"\x1b[" + std::string(40, '1'), {}},                       // unfinished, then a pause
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_all(c.bytes), c.expected) << c.bytes.substr(1);
+    EXPECT_EQ(decode_in_reads(c.bytes, byte_by_byte(c.bytes)), c.expected)
+        << "byte by byte: " << c.bytes.substr(1);
+  }
+}
+
+// The rest of an over-long sequence is waited for only as long as any sequence: after the pause
+// the next byte is a key of its own.
+TEST(KeyDecoder, OverlongSequenceCutOffByThePauseEndsThere) {
+  KeyDecoder decoder;
+  feed(decoder, "\x1b[" + std::string(40, '1'));
+  EXPECT_EQ(next_key(decoder, true).kind, Decoded::Kind::kNothing);
+  EXPECT_TRUE(awaits_more_bytes(decoder));
+  EXPECT_EQ(next_key(decoder, false).kind, Decoded::Kind::kNothing);
+  EXPECT_FALSE(awaits_more_bytes(decoder));
+  feed(decoder, "x");
+  EXPECT_EQ(decode_all(decoder), (std::vector<std::string>{"120"}));
 }
 
 // A control byte cannot be part of a sequence: the sequence before it is dropped and the byte
@@ -372,6 +439,68 @@ TEST(KeyDecoder, NothingPendingIsNothing) {
   KeyDecoder decoder;
   EXPECT_EQ(next_key(decoder, true).kind, Decoded::Kind::kNothing);
   EXPECT_EQ(next_key(decoder, false).kind, Decoded::Kind::kNothing);
+}
+
+// Input made of what terminals send, over-long and broken sequences and random bytes.
+std::string random_input(std::mt19937& random) {
+  auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  std::string bytes;
+  const size_t pieces = 1 + below(12);
+  for (size_t i = 0; i < pieces; ++i) {
+    switch (below(6)) {
+      case 0:
+      case 1:
+        bytes += kSequences[below(std::size(kSequences))].bytes;
+        break;
+      case 2:  // a sequence of any length from the parameter and intermediate bytes
+        bytes += below(2) ? "\x1b[" : "\x1bO";
+        for (size_t n = below(45); n > 0; --n) bytes += static_cast<char>(0x20 + below(0x20));
+        bytes += static_cast<char>(0x40 + below(0x3F));
+        break;
+      case 3:  // a run of digits, as in a sequence's parameters
+        bytes += std::string(below(40), static_cast<char>('0' + below(10)));
+        break;
+      case 4:  // typed UTF-8, whole or broken
+        bytes += std::string("\xc3\xa9\xe2\x96\x91\xe2\x82\xac\xf0\x9f\x98\x80")
+                     .substr(below(12), below(6));
+        break;
+      default:  // random bytes, ESC and the sequence bytes more often than others
+        for (size_t n = 1 + below(6); n > 0; --n) {
+          const char favourites[] = {'\x1b', '[', 'O', ';', '~', '1'};
+          bytes += below(2) ? favourites[below(6)] : static_cast<char>(below(256));
+        }
+    }
+  }
+  return bytes;
+}
+
+std::string hex(std::string_view bytes) {
+  std::string text;
+  for (char byte : bytes) {
+    char two[4];
+    std::snprintf(two, sizeof two, "%02x ", static_cast<unsigned char>(byte));
+    text += two;
+  }
+  return text;
+}
+
+// However the bytes are split into reads, with no pause between the reads, the keys are the
+// same as when they all arrive at once.
+TEST(KeyDecoder, KeysDoNotDependOnHowTheBytesAreSplit) {
+  std::mt19937 random(20240607);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string bytes = random_input(random);
+    const std::vector<std::string> at_once = decode_in_reads(bytes, {});
+    std::vector<size_t> sizes;
+    for (size_t left = bytes.size(); left > 0;) {
+      size_t size = std::uniform_int_distribution<size_t>(1, left)(random);
+      if (random() % 2 == 0) size = std::min(size, size_t{1} + random() % 3);  // many small reads
+      sizes.push_back(size);
+      left -= size;
+    }
+    ASSERT_EQ(decode_in_reads(bytes, sizes), at_once) << "bytes " << hex(bytes);
+    ASSERT_EQ(decode_in_reads(bytes, byte_by_byte(bytes)), at_once) << "bytes " << hex(bytes);
+  }
 }
 
 }  // namespace

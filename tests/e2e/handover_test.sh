@@ -6,23 +6,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tmux_lib.sh"
-source "$here/drives_lib.sh"
-program=$(realpath "$1")
-
-drives=$(e2e_temp_dir)/drives
-make_test_drives "$drives"
+e2e_use_program "$1"
 programs=$(e2e_temp_dir)/programs
 mkdir -p "$programs"
-cp "$program" "$programs/vesprano"
-
-errors=$(e2e_temp_dir)/stderr
-start_at_menu() {
-  # shellcheck disable=SC2016
-  tmux_start DRIVE_A="$drives/A" DRIVE_B="$drives/B" HANDOFF_DATABASE_NAME=B:TEST \
-    HANDOFF_OPERATION_MODE=1 -- bash -c '"$0" 2>"$1"; echo "EXITED $?"' "$programs/vesprano" \
-    "$errors"
-  tmux_wait_for '^ {9}WHICH ONE\?' 10
-}
+cp "$e2e_program" "$programs/vesprano"
+e2e_program="$programs/vesprano"
+start_at_menu() { tmux_start_at_menu HANDOFF_DATABASE_NAME=B:TEST; }
 
 # No TORVALK yet: the standard report for a missing program file, on the screen before the
 # program ends and on standard error after it.
@@ -31,8 +20,8 @@ for key in M-F3 M-F5; do
   tmux_keys "$key"
   tmux_wait_for '^EXITED 1$' 10
   tmux_wait_for '^File not found in line [0-9]+$'
-  grep -qx 'File not found in line [0-9]*' "$errors" || e2e_fail "standard error: $(cat "$errors")"
-  e2e_tmux kill-server
+  grep -qx 'File not found in line [0-9]*' "$e2e_stderr" || e2e_fail "standard error: $(cat "$e2e_stderr")"
+  tmux_stop
 done
 
 # A stand-in TORVALK that shows what it was handed.
@@ -47,7 +36,7 @@ for case in "M-F5 1" "M-F3 2"; do
   tmux_keys "$1"
   tmux_wait_for "^TORVALK NAME=\[TEST\] MODE=\[$2\]$" 10
   tmux_wait_for '^EXITED 0$'
-  e2e_tmux kill-server
+  tmux_stop
 done
 
 # Esc followed by F3 is Alt-F3, for terminals whose Alt-F keys are taken.

@@ -6,16 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tmux_lib.sh"
-source "$here/drives_lib.sh"
-program=$(realpath "$1")
-
-drives=$(e2e_temp_dir)/drives
-make_test_drives "$drives"
-cd "$drives"
-
-tmux_start DRIVE_A="$drives/A" DRIVE_B="$drives/B" HANDOFF_DATABASE_NAME=TEST \
-  HANDOFF_OPERATION_MODE=1 -- "$program"
-tmux_wait_for 'WHICH ONE\?$' 10
+e2e_use_program "$1"
+tmux_start_at_menu
 
 tmux_keys F10 n
 tmux_wait_for '^Quit\? n$'
@@ -26,6 +18,5 @@ tmux_wait_for '^Quit\? yex$'
 tmux_keys BSpace BSpace
 tmux_wait_for '^Quit\? y$'
 tmux_keys Enter
-status=$(tmux_wait_exit 10)
-[ "$status" = 0 ] || e2e_fail "the pane ended with status $status"
+tmux_wait_for '^EXITED 0$' 10
 echo "PASS"

@@ -6,12 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tmux_lib.sh"
-source "$here/drives_lib.sh"
-program=$(realpath "$1")
-
-drives=$(e2e_temp_dir)/drives
-make_test_drives "$drives"
-cd "$drives"
+e2e_use_program "$1"
 
 menu='1|30|MAIN MENU
 4|45|DURING ADD OR MODIFY:
@@ -26,14 +21,8 @@ menu='1|30|MAIN MENU
 11|8|(ALT-F10) GO TO KALIDOR
 23|10|WHICH ONE? '
 
-# After the program: its exit status and the terminal modes that matter for a shell.
-# shellcheck disable=SC2016
-tmux_start DRIVE_A="$drives/A" DRIVE_B="$drives/B" HANDOFF_DATABASE_NAME=TEST \
-  HANDOFF_OPERATION_MODE=1 -- bash -c '"$0"; echo "EXITED $?"
-    echo "MODES $(stty -a | tr " ;" "\n\n" | grep -xE -- "-?(icanon|echo|isig|icrnl|opost)" | tr "\n" " ")"' \
-  "$program"
-
-tmux_expect_screen 10 <<< "$menu"
+tmux_start_at_menu
+tmux_expect_screen <<< "$menu"
 tmux_expect_cursor 23 21
 
 # F3 redraws the menu; letters, digits and Enter are dropped; F10 then asks "Quit? " below the
@@ -51,6 +40,5 @@ tmux_keys F10
 tmux_wait_for '^Quit\?$'
 tmux_keys y Enter
 tmux_wait_for '^EXITED 0$' 10
-tmux_wait_for '^MODES icrnl opost isig icanon echo$'
-[ "$(tmux_format '#{cursor_flag}')" = 1 ] || e2e_fail "the cursor is left hidden"
+tmux_expect_terminal_given_back
 echo "PASS"

@@ -5,16 +5,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tmux_lib.sh"
-source "$here/drives_lib.sh"
-program=$(realpath "$1")
-
-drives=$(e2e_temp_dir)/drives
-make_test_drives "$drives"
-cd "$drives"
-
-tmux_start DRIVE_A="$drives/A" DRIVE_B="$drives/B" HANDOFF_DATABASE_NAME=TEST \
-  HANDOFF_OPERATION_MODE=1 -- "$program"
-tmux_wait_for 'WHICH ONE\?$' 10
+e2e_use_program "$1"
+tmux_start_at_menu
 menu=$(tmux_screen)
 
 notice='Please enlarge the terminal to 80 x 25'
@@ -29,6 +21,13 @@ for size in "60 20" "79 25" "80 24"; do
   e2e_poll 5 e2e_screen_is "$menu" || e2e_fail "the menu did not come back after $size"
 done
 
+# On a narrow terminal the notice breaks between words.
+tmux_resize 20 10
+tmux_wait_for '^Please enlarge the$'
+tmux_wait_for '^terminal to 80 x 25$'
+tmux_resize 80 25
+e2e_poll 5 e2e_screen_is "$menu" || e2e_fail "the menu did not come back after 20 x 10"
+
 # Larger than needed: the screen stands in the top left corner.
 tmux_resize 100 30
 e2e_poll 5 e2e_screen_is "$menu" || e2e_fail "the menu is not shown on a 100 x 30 terminal"
@@ -38,6 +37,5 @@ tmux_resize 80 25
 tmux_keys F10
 tmux_wait_for '^Quit\?$'
 tmux_keys y Enter
-status=$(tmux_wait_exit 10)
-[ "$status" = 0 ] || e2e_fail "the pane ended with status $status"
+tmux_wait_for '^EXITED 0$' 10
 echo "PASS"

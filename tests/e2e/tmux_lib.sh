@@ -4,6 +4,11 @@
 # parallel, and the server is killed when the script exits.
 #
 #   tmux_start [VAR=value ...] -- command [args ...]   start the 80 x 25 session
+#   tmux_start_watched [VAR=value ...] -- command [args ...]
+#                                  the same under a shell that reports how the command ended
+#   e2e_use_program PROGRAM        the program under test and drives A and B for it
+#   tmux_start_at_menu [VAR=value ...]  start it handed the database TEST; wait for the menu
+#   tmux_expect_terminal_given_back  after tmux_start_watched: a shell can use the terminal
 #   tmux_keys F10 y Enter         press keys by name (checked: unknown names fail the test)
 #   tmux_text 'MAIL'              type literal text (one write)
 #   tmux_bytes 1b 5b 48           send exact bytes
@@ -15,7 +20,9 @@
 #   tmux_wait_exit [secs]          wait for the command to end; prints its exit status
 #                                  (128 + N when signal N killed it)
 #   tmux_command_pid               the command's process id
+#   tmux_watched_pid               the same after tmux_start_watched
 #   tmux_resize WIDTH HEIGHT       resize the window
+#   tmux_stop                      end the session and its server, before the next tmux_start
 #   tmux_screen                    the screen, one line per row (trailing blanks removed)
 #   tmux_format '#{...}'           a tmux format of the pane
 # Failures print what was expected and the screen, and exit with status 1.
@@ -36,9 +43,12 @@ CONF
 
 e2e_tmux() { tmux -L "$e2e_socket" -f "$e2e_tmp/tmux.conf" "$@"; }
 
+# The processes of the pane may still write a file (the exit status) while they go: remove the
+# folder again a moment later if they did.
 e2e_cleanup() {
   e2e_tmux kill-server >/dev/null 2>&1 || true
-  rm -rf "$e2e_tmp"
+  cd /
+  rm -rf "$e2e_tmp" 2>/dev/null || { sleep 0.5 && rm -rf "$e2e_tmp"; }
 }
 trap e2e_cleanup EXIT
 trap "exit 143" TERM
@@ -76,8 +86,57 @@ tmux_start() {
       exec sleep 3600' e2e-command "$@"
 }
 
+# Like tmux_start, under a shell that, once the command has ended, shows "EXITED status" and
+# "MODES ..." (which of the terminal modes a shell relies on are set). The command's standard
+# error goes to the file $e2e_stderr; it leaves no core file.
+e2e_stderr="$e2e_tmp/stderr"
+tmux_start_watched() {
+  local env_args=(E2E_STDERR="$e2e_stderr")
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    env_args+=("$1")
+    shift
+  done
+  [ "${1:-}" = "--" ] || e2e_fail "tmux_start_watched: no -- before the command"
+  shift
+  # shellcheck disable=SC2016
+  tmux_start "${env_args[@]}" -- bash -c 'ulimit -c 0; "$@" 2>"$E2E_STDERR"; echo "EXITED $?"
+    echo "MODES $(stty -a | tr " ;" "\n\n" | grep -xE -- "-?(icanon|echo|isig|icrnl|opost)" | tr "\n" " ")"' \
+    e2e-watched "$@"
+}
+
+# After tmux_start_watched: the command has ended and left the terminal in the modes a shell
+# needs, with the cursor shown.
+tmux_expect_terminal_given_back() {
+  tmux_wait_for '^EXITED [0-9]+$' 10
+  tmux_wait_for '^MODES icrnl opost isig icanon echo$'
+  [ "$(tmux_format '#{cursor_flag}')" = 1 ] || e2e_fail "the cursor is left hidden"
+}
+
+# The program under test: e2e_program is PROGRAM with its full path, e2e_drives a folder that
+# holds drive A (empty) and drive B with the database TEST (drives_lib.sh). The test goes on in
+# that folder.
+e2e_use_program() {
+  e2e_program=$(realpath "$1")
+  e2e_drives="$e2e_tmp/drives"
+  # shellcheck source=drives_lib.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/drives_lib.sh"
+  make_test_drives "$e2e_drives"
+  cd "$e2e_drives"
+}
+
+# Starts e2e_program (under tmux_start_watched) on those drives, handed the database TEST to
+# open at once; VAR=value pairs are added or take the place of these. Waits for the main menu.
+tmux_start_at_menu() {
+  tmux_start_watched DRIVE_A="$e2e_drives/A" DRIVE_B="$e2e_drives/B" HANDOFF_DATABASE_NAME=TEST \
+    HANDOFF_OPERATION_MODE=1 "$@" -- "$e2e_program"
+  tmux_wait_for '^ {9}WHICH ONE\?$' 10
+}
+
 # The process id of the command (the child of the pane's bash).
 tmux_command_pid() { pgrep -P "$(tmux_format '#{pane_pid}')" | head -n 1; }
+
+# After tmux_start_watched: the process id of the command inside the watching shell.
+tmux_watched_pid() { pgrep -P "$(tmux_command_pid)" | head -n 1; }
 
 # The key names a test may use. tmux types any other word as literal text without complaint, so
 # a misspelt key would pass unnoticed.
@@ -127,6 +186,22 @@ tmux_screen() { e2e_tmux capture-pane -p -t "$e2e_target" | sed 's/ *$//'; }
 e2e_output() { e2e_tmux capture-pane -p -S - -t "$e2e_target" | sed 's/ *$//'; }
 
 tmux_format() { e2e_tmux display-message -p -t "$e2e_target" "$1"; }
+
+# Gone, or a zombie that nothing has reaped yet: either way it has let go of everything.
+e2e_process_gone() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  [ "$(echo "${stat##*)}" | cut -d' ' -f2)" = Z ]
+}
+
+# The server ends a moment after kill-server returns; a session started meanwhile would reach
+# the dying server.
+tmux_stop() {
+  local server
+  server=$(e2e_tmux display-message -p '#{pid}' 2>/dev/null) || return 0
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  e2e_poll 5 e2e_process_gone "$server" || e2e_fail "the tmux server did not end"
+}
 
 tmux_resize() { e2e_tmux resize-window -t "$e2e_target" -x "$1" -y "$2"; }
 

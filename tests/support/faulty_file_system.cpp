@@ -86,4 +86,14 @@ int FaultyFileSystem::sync(int handle) {
   return status != 0 ? status : inner_.sync(handle);
 }
 
+int FaultyFileSystem::lock(int handle, LockKind kind, LockWait wait) {
+  const int status = next_call(FsOperation::kLock);
+  return status != 0 ? status : inner_.lock(handle, kind, wait);
+}
+
+int FaultyFileSystem::set_size(int handle, uint64_t size) {
+  const int status = next_call(FsOperation::kSetSize);
+  return status != 0 ? status : inner_.set_size(handle, size);
+}
+
 }  // namespace files

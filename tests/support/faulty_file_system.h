@@ -1,7 +1,7 @@
 #pragma once
 // A FileSystem for tests that passes every call to another one, except the calls it is told to
-// fail: the nth open, read, write or sync from now, once or from then on. Deterministic: the same
-// sequence of calls fails at the same call every time.
+// fail: the nth open, read, write, sync, lock or set-size from now, once or from then on.
+// Deterministic: the same sequence of calls fails at the same call every time.
 
 #include <array>
 
@@ -10,7 +10,8 @@
 namespace files {
 
 // The kinds of call that can be made to fail.
-enum class FsOperation { kOpen, kRead, kWrite, kSync };
+enum class FsOperation { kOpen, kRead, kWrite, kSync, kLock, kSetSize };
+constexpr int kFsOperationCount = 6;
 
 // What an injected failure reports: the errno values behind 61, 71, 70 and 72.
 enum class Fault { kDiskFull, kNotReady, kWriteProtect, kMediaError };
@@ -50,6 +51,9 @@ class FaultyFileSystem : public FileSystem {
   int remove(const std::string& folder, const std::string& name) override {
     return inner_.remove(folder, name);
   }
+  int lock(int handle, LockKind kind, LockWait wait) override;
+  int unlock(int handle) override { return inner_.unlock(handle); }
+  int set_size(int handle, uint64_t size) override;
 
  private:
   struct Plan {
@@ -63,8 +67,8 @@ class FaultyFileSystem : public FileSystem {
   int next_call(FsOperation op);
 
   FileSystem& inner_;
-  std::array<Plan, 4> plans_{};
-  std::array<int, 4> calls_{};
+  std::array<Plan, kFsOperationCount> plans_{};
+  std::array<int, kFsOperationCount> calls_{};
   bool growth_fails_ = false;
   Fault growth_fault_ = Fault::kDiskFull;
 };

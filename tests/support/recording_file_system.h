@@ -66,6 +66,11 @@ class RecordingFileSystem : public files::FileSystem {
   int remove(const std::string& folder, const std::string& name) override {
     return inner_.remove(folder, name);
   }
+  int lock(int handle, files::LockKind kind, files::LockWait wait) override {
+    return inner_.lock(handle, kind, wait);
+  }
+  int unlock(int handle) override { return inner_.unlock(handle); }
+  int set_size(int handle, uint64_t size) override { return inner_.set_size(handle, size); }
 
  private:
   files::FileSystem& inner_;

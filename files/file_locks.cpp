@@ -1,0 +1,38 @@
+// Locking a numbered file and setting its length: what lets programs share one database.
+
+#include <cerrno>
+
+#include "console/failure.h"
+#include "files/errors.h"
+#include "files/open_file_access.h"
+#include "files/open_files.h"
+
+namespace files {
+
+LockOutcome lock_file(OpenFiles& files, int number, LockKind kind, LockWait wait) {
+  const OpenFile& file = open_file(files, number);
+  // An input file is opened for reading only, and only a writer can hold a file alone.
+  if (kind == LockKind::kExclusive && file.mode == FileMode::kInput) {
+    console::raise_error(error::kBadFileMode);
+  }
+  const int status = files.fs->lock(file.handle, kind, wait);
+  if (status == EWOULDBLOCK && wait == LockWait::kTry) return LockOutcome::kInUse;
+  if (status != 0) console::raise_error(disk_error_for_errno(status));
+  return LockOutcome::kLocked;
+}
+
+void unlock_file(OpenFiles& files, int number) {
+  const OpenFile& file = open_file(files, number);
+  if (const int status = files.fs->unlock(file.handle); status != 0) {
+    console::raise_error(disk_error_for_errno(status));
+  }
+}
+
+void set_file_length(OpenFiles& files, int number, uint64_t length) {
+  const OpenFile& file = record_file(files, number);
+  if (const int status = files.fs->set_size(file.handle, length); status != 0) {
+    raise_file_error(files, number, status);
+  }
+}
+
+}  // namespace files

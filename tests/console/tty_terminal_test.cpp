@@ -1,0 +1,89 @@
+#include "console/tty_terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace console {
+namespace {
+
+// How taking over the terminal ended in the child.
+enum ChildEnd { kTookOver = 10, kOutOfMemory = 11, kRuntimeError = 12, kOtherError = 13 };
+
+// The process's address space in bytes now, from /proc.
+rlim_t address_space_now() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// Runs the constructor in a child whose standard input and output are a fresh pseudo-terminal
+// and whose address space may not grow any further; the message of a std::runtime_error comes
+// back through `message`.
+int take_over_without_memory(std::string& message) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return -1;
+  int controller = -1, terminal = -1;
+  if (openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    dup2(terminal, STDIN_FILENO);
+    dup2(terminal, STDOUT_FILENO);
+    setenv("TERM", "xterm", 1);
+    malloc_trim(0);  // no free memory at the top of the heap to serve ncurses from
+    const rlim_t limit = address_space_now();
+    const rlimit no_growth{limit, limit};
+    setrlimit(RLIMIT_AS, &no_growth);
+    int end = kOtherError;
+    try {
+      TtyTerminal taken;
+      end = kTookOver;
+    } catch (const std::bad_alloc&) {
+      end = kOutOfMemory;
+    } catch (const std::runtime_error& error) {
+      ssize_t ignored =
+          write(pipe_ends[1], error.what(), std::char_traits<char>::length(error.what()));
+      (void)ignored;
+      end = kRuntimeError;
+    } catch (...) {
+    }
+    _exit(end);
+  }
+  close(pipe_ends[1]);
+  close(terminal);
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) message.append(buffer, got);
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(controller);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Memory that runs out while the terminal is taken over is told as such, never as a terminal
+// type that cannot be used.
+TEST(TtyTerminal, MemoryRunningOutAtTheStartIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs an address space without a limit";
+#endif
+  std::string message;
+  EXPECT_EQ(take_over_without_memory(message), kOutOfMemory) << message;
+}
+
+}  // namespace
+}  // namespace console
