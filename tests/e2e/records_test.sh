@@ -6,23 +6,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tmux_lib.sh"
-source "$here/drives_lib.sh"
-program=$(realpath "$1")
+e2e_use_program "$1"
 
-drives=$(e2e_temp_dir)/drives
-make_test_drives "$drives"
-cd "$drives"
-
-start_at_menu() {
-  tmux_start DRIVE_A="$drives/A" DRIVE_B="$drives/B" HANDOFF_DATABASE_NAME=TEST \
-    HANDOFF_OPERATION_MODE=1 -- "$program"
-  tmux_wait_for '^ {9}WHICH ONE\?$' 10
-}
 title() { tmux_wait_for "^ {24}VESPRANO $1 RECORD # $2\$"; }
 field() { tmux_wait_for "^$1 +$2\$"; }
 prompt() { tmux_wait_for "^ {9}$1"; }
 
-start_at_menu
+tmux_start_at_menu
 
 # Add two records.
 tmux_keys F1
@@ -77,9 +67,8 @@ tmux_wait_for '^ {29}MAIN MENU$'
 tmux_keys F10
 tmux_wait_for '^Quit\?$'
 tmux_keys y Enter
-status=$(tmux_wait_exit 10)
-[ "$status" = 0 ] || e2e_fail "the program ended with status $status"
-e2e_tmux kill-server
+tmux_wait_for '^EXITED 0$' 10
+tmux_stop
 
 expected_data=$(printf '%-20s%-15s\r' SMITH BOSTON JONES ATLANTA EDAMS OSLO BAKER '' |
   od -An -v -tx1 | tr -d ' \n')$(printf '\\%34s\r' '' | od -An -v -tx1 | tr -d ' \n')
@@ -89,7 +78,7 @@ expected_index=$(printf '%s' SMBO0001 JOAT0002 EDOS0003 'BA  0004'; printf '\\%7
 [ "$(head -c 40 B/TEST.INX)" = "$expected_index" ] || e2e_fail "TEST.INX holds $(od -c B/TEST.INX)"
 
 # A confirmed record survives kill -9 right after the save.
-start_at_menu
+tmux_start_at_menu
 tmux_keys F1
 title ADDING 5
 tmux_text CARTER
@@ -97,12 +86,12 @@ tmux_keys Escape
 prompt 'Are all fields correct\? \(Y/N\)$'
 tmux_keys y
 title ADDING 6
-kill -9 "$(tmux_command_pid)"
-status=$(tmux_wait_exit 10)
-[ "$status" = 137 ] || e2e_fail "the program ended with status $status, not by kill -9"
-e2e_tmux kill-server
+kill -9 "$(tmux_watched_pid)"
+# A killed program cannot give the terminal back, so the line may start anywhere.
+tmux_wait_for 'EXITED 137$' 10
+tmux_stop
 
-start_at_menu
+tmux_start_at_menu
 tmux_keys F4
 prompt '#n,\+,\*,-,\\$'
 tmux_keys '\'
