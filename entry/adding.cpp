@@ -160,11 +160,18 @@ void save_record(Vesprano& v, SaveKind kind) {
   for (std::string& value : v.entry_values) value.clear();
 
   const float position = v.current_position;
-  fill_buffer(v, step::kFillDataRecord, file_number::kData, data_record);
-  write_buffer(v, step::kWriteDataRecord, file_number::kData, v.data_record_number);
+  auto write_data_record = [&] {
+    fill_buffer(v, step::kFillDataRecord, file_number::kData, data_record);
+    write_buffer(v, step::kWriteDataRecord, file_number::kData, v.data_record_number);
+  };
+  auto write_index_record = [&] {
+    fill_buffer(v, step::kFillIndexRecord, file_number::kIndex, index_record);
+    write_buffer(v, step::kWriteIndexRecord, file_number::kIndex, position);
+  };
   if (kind == SaveKind::kNew) {
     // The end markers go one past the new record before the index entry replaces the old index
     // end marker, so the database loads with or without the record after every single write.
+    write_data_record();
     fill_buffer(v, step::kFillIndexMarkerAhead, file_number::kIndex,
                 database::index_end_marker(index_length(v)));
     write_buffer(v, step::kWriteIndexMarkerAhead, file_number::kIndex, position + 1);
@@ -172,9 +179,12 @@ void save_record(Vesprano& v, SaveKind kind) {
                 database::data_end_marker(data_length(v)));
     write_buffer(v, step::kWriteDataMarkerAhead, file_number::kData, position + 1);
     sync_both(v, step::kSyncBeforeCommit);
+    write_index_record();
+  } else {
+    // In place: the index entry first, then the data record it names.
+    write_index_record();
+    write_data_record();
   }
-  fill_buffer(v, step::kFillIndexRecord, file_number::kIndex, index_record);
-  write_buffer(v, step::kWriteIndexRecord, file_number::kIndex, position);
   v.current_position = position + 1;
   if (kind == SaveKind::kNew) v.end_position = v.current_position;
   sync_both(v, step::kSyncSavedRecord);

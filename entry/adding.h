@@ -31,7 +31,8 @@ EntryResult fill_in_new_record(Vesprano& v);
 // number (data), makes them the previous record, empties them and adds 1 to the current position.
 // A new record is written so that the database loads after every single write: the data record,
 // then both end markers one past it, then the index entry that replaces the old end marker and so
-// commits the record. Both files are durable before this returns.
+// commits the record. A record saved in place is written index entry first, then its data
+// record. Both files are durable before this returns.
 void save_record(Vesprano& v, SaveKind kind);
 
 // Add mode, from F1 at the menu: empty forms and saved records until the user quits, then the end

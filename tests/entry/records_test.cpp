@@ -210,18 +210,23 @@ TEST_F(ShuffledRecordsTest, ModifiedRecordIsDurableBeforeTheSelectionComesBack) 
     };
   });
   ASSERT_GE(calls_at_selection, 2u);
-  // Both files were written, and each was synced after its last write.
-  for (const char* file : {"MAIL.INX", "MAIL.DTA"}) {
+  // Both files were written, the index entry before the data record it names, and each was
+  // synced after its last write.
+  int first_write[2] = {-1, -1};
+  for (int f = 0; f < 2; ++f) {
+    const char* file = f == 0 ? "MAIL.INX" : "MAIL.DTA";
     SCOPED_TRACE(file);
     int last_write = -1, last_sync = -1;
     for (size_t i = 0; i < calls_at_selection; ++i) {
       if (recording.calls[i].file != file) continue;
-      (recording.calls[i].kind == RecordingFileSystem::Call::Kind::kWrite ? last_write
-                                                                          : last_sync) = int(i);
+      const bool write = recording.calls[i].kind == RecordingFileSystem::Call::Kind::kWrite;
+      if (write && first_write[f] < 0) first_write[f] = int(i);
+      (write ? last_write : last_sync) = int(i);
     }
     EXPECT_GE(last_write, 0);
     EXPECT_GT(last_sync, last_write);
   }
+  EXPECT_LT(first_write[0], first_write[1]);
 }
 
 TEST_F(ShuffledRecordsTest, DisplayThenAddCopiesTheRecordShownLast) {
