@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "tests/support/database_consistency.h"
+#include "database/consistency.h"
 
 namespace database {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
+#include "database/consistency.h"
 #include "tests/entry/entry_fixture.h"
-#include "tests/support/database_consistency.h"
 #include "tests/support/recording_file_system.h"
 #include "tests/support/scripted_terminal.h"
 

@@ -80,6 +80,8 @@ class OneHeaderFileSystem : public files::FileSystem {
   int lock(int, files::LockKind, files::LockWait) override { return 0; }
   int unlock(int) override { return 0; }
   int set_size(int, uint64_t) override { return EROFS; }
+  int rename(const std::string&, const std::string&, const std::string&) override { return EROFS; }
+  int sync_folder(const std::string&) override { return 0; }
 
  private:
   std::string_view bytes_;

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "console/failure.h"
+#include "database/consistency.h"
 #include "database/formats.h"
 #include "files/numbers.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/support/database_consistency.h"
 
 namespace {
 

@@ -71,6 +71,10 @@ class RecordingFileSystem : public files::FileSystem {
   }
   int unlock(int handle) override { return inner_.unlock(handle); }
   int set_size(int handle, uint64_t size) override { return inner_.set_size(handle, size); }
+  int rename(const std::string& folder, const std::string& from, const std::string& to) override {
+    return inner_.rename(folder, from, to);
+  }
+  int sync_folder(const std::string& folder) override { return inner_.sync_folder(folder); }
 
  private:
   files::FileSystem& inner_;

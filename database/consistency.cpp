@@ -1,4 +1,4 @@
-#include "tests/support/database_consistency.h"
+#include "database/consistency.h"
 
 #include <algorithm>
 #include <cstddef>
