@@ -146,41 +146,44 @@ TEST_F(AddingTest, DatabaseLoadsAfterEverySingleWrite) {
 }
 
 TEST_F(AddingTest, ConfirmedRecordIsDurableBeforeTheNextForm) {
+  using Kind = RecordingFileSystem::Kind;
   RecordingFileSystem recording(files::real_file_system());
   fs_ = &recording;
-  size_t calls_at_next_form = 0;
+  size_t events_at_next_form = 0;
   const auto script = keys({"F1", "ADAMS", "Esc", "Y", "x"});
   const int taken_at_next_form = int(script.size()) - 1;  // all but the "x" typed there
   VespranoRun run = start_prepared(kMail, script, [&](ScriptedTerminal& terminal) {
     terminal.on_wait = [&](int taken) {
-      if (taken == taken_at_next_form) calls_at_next_form = recording.calls.size();
+      if (taken == taken_at_next_form) events_at_next_form = recording.events.size();
     };
   });
+  fs_ = &files::real_file_system();
   EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(24, ' ') + "VESPRANO ADDING RECORD # 5");
-  const std::vector<RecordingFileSystem::Call> saved(recording.calls.begin(),
-                                                     recording.calls.begin() + calls_at_next_form);
+  std::vector<RecordingFileSystem::Event> saved = recording.events;
+  saved.resize(events_at_next_form);
+  std::erase_if(saved,
+                [](const auto& e) { return e.kind != Kind::kWrite && e.kind != Kind::kSync; });
   ASSERT_FALSE(saved.empty());
   // The commit is the index entry over the old index end marker at position 4 (offset 30).
   size_t commit = saved.size();
   for (size_t i = 0; i < saved.size(); ++i) {
-    if (saved[i].kind == RecordingFileSystem::Call::Kind::kWrite && saved[i].file == "MAIL.INX" &&
+    if (saved[i].kind == Kind::kWrite && saved[i].path.ends_with("/MAIL.INX") &&
         saved[i].offset == 30) {
       commit = i;
     }
   }
   ASSERT_LT(commit, saved.size());
-  EXPECT_EQ(saved[commit].bytes.substr(0, 10), "AD    0004");
+  EXPECT_EQ(index().substr(30, 10), "AD    0004");
   // Every write has been followed by a sync of its file before the commit (for the writes before
   // it) and before the next form (for the commit).
   for (size_t i = 0; i < saved.size(); ++i) {
-    if (saved[i].kind != RecordingFileSystem::Call::Kind::kWrite) continue;
+    if (saved[i].kind != Kind::kWrite) continue;
     const size_t limit = i < commit ? commit : saved.size();
     bool synced = false;
     for (size_t j = i + 1; j < limit; ++j) {
-      synced |=
-          saved[j].kind == RecordingFileSystem::Call::Kind::kSync && saved[j].file == saved[i].file;
+      synced |= saved[j].kind == Kind::kSync && saved[j].path == saved[i].path;
     }
-    EXPECT_TRUE(synced) << "write " << i << " to " << saved[i].file << " not synced in time";
+    EXPECT_TRUE(synced) << "write " << i << " to " << saved[i].path << " not synced in time";
   }
 }
 

@@ -199,29 +199,31 @@ TEST_F(ShuffledRecordsTest, ModifyShowsTheRecordAndQuitWritesNothing) {
 }
 
 TEST_F(ShuffledRecordsTest, ModifiedRecordIsDurableBeforeTheSelectionComesBack) {
+  using Kind = RecordingFileSystem::Kind;
   RecordingFileSystem recording(files::real_file_system());
   fs_ = &recording;
-  size_t calls_at_selection = 0;
+  size_t events_at_selection = 0;
   const auto script = keys({"F2", "#", "1", "Enter", "Esc", "Y", "Enter"});
   const int taken_at_selection = int(script.size()) - 1;
   start_prepared(kMail, script, [&](ScriptedTerminal& terminal) {
     terminal.on_wait = [&](int taken) {
-      if (taken == taken_at_selection) calls_at_selection = recording.calls.size();
+      if (taken == taken_at_selection) events_at_selection = recording.events.size();
     };
   });
-  ASSERT_GE(calls_at_selection, 2u);
+  fs_ = &files::real_file_system();
   // Both files were written, the index entry before the data record it names, and each was
   // synced after its last write.
   int first_write[2] = {-1, -1};
   for (int f = 0; f < 2; ++f) {
-    const char* file = f == 0 ? "MAIL.INX" : "MAIL.DTA";
+    const std::string file = f == 0 ? "/MAIL.INX" : "/MAIL.DTA";
     SCOPED_TRACE(file);
     int last_write = -1, last_sync = -1;
-    for (size_t i = 0; i < calls_at_selection; ++i) {
-      if (recording.calls[i].file != file) continue;
-      const bool write = recording.calls[i].kind == RecordingFileSystem::Call::Kind::kWrite;
-      if (write && first_write[f] < 0) first_write[f] = int(i);
-      (write ? last_write : last_sync) = int(i);
+    for (size_t i = 0; i < events_at_selection; ++i) {
+      const RecordingFileSystem::Event& e = recording.events[i];
+      if (!e.path.ends_with(file)) continue;
+      if (e.kind == Kind::kWrite && first_write[f] < 0) first_write[f] = int(i);
+      if (e.kind == Kind::kWrite) last_write = int(i);
+      if (e.kind == Kind::kSync) last_sync = int(i);
     }
     EXPECT_GE(last_write, 0);
     EXPECT_GT(last_sync, last_write);
