@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "console/keys.h"
 #include "files/file_system.h"
 #include "tests/entry/entry_fixture.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
@@ -21,7 +23,6 @@ namespace {
 
 using console::keys;
 using files::LockKind;
-using files::LockWait;
 using files::StopKind;
 
 const handoff::SharedVariables kHandedMail{"MAIL", 1};
@@ -34,14 +35,20 @@ class LockingTest : public EntryTest {
     write_mail();
   }
 
-  // Whether a handle of its own gets `kind` on MAIL.DTA at once (and lets go again).
-  bool lockable(LockKind kind) {
-    files::FileSystem& fs = files::real_file_system();
-    int handle = -1;
-    EXPECT_EQ(fs.open(fixture_.folder('B'), "MAIL.DTA", files::OpenHow::kReadWrite, &handle), 0);
-    const int status = fs.lock(handle, kind, LockWait::kTry);
-    fs.close(handle);
-    return status == 0;
+  // Whether another program would get `kind` on MAIL.DTA at once.
+  bool mail_lockable(LockKind kind) { return lockable(fixture_.folder('B'), "MAIL.DTA", kind); }
+
+  // Runs VESPRANO handed MAIL, keeping the screen of every wait; `on_wait`, when given, is called
+  // at each wait with the terminal and the number of keys taken.
+  VespranoRun run_mail(std::vector<console::Key> script,
+                       std::function<void(ScriptedTerminal&, int)> on_wait = {}) {
+    return run_vesprano(drives_, *fs_, kHandedMail, std::move(script),
+                        [on_wait](ScriptedTerminal& terminal) {
+                          terminal.keep_screens = true;
+                          if (!on_wait) return;
+                          ScriptedTerminal* t = &terminal;
+                          terminal.on_wait = [t, on_wait](int taken) { on_wait(*t, taken); };
+                        });
   }
 
   // The in-use screen, cell by cell: three lines from the top, the cursor below them.
@@ -61,12 +68,11 @@ TEST_F(LockingTest, TheSecondWaitsOnTheInUseScreenAndOpensOnceTheFirstHasLeft) {
   std::shared_future<void> leave = may_leave.get_future().share();
   VespranoRun first;
   std::thread first_thread([&] {
-    first = run_vesprano(drives_, *fs_, kHandedMail, keys({"F10", "Y", "Enter"}),
-                         [&](ScriptedTerminal&, int taken) {
-                           if (taken != 0) return;
-                           at_menu.set_value();
-                           leave.wait();
-                         });
+    first = run_mail(keys({"F10", "Y", "Enter"}), [&](ScriptedTerminal&, int taken) {
+      if (taken != 0) return;
+      at_menu.set_value();
+      leave.wait();
+    });
   });
   bool released = false;
   auto let_first_leave = [&] {
@@ -76,17 +82,14 @@ TEST_F(LockingTest, TheSecondWaitsOnTheInUseScreenAndOpensOnceTheFirstHasLeft) {
     first_thread.join();
   };
   at_menu.get_future().wait();
-  EXPECT_FALSE(lockable(LockKind::kShared));
+  EXPECT_FALSE(mail_lockable(LockKind::kShared));
 
   // The first key comes while the first still holds it; at the second wait it leaves.
   bool held_at_menu = false;
-  VespranoRun second = run_vesprano(
-      drives_, *fs_, kHandedMail, keys({"x", "y"}),
-      [&](ScriptedTerminal&, int taken) {
-        if (taken == 1) let_first_leave();
-        if (taken == 2) held_at_menu = !lockable(LockKind::kShared);
-      },
-      /*keep_screens=*/true);
+  VespranoRun second = run_mail(keys({"x", "y"}), [&](ScriptedTerminal&, int taken) {
+    if (taken == 1) let_first_leave();
+    if (taken == 2) held_at_menu = !mail_lockable(LockKind::kShared);
+  });
   let_first_leave();  // however the second went
   EXPECT_EQ(first.outcome.kind, StopKind::kEnded);
   ASSERT_EQ(second.terminal->screens_at_wait.size(), 3u);
@@ -96,20 +99,16 @@ TEST_F(LockingTest, TheSecondWaitsOnTheInUseScreenAndOpensOnceTheFirstHasLeft) {
   EXPECT_EQ(trimmed_row(second.screen(), 1), kMenuTitle) << screen_dump(second.screen());
   EXPECT_EQ(second.program->end_position, 4);
   EXPECT_TRUE(held_at_menu);
-  EXPECT_TRUE(lockable(LockKind::kExclusive));  // let go when it ended
+  EXPECT_TRUE(mail_lockable(LockKind::kExclusive));  // let go when it ended
 }
 
 TEST_F(LockingTest, EscAtTheInUseScreenGivesUpThroughTheExitPathWhateverTheHolderHolds) {
   const std::string before = read_file(path_b("MAIL.DTA")) + read_file(path_b("MAIL.INX"));
   for (LockKind held : {LockKind::kShared, LockKind::kExclusive}) {
     SCOPED_TRACE(held == LockKind::kShared ? "shared" : "exclusive");
-    files::FileSystem& fs = files::real_file_system();
-    int holder = -1;
-    ASSERT_EQ(fs.open(fixture_.folder('B'), "MAIL.DTA", files::OpenHow::kReadWrite, &holder), 0);
-    ASSERT_EQ(fs.lock(holder, held, LockWait::kTry), 0);
-    VespranoRun run = run_vesprano(drives_, *fs_, kHandedMail, keys({"Esc"}), {},
-                                   /*keep_screens=*/true);
-    fs.close(holder);
+    HeldLock holder(fixture_.folder('B'), "MAIL.DTA", held);
+    VespranoRun run = run_mail(keys({"Esc"}));
+    holder.release();
     ASSERT_EQ(run.terminal->screens_at_wait.size(), 1u);
     expect_in_use_screen(run.terminal->screens_at_wait[0]);
     EXPECT_EQ(run.outcome.kind, StopKind::kEnded);
@@ -128,7 +127,7 @@ TEST_F(LockingTest, AHolderKilledOutrightLetsGoAndTheWaitingStartOpens) {
   if (child == 0) {
     // The first VESPRANO: it tells the parent once it is at its menu, then waits for ever.
     close(ready[0]);
-    run_vesprano(drives_, *fs_, kHandedMail, {}, [&](ScriptedTerminal&, int) {
+    run_mail({}, [&](ScriptedTerminal&, int) {
       const char byte = 'm';
       if (write(ready[1], &byte, 1) != 1) _exit(2);
       for (;;) pause();
@@ -140,15 +139,12 @@ TEST_F(LockingTest, AHolderKilledOutrightLetsGoAndTheWaitingStartOpens) {
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   close(ready[0]);
   int status = 0;
-  VespranoRun second = run_vesprano(
-      drives_, *fs_, kHandedMail, keys({"x"}),
-      [&](ScriptedTerminal& terminal, int taken) {
-        if (taken != 0) return;
-        expect_in_use_screen(terminal.screens_at_wait.back());
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-      },
-      /*keep_screens=*/true);
+  VespranoRun second = run_mail(keys({"x"}), [&](ScriptedTerminal& terminal, int taken) {
+    if (taken != 0) return;
+    expect_in_use_screen(terminal.screens_at_wait.back());
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  });
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(second.outcome.kind, StopKind::kScriptEnded);
   EXPECT_EQ(trimmed_row(second.screen(), 1), kMenuTitle) << screen_dump(second.screen());
@@ -157,13 +153,12 @@ TEST_F(LockingTest, AHolderKilledOutrightLetsGoAndTheWaitingStartOpens) {
 TEST_F(LockingTest, TheHandOverLetsGoSoThatTorvalkCanLock) {
   install_program("torvalk");
   bool held_at_menu = false;
-  VespranoRun run =
-      run_vesprano(drives_, *fs_, kHandedMail, keys({"Alt-F5"}), [&](ScriptedTerminal&, int taken) {
-        if (taken == 0) held_at_menu = !lockable(LockKind::kShared);
-      });
+  VespranoRun run = run_mail(keys({"Alt-F5"}), [&](ScriptedTerminal&, int taken) {
+    if (taken == 0) held_at_menu = !mail_lockable(LockKind::kShared);
+  });
   EXPECT_TRUE(held_at_menu);
   EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver);
-  EXPECT_TRUE(lockable(LockKind::kExclusive));
+  EXPECT_TRUE(mail_lockable(LockKind::kExclusive));
 }
 
 }  // namespace

@@ -6,14 +6,10 @@ namespace testing_support {
 
 VespranoRun run_vesprano(const files::Drives& drives, files::FileSystem& fs,
                          handoff::SharedVariables shared, std::vector<console::Key> script,
-                         std::function<void(ScriptedTerminal&, int)> on_wait, bool keep_screens) {
+                         const std::function<void(ScriptedTerminal&)>& prepare) {
   VespranoRun run;
   run.terminal = std::make_unique<ScriptedTerminal>(std::move(script));
-  run.terminal->keep_screens = keep_screens;
-  if (on_wait) {
-    ScriptedTerminal* terminal = run.terminal.get();
-    terminal->on_wait = [terminal, on_wait](int taken) { on_wait(*terminal, taken); };
-  }
+  if (prepare) prepare(*run.terminal);
   run.program = std::make_unique<entry::Vesprano>();
   program::Machine machine;
   machine.terminal = run.terminal.get();

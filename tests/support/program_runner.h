@@ -24,11 +24,10 @@ struct VespranoRun {
   const console::Screen& screen() const { return program->rt.console.screen; }
 };
 
-// `on_wait`, when given, is called at each wait for a key with the terminal and the keys taken;
-// `keep_screens` keeps the screen of every wait.
+// `prepare`, when given, gets the terminal before the run starts (to keep its screens, or to
+// change the world when a given key is about to be taken).
 VespranoRun run_vesprano(const files::Drives& drives, files::FileSystem& fs,
                          handoff::SharedVariables shared, std::vector<console::Key> script,
-                         std::function<void(ScriptedTerminal&, int)> on_wait = {},
-                         bool keep_screens = false);
+                         const std::function<void(ScriptedTerminal&)>& prepare = {});
 
 }  // namespace testing_support
