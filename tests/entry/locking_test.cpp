@@ -15,6 +15,7 @@
 #include "console/keys.h"
 #include "files/file_system.h"
 #include "tests/entry/entry_fixture.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/held_lock.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -159,6 +160,23 @@ TEST_F(LockingTest, TheHandOverLetsGoSoThatTorvalkCanLock) {
   EXPECT_TRUE(held_at_menu);
   EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver);
   EXPECT_TRUE(mail_lockable(LockKind::kExclusive));
+}
+
+TEST_F(LockingTest, AFullDiskThatClosesTheDataFileKeepsTheDatabaseLocked) {
+  files::FaultyFileSystem faulty(files::real_file_system());
+  fs_ = &faulty;
+  bool held_at_next_form = false;
+  VespranoRun run =
+      run_mail(keys({"F1", "NEW", "Esc", "Y", "F10"}), [&](ScriptedTerminal& terminal, int taken) {
+        if (taken == 5) faulty.fail_growth(files::Fault::kDiskFull);
+        if (taken == 6) {
+          EXPECT_NE(row_of(terminal.screens_at_wait.back(), 1).find("ADDING RECORD # 4"),
+                    std::string::npos);
+          held_at_next_form = !mail_lockable(LockKind::kShared);
+        }
+      });
+  fs_ = &files::real_file_system();
+  EXPECT_TRUE(held_at_next_form);
 }
 
 }  // namespace
