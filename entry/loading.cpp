@@ -67,13 +67,13 @@ bool file_there(Vesprano& v, const std::string& name) {
   return files::locate_file(v.rt.files.drives, *v.rt.files.fs, parsed).exists;
 }
 
-// Locks the data file through the lock file, if both database files are there (or `always`).
+// Locks the data file through the lock file, if it is there (or `always`): the lock file's open
+// never makes a data file of its own.
 files::LockOutcome try_lock(Vesprano& v, bool always) {
   files::OpenFiles& f = v.rt.files;
   return files::run_step(v.rt, step::kLockDatabase, [&] {
     files::close_file(f, kLockFile);  // a step run again opens afresh
-    if (!always && !(file_there(v, database::header_file_name(v.shared.database_name)) &&
-                     file_there(v, data_file_name(v)))) {
+    if (!always && !file_there(v, data_file_name(v))) {
       return files::LockOutcome::kLocked;  // nothing to hold yet
     }
     files::open_record(f, kLockFile, data_file_name(v), 0);

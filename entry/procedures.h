@@ -23,8 +23,8 @@ void select_database(Vesprano& v);
 // Header loading and file opening (loading.cpp), in the order start-up runs them. The database
 // is locked first, for this program alone, until the program ends or hands over: while another
 // program holds it, "Database in use by another program" is shown and a key tries again (Esc gives
-// up through the exit path). Without its header or data file there is nothing to lock yet; the
-// opening then locks the data file it makes.
+// up through the exit path). Without its data file there is nothing to lock yet; the opening
+// then locks the data file it makes.
 void lock_database(Vesprano& v);
 void load_header(Vesprano& v);
 void compute_lengths_and_open(Vesprano& v);
