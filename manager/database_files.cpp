@@ -67,10 +67,6 @@ DatabaseLock::~DatabaseLock() {
   if (handle >= 0) fs->close(handle);
 }
 
-Refusal in_use_refusal(const DatabaseName& name) {
-  return Refusal{name.text() + " is in use by another program", true};
-}
-
 void lock_database(files::Runtime& rt, const DatabaseName& name, files::LockKind kind,
                    files::LockWait wait, DatabaseLock* lock) {
   const files::FilePlace data_place = database_file(rt, name, "DTA");
@@ -93,7 +89,7 @@ void lock_database(files::Runtime& rt, const DatabaseName& name, files::LockKind
     if (status != 0) raise_disk_error(status);
     return false;
   });
-  if (in_use) throw in_use_refusal(name);
+  if (in_use) throw Refusal{name.text() + " is in use by another program", true};
 }
 
 files::FilePlace database_file(files::Runtime& rt, const DatabaseName& name,

@@ -41,8 +41,6 @@ struct DatabaseLock {
 // program holds the database in the way; kWait: waits until none does.
 void lock_database(files::Runtime& rt, const DatabaseName& name, files::LockKind kind,
                    files::LockWait wait, DatabaseLock* lock);
-// The message of a database another program holds.
-Refusal in_use_refusal(const DatabaseName& name);
 
 // Where one file of a database lives: found whatever its letter case, or where it would be made.
 files::FilePlace database_file(files::Runtime& rt, const DatabaseName& name,

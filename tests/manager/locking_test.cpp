@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "files/file_system.h"
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/file_system_wrapper.h"
 #include "tests/support/held_lock.h"
 
 namespace testing_support {
@@ -108,6 +111,56 @@ TEST_F(LockingTest, CreateLocksTheNewDataFileUntilTheDatabaseIsMade) {
   EXPECT_EQ(drives_.read_file('B', "NEW.DTA"), database::data_end_marker(6));
   after.release();
   EXPECT_TRUE(vesprano_opens("NEW"));
+}
+
+// A file system on which another program makes NEW.DTA, and holds it unless `finished`, between
+// create's test that the database is not there and its making of the data file.
+class MadeMeanwhile : public FileSystemWrapper {
+ public:
+  MadeMeanwhile(files::FileSystem& inner, bool finished)
+      : FileSystemWrapper(inner), finished_(finished) {}
+  int open(const std::string& folder, const std::string& name, files::OpenHow how,
+           int* handle) override {
+    if (!made_ && name == "NEW.DTA" && how == files::OpenHow::kReadWrite) {
+      made_ = true;
+      int other = -1;
+      EXPECT_EQ(inner_.open(folder, name, files::OpenHow::kReadWrite, &other), 0);
+      EXPECT_EQ(inner_.write(other, 0, finished_ ? "theirs" : ""), 0);
+      inner_.close(other);
+      if (!finished_) holder = std::make_unique<HeldLock>(folder, name, LockKind::kExclusive);
+    }
+    return inner_.open(folder, name, how, handle);
+  }
+  std::unique_ptr<HeldLock> holder;
+
+ private:
+  bool finished_;
+  bool made_ = false;
+};
+
+TEST_F(LockingTest, CreateLeavesADatabaseAnotherProgramMadeMeanwhileToIt) {
+  const struct {
+    bool finished;
+    int status;
+    const char* message;
+    const char* data;
+  } cases[] = {
+      {false, 3, "kalidor: create: B:NEW is in use by another program\n", ""},
+      {true, 1, "kalidor: create: B:NEW already exists\n", "theirs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.finished ? "made and finished" : "being made");
+    drives_.remove_drive('B');
+    std::filesystem::create_directory(drives_.folder('B'));
+    MadeMeanwhile meanwhile(files::real_file_system(), c.finished);
+    fs_ = &meanwhile;
+    const CommandRun run = command({"create", "NEW", "NAME:5"});
+    fs_ = &files::real_file_system();
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(drives_.list('B'), std::vector<std::string>{"NEW.DTA"});
+    EXPECT_EQ(drives_.read_file('B', "NEW.DTA"), c.data);
+  }
 }
 
 }  // namespace
