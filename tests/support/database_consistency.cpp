@@ -85,4 +85,18 @@ Consistency check_consistency(const FieldList& fields, std::string_view index_by
   return result;
 }
 
+std::vector<std::vector<std::string>> records_in_index_order(const FieldList& fields,
+                                                             std::string_view index_bytes,
+                                                             std::string_view data_bytes) {
+  const Consistency check = check_consistency(fields, index_bytes, data_bytes);
+  std::vector<std::vector<std::string>> records;
+  if (!check.consistent) return records;
+  for (int position = 1; position < check.end_position; ++position) {
+    const std::string entry = record_at(index_bytes, position, fields.index_length);
+    const int number = files::round_to_whole(index_entry_record_number(entry));
+    records.push_back(split_data_record(fields, record_at(data_bytes, number, fields.data_length)));
+  }
+  return records;
+}
+
 }  // namespace database

@@ -20,4 +20,10 @@ struct Consistency {
 Consistency check_consistency(const FieldList& fields, std::string_view index_bytes,
                               std::string_view data_bytes);
 
+// The records of a consistent database in index order, each as its field values: what every
+// reader finds in it (none for a database that is not consistent).
+std::vector<std::vector<std::string>> records_in_index_order(const FieldList& fields,
+                                                             std::string_view index_bytes,
+                                                             std::string_view data_bytes);
+
 }  // namespace database
