@@ -72,6 +72,12 @@ class FileSystem {
   virtual int unlock(int handle) = 0;
   // Makes the file `size` bytes long: cut, or grown with bytes of value 0.
   virtual int set_size(int handle, uint64_t size) = 0;
+  // Gives the entry `from` beneath `folder` the name `to` in the same folder in one step,
+  // replacing an entry of that name; both are plain names of the folder (no "/", not ".."), and a
+  // link is renamed itself, never what it leads to. ENOENT for a name that is not plain.
+  virtual int rename(const std::string& folder, const std::string& from, const std::string& to) = 0;
+  // Makes the entries of `folder` durable (after a create, rename or remove in it).
+  virtual int sync_folder(const std::string& folder) = 0;
 };
 
 // The real file system of this machine.

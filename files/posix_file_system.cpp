@@ -330,6 +330,24 @@ class PosixFileSystem : public FileSystem {
     } while (result != 0 && errno == EINTR);
     return result == 0 ? 0 : errno;
   }
+
+  int rename(const std::string& folder, const std::string& from, const std::string& to) override {
+    // Both names are entries of the folder itself, reached through its descriptor: no link on
+    // the way is followed, and the entry renamed is the link itself when it is one.
+    if (!names_an_entry(from) || !names_an_entry(to)) return ENOENT;
+    Descriptor jail;
+    if (const int status = open_folder(folder, &jail.fd); status != 0) return status;
+    return ::renameat(jail.fd, from.c_str(), jail.fd, to.c_str()) == 0 ? 0 : errno;
+  }
+
+  int sync_folder(const std::string& folder) override {
+    Descriptor dir;
+    do {
+      dir.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (dir.fd < 0 && errno == EINTR);
+    if (dir.fd < 0) return errno;
+    return sync(dir.fd);
+  }
 };
 
 }  // namespace

@@ -46,6 +46,8 @@ int main_of(std::string_view name, RunFunction run, int argc, char** argv,
   files::Outcome outcome;
   if (needs_terminal != nullptr && !needs_terminal(machine.arguments)) {
     machine.output = &std::cout;
+    machine.errors = &std::cerr;
+    machine.input = &std::cin;
     try {
       outcome = run(machine);
     } catch (const std::exception& fault) {
@@ -53,6 +55,8 @@ int main_of(std::string_view name, RunFunction run, int argc, char** argv,
       return internal_fault(name, fault);
     }
     std::cout.flush();
+    // Output that could not be written (a full disk behind standard output) is a failed run.
+    if (!std::cout && outcome.exit_status == 0) outcome.exit_status = 1;
   } else {
     try {
       console::TtyTerminal terminal;

@@ -21,7 +21,8 @@ namespace program {
 using RunFunction = files::Outcome (*)(const Machine& machine);
 
 // Whether a start with these command-line arguments uses the terminal. Without it the program
-// gets no terminal (Machine::terminal is null) and writes to Machine::output (standard output).
+// gets no terminal (Machine::terminal is null) and has standard output, error and input as
+// Machine::output, errors and input.
 using NeedsTerminal = bool (*)(const std::vector<std::string>& arguments);
 
 // Runs `run` as the program `name` (lower case, for messages) and returns the exit status: the

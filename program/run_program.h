@@ -36,6 +36,8 @@ struct Machine {
   handoff::SharedVariables shared;     // as received from the program that started this one
   std::vector<std::string> arguments;  // the command line after the program's name
   std::ostream* output = nullptr;      // standard output, for a run without the terminal
+  std::ostream* errors = nullptr;      // standard error, for a run without the terminal
+  std::istream* input = nullptr;       // standard input, for a run without the terminal
 };
 
 // Starts the console on the machine's terminal and the numbered files on its drives, runs `body`,

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "tests/support/database_consistency.h"
+#include "database/consistency.h"
 
 namespace database {
 namespace {
@@ -239,6 +239,17 @@ TEST_F(ConsistencyTest, AnEmptyDatabaseIsConsistent) {
   Consistency result = check();
   EXPECT_TRUE(result.consistent);
   EXPECT_EQ(result.end_position, 1);
+}
+
+TEST_F(ConsistencyTest, AHeaderLeavingNoRoomForARecordIsInconsistent) {
+  // R = 20 - 15 - 6 + 1 = 0: nothing of the data file can be read, not even its end marker.
+  header = make_field_list({"NAME", "CITY", "ZIP"}, {20, -15, -6});
+  files.index = index_end_marker(header.index_length);
+  for (std::string data : {"", "\\\r"}) {
+    Consistency result = check_consistency(header, files.index, data);
+    EXPECT_FALSE(result.consistent);
+    EXPECT_EQ(result.problems, (std::vector<std::string>{"header gives records of 0 bytes"}));
+  }
 }
 
 TEST_F(ConsistencyTest, ReportsEveryProblem) {

@@ -8,7 +8,7 @@
 #include "entry/procedures.h"
 #include "entry/steps.h"
 #include "tests/entry/entry_fixture.h"
-#include "tests/support/database_consistency.h"
+#include "database/consistency.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/scripted_terminal.h"
 

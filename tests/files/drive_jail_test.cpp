@@ -97,8 +97,23 @@ void check_the_jail(const DriveFixture& drives) {
   }
   for (const std::string& name : {std::string("../SECRET.TXT"), drives.root + "/SECRET.TXT"}) {
     EXPECT_EQ(fs.remove(a, name), ENOENT) << name;
+    // A rename neither takes a file from outside nor puts one there.
+    EXPECT_EQ(fs.rename(a, name, "TAKEN"), ENOENT) << name;
+    EXPECT_EQ(fs.rename(a, "DATA", name), ENOENT) << name;
   }
+  EXPECT_EQ(fs.rename(a, "SUB/../DATA", "TAKEN"), ENOENT);
+  EXPECT_EQ(fs.rename(a, "DATA", "SUB/../../TAKEN"), ENOENT);
   EXPECT_EQ(snapshot(drives.root), before);
+  // Renaming over a link replaces the link, never the file outside it leads to; renaming a link
+  // moves the link itself.
+  drives.write_file('A', "NEW.TMP", "new");
+  EXPECT_EQ(fs.rename(a, "NEW.TMP", "SECRET.REL"), 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(drives.path('A', "SECRET.REL")));
+  EXPECT_EQ(drives.read_file('A', "SECRET.REL"), "new");
+  EXPECT_EQ(fs.rename(a, "SECRET.ABS", "MOVED"), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(drives.path('A', "MOVED")));
+  EXPECT_EQ(testing_support::read_bytes(drives.root + "/SECRET.TXT"), kSecret);
+  EXPECT_EQ(fs.rename(a, "MOVED", "SECRET.ABS"), 0);
 
   for (const char* name : {"IN", "IN2"}) {
     int handle = -1;

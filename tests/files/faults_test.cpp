@@ -43,6 +43,19 @@ TEST_F(FaultsTest, TheNthCallFailsOnceOrFromThenOn) {
   EXPECT_EQ(error_of([&] { files::write_record(open, 1, 1); }), 0);
 }
 
+TEST_F(FaultsTest, RenamesAndFolderSyncsFailOnTheirOwnCount) {
+  drives.write_file('A', "ONE", "1");
+  faulty.fail(FsOperation::kRename, 2, Fault::kMediaError);
+  faulty.fail(FsOperation::kSyncFolder, 1, Fault::kNotReady);
+  EXPECT_EQ(faulty.rename(drives.folder('A'), "ONE", "TWO"), 0);
+  EXPECT_NE(faulty.rename(drives.folder('A'), "TWO", "THREE"), 0);
+  EXPECT_EQ(drives.list('A'), (std::vector<std::string>{"TWO"}));
+  EXPECT_EQ(faulty.sync_folder(drives.folder('A')), files::errno_for_fault(Fault::kNotReady));
+  EXPECT_EQ(faulty.sync_folder(drives.folder('A')), 0);
+  EXPECT_EQ(faulty.calls(FsOperation::kRename), 2);
+  EXPECT_EQ(faulty.calls(FsOperation::kSyncFolder), 2);
+}
+
 TEST_F(FaultsTest, AFailedOpenGivesItsErrorAndLeavesTheNumberFree) {
   drives.write_file('B', "IN.TXT", "x");
   const struct {

@@ -100,6 +100,21 @@ TEST_F(PosixFileSystemTest, KindsListingAndRemoving) {
   EXPECT_EQ(drives.list('A'), (std::vector<std::string>{"SUB", "TWO"}));
 }
 
+TEST_F(PosixFileSystemTest, RenameReplacesTheTargetAndFolderSyncNeedsAFolder) {
+  drives.write_file('A', "NEW.TMP", "new");
+  drives.write_file('A', "OLD", "old");
+  EXPECT_EQ(fs.rename(drives.folder('A'), "NEW.TMP", "OLD"), 0);
+  EXPECT_EQ(drives.list('A'), (std::vector<std::string>{"OLD"}));
+  EXPECT_EQ(drives.read_file('A', "OLD"), "new");
+  EXPECT_EQ(fs.rename(drives.folder('A'), "NEW.TMP", "OLD"), ENOENT);
+  EXPECT_EQ(drives.read_file('A', "OLD"), "new");
+
+  EXPECT_EQ(fs.sync_folder(drives.folder('A')), 0);
+  EXPECT_EQ(fs.sync_folder(drives.path('A', "OLD")), ENOTDIR);
+  drives.remove_drive('B');
+  EXPECT_EQ(fs.sync_folder(drives.folder('B')), ENOENT);
+}
+
 // A file-size limit stands in for a disk that fills in the middle of a write.
 TEST_F(PosixFileSystemTest, AWriteThatFailsWhileGrowingLeavesTheOldLength) {
   int handle = -1;

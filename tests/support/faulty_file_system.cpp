@@ -96,4 +96,15 @@ int FaultyFileSystem::set_size(int handle, uint64_t size) {
   return status != 0 ? status : inner_.set_size(handle, size);
 }
 
+int FaultyFileSystem::rename(const std::string& folder, const std::string& from,
+                             const std::string& to) {
+  const int status = next_call(FsOperation::kRename);
+  return status != 0 ? status : inner_.rename(folder, from, to);
+}
+
+int FaultyFileSystem::sync_folder(const std::string& folder) {
+  const int status = next_call(FsOperation::kSyncFolder);
+  return status != 0 ? status : inner_.sync_folder(folder);
+}
+
 }  // namespace files

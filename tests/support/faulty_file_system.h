@@ -1,6 +1,7 @@
 #pragma once
 // A FileSystem for tests that passes every call to another one, except the calls it is told to
-// fail: the nth open, read, write, sync, lock or set-size from now, once or from then on.
+// fail: the nth open, read, write, sync, lock, set-size, rename or folder sync from now, once or
+// from then on.
 // Deterministic: the same sequence of calls fails at the same call every time.
 
 #include <array>
@@ -10,8 +11,8 @@
 namespace files {
 
 // The kinds of call that can be made to fail.
-enum class FsOperation { kOpen, kRead, kWrite, kSync, kLock, kSetSize };
-constexpr int kFsOperationCount = 6;
+enum class FsOperation { kOpen, kRead, kWrite, kSync, kLock, kSetSize, kRename, kSyncFolder };
+constexpr int kFsOperationCount = 8;
 
 // What an injected failure reports: the errno values behind 61, 71, 70 and 72.
 enum class Fault { kDiskFull, kNotReady, kWriteProtect, kMediaError };
@@ -54,6 +55,8 @@ class FaultyFileSystem : public FileSystem {
   int lock(int handle, LockKind kind, LockWait wait) override;
   int unlock(int handle) override { return inner_.unlock(handle); }
   int set_size(int handle, uint64_t size) override;
+  int rename(const std::string& folder, const std::string& from, const std::string& to) override;
+  int sync_folder(const std::string& folder) override;
 
  private:
   struct Plan {

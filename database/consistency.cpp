@@ -1,4 +1,4 @@
-#include "tests/support/database_consistency.h"
+#include "database/consistency.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -30,6 +30,12 @@ Consistency check_consistency(const FieldList& fields, std::string_view index_by
   Consistency result;
   const int entry_length = fields.index_length;
   const int record_length = fields.data_length;
+  // Widths below 0 can leave no room for a record: then no record of the data file can be read.
+  if (record_length < 1) {
+    result.problems.push_back("header gives records of " + std::to_string(record_length) +
+                              " bytes");
+    return result;
+  }
 
   // Rule 1: the entries before the first one that begins with "\" are the records.
   for (int position = 1;; ++position) {

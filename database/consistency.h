@@ -1,7 +1,6 @@
 #pragma once
 // The consistency rules that the readers of a database rely on, checked over the bytes of its
-// index and data files. Used by the tests to show that a run left a database sound; it depends on
-// the database layer only, so a program that checks databases can take it as it is.
+// index and data files: KALIDOR's check, and the tests' proof that a run left a database sound.
 
 #include <string>
 #include <string_view>

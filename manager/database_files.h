@@ -1,0 +1,48 @@
+#pragma once
+// The files of a database on a drive, read whole and written durably, through the FileSystem
+// interface and beneath the drive folders. Every file action runs in a numbered step of
+// manager/steps.h under the running program's error trap; what the manager refuses to do is
+// thrown as a Refusal.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "database/field_list.h"
+#include "files/drives.h"
+#include "files/error_trap.h"
+#include "manager/database_name.h"
+
+namespace manager {
+
+// Thrown when an operation is refused; nothing was changed.
+struct Refusal {
+  std::string message;
+};
+
+// Where one file of a database lives: found whatever its letter case, or where it would be made.
+files::FilePlace database_file(files::Runtime& rt, const DatabaseName& name,
+                               std::string_view extension);
+
+// The field list of a database: its header file read by the loader every program uses, with 1
+// to 42 fields of whole widths from 1. A Refusal when the file is missing or its fields cannot
+// be used.
+database::FieldList load_field_list(files::Runtime& rt, const DatabaseName& name);
+
+// The whole content of the file at `place`, read in step `step`.
+std::string read_whole_file(files::Runtime& rt, const files::FilePlace& place, int step);
+
+// Replaces the file at `place` by `bytes` so that a kill at any moment leaves the old file or the
+// new one: written under a temporary name, made durable, renamed into place, the folder made
+// durable. A failure before the rename removes the temporary file; the old file stays.
+void write_file_durably(files::Runtime& rt, const files::FilePlace& place, std::string_view bytes);
+
+// Writes `bytes` at `offset` of the file at `place`, then makes the file durable; step `step`.
+void write_in_place(files::Runtime& rt, const files::FilePlace& place, uint64_t offset,
+                    std::string_view bytes, int step);
+
+// The same without raising a failure, for putting bytes back after one: false when it failed.
+bool put_back(files::FileSystem& fs, const files::FilePlace& place, uint64_t offset,
+              std::string_view bytes);
+
+}  // namespace manager

@@ -1,0 +1,49 @@
+#include "manager/database_name.h"
+
+#include <optional>
+
+#include "files/dos_names.h"
+
+namespace manager {
+
+std::string DatabaseName::text() const {
+  return std::string(1, drive) + ":" + base;
+}
+
+std::string DatabaseName::file(std::string_view extension) const {
+  return text() + "." + std::string(extension);
+}
+
+bool parse_database_name(std::string_view text, DatabaseName* name, std::string* problem) {
+  name->drive = 'B';
+  if (text.size() >= 2 && text[1] == ':') {
+    const char letter = text[0];
+    if (letter == 'A' || letter == 'a') {
+      name->drive = 'A';
+    } else if (letter == 'B' || letter == 'b') {
+      name->drive = 'B';
+    } else {
+      *problem = "there is no drive " + std::string(1, letter) + ": (only A: and B:)";
+      return false;
+    }
+    text.remove_prefix(2);
+  }
+  if (text.empty()) {
+    *problem = "the database name is empty";
+    return false;
+  }
+  if (text.size() > static_cast<size_t>(kLongestDatabaseName)) {
+    *problem = "the database name " + std::string(text) + " is longer than 8 characters";
+    return false;
+  }
+  const std::optional<files::DosName> dos = files::split_dos_name(text);
+  if (text.find('.') != std::string_view::npos || !dos || !dos->extension.empty()) {
+    *problem = "the database name " + std::string(text) +
+               " is no file name (letters, digits and a few signs, no point)";
+    return false;
+  }
+  name->base = dos->base;
+  return true;
+}
+
+}  // namespace manager

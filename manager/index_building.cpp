@@ -1,0 +1,105 @@
+#include "manager/index_building.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "files/numbers.h"
+
+namespace manager {
+
+namespace {
+
+constexpr int kProgressStep = 250;
+
+void tell(const Progress& progress, int done, int total) {
+  if (progress && (done % kProgressStep == 0 || done == total)) progress(done, total);
+}
+
+size_t offset_of(int position, int length) {
+  return static_cast<size_t>(position - 1) * static_cast<size_t>(length);
+}
+
+}  // namespace
+
+int data_records_before_end_marker(const database::FieldList& fields, std::string_view data) {
+  const int length = fields.data_length;
+  for (int position = 1;; ++position) {
+    const size_t offset = offset_of(position, length);
+    if (offset + static_cast<size_t>(length) > data.size()) return -1;
+    if (data[offset] == database::kEndMarkerChar) return position - 1;
+  }
+}
+
+BuiltIndex build_index(const database::FieldList& fields, std::string_view data,
+                       const Progress& progress) {
+  BuiltIndex built;
+  const int records = data_records_before_end_marker(fields, data);
+  if (records < 0) {
+    built.problem = "the data file has no end marker";
+    return built;
+  }
+  if (records > kMostRecords) {
+    built.problem = "the data file holds " + std::to_string(records) + " records, more than " +
+                    std::to_string(kMostRecords);
+    return built;
+  }
+  const int length = fields.data_length;
+  const int entry_length = fields.index_length;
+  built.bytes.reserve(static_cast<size_t>(records + 1) * static_cast<size_t>(entry_length));
+  for (int number = 1; number <= records; ++number) {
+    const std::string_view record = data.substr(offset_of(number, length), length);
+    built.bytes += database::build_index_entry(database::split_data_record(fields, record), number);
+    tell(progress, number, records);
+  }
+  built.bytes += database::index_end_marker(entry_length);
+  built.records = records;
+  return built;
+}
+
+std::vector<std::string> index_entries(const database::FieldList& fields, std::string_view index,
+                                       int end_position) {
+  const int length = fields.index_length;
+  std::vector<std::string> entries;
+  for (int position = 1; position < end_position; ++position) {
+    entries.emplace_back(index.substr(offset_of(position, length), length));
+  }
+  return entries;
+}
+
+std::vector<std::string> record_of_entry(const database::FieldList& fields, std::string_view data,
+                                         std::string_view entry) {
+  const int number = files::round_to_whole(database::index_entry_record_number(entry));
+  const int length = fields.data_length;
+  return database::split_data_record(fields, data.substr(offset_of(number, length), length));
+}
+
+std::string sorted_index(const database::FieldList& fields, std::string_view index,
+                         std::string_view data, int end_position, int field,
+                         const Progress& progress) {
+  const std::vector<std::string> entries = index_entries(fields, index, end_position);
+  const int total = static_cast<int>(entries.size());
+  const int length = fields.data_length;
+  size_t field_offset = 0;
+  for (int i = 0; i < field; ++i) field_offset += static_cast<size_t>(fields.widths[i]);
+  const auto width = static_cast<size_t>(fields.widths[field]);
+
+  std::vector<std::string_view> keys;
+  keys.reserve(entries.size());
+  for (int i = 0; i < total; ++i) {
+    const int number = files::round_to_whole(database::index_entry_record_number(entries[i]));
+    keys.push_back(data.substr(offset_of(number, length) + field_offset, width));
+    tell(progress, i + 1, total);
+  }
+  std::vector<int> order(entries.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return files::text_order(keys[a], keys[b]) < 0; });
+
+  std::string sorted;
+  sorted.reserve(index.size());
+  for (int i : order) sorted += entries[i];
+  sorted += database::index_end_marker(fields.index_length);
+  return sorted;
+}
+
+}  // namespace manager

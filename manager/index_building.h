@@ -1,0 +1,51 @@
+#pragma once
+// The index of a database built from its data file, or put in the order of one field: pure
+// procedures over the bytes of the files.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/field_list.h"
+#include "database/formats.h"
+
+namespace manager {
+
+constexpr int kMostRecords = 9999;  // the four digits of a data record number
+
+// Told now and then how far a long operation is: `done` of `total` records.
+using Progress = std::function<void(int done, int total)>;
+
+// The records of a data file: the number before its first end marker, -1 when it has none
+// (a record cut short by the end of the file counts as missing).
+int data_records_before_end_marker(const database::FieldList& fields, std::string_view data);
+
+struct BuiltIndex {
+  std::string bytes;    // the index file: the entries and the end marker behind them
+  int records = 0;      // entries before the end marker
+  std::string problem;  // why none could be built ("" when built)
+};
+
+// Entries 1, 2, 3 ... for the data records in data-file order up to the data end marker, each
+// with the index keys of its values, then the end marker. A problem when the data file has no
+// end marker or more than 9999 records.
+BuiltIndex build_index(const database::FieldList& fields, std::string_view data,
+                       const Progress& progress = {});
+
+// The entries of an index before its end marker at `end_position`.
+std::vector<std::string> index_entries(const database::FieldList& fields, std::string_view index,
+                                       int end_position);
+
+// The values of the data record an entry names (the entry's number must name a record of `data`).
+std::vector<std::string> record_of_entry(const database::FieldList& fields, std::string_view data,
+                                         std::string_view entry);
+
+// The index with its entries, bytes unchanged, in text order of field `field` (from 0) of the
+// records they name, entries of equal values in their old order; the end marker behind them. The
+// index must be consistent with `data`, its end marker at `end_position`.
+std::string sorted_index(const database::FieldList& fields, std::string_view index,
+                         std::string_view data, int end_position, int field,
+                         const Progress& progress = {});
+
+}  // namespace manager

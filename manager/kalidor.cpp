@@ -1,0 +1,22 @@
+// The run function of the program: the command line or the screen program.
+
+#include "manager/kalidor.h"
+
+namespace manager {
+
+bool uses_screen(const std::vector<std::string>& arguments) {
+  return arguments.empty();
+}
+
+files::Outcome run_kalidor_program(const program::Machine& machine) {
+  if (machine.terminal == nullptr) {
+    files::Outcome outcome;
+    outcome.exit_status = run_command_line(machine);
+    if (outcome.exit_status == 70) outcome.kind = files::StopKind::kInternalFault;
+    return outcome;
+  }
+  Kalidor kalidor;
+  return run_kalidor(machine, kalidor);
+}
+
+}  // namespace manager

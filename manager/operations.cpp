@@ -1,0 +1,210 @@
+#include "manager/operations.h"
+
+#include <algorithm>
+
+#include "manager/cp437_text.h"
+#include "manager/csv_transfer.h"
+#include "manager/steps.h"
+
+namespace manager {
+
+namespace {
+
+void require_consistent(const LoadedDatabase& db) {
+  if (db.index_place.exists && db.consistency.consistent) return;
+  if (!db.index_place.exists) {
+    throw Refusal{db.name.text() + " has no index file: build its index first"};
+  }
+  throw Refusal{db.name.text() + " is not consistent (" + db.consistency.problems.front() +
+                "): check it first"};
+}
+
+std::string field_names_text(const database::FieldList& fields) {
+  std::string text;
+  for (const std::string& name : fields.names) {
+    text += (text.empty() ? "" : ", ") + cp437_to_utf8(name);
+  }
+  return text;
+}
+
+size_t offset_of(int position, int length) {
+  return static_cast<size_t>(position - 1) * static_cast<size_t>(length);
+}
+
+}  // namespace
+
+LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name) {
+  LoadedDatabase db;
+  db.name = name;
+  db.fields = load_field_list(rt, name);
+  db.data_place = database_file(rt, name, "DTA");
+  if (!db.data_place.exists) throw Refusal{name.text() + " has no data file " + name.file("DTA")};
+  db.data = read_whole_file(rt, db.data_place, step::kReadData);
+  db.index_place = database_file(rt, name, "INX");
+  if (db.index_place.exists) db.index = read_whole_file(rt, db.index_place, step::kReadIndex);
+  db.consistency = files::run_step(rt, step::kCheckConsistency, [&] {
+    return database::check_consistency(db.fields, db.index, db.data);
+  });
+  return db;
+}
+
+void create_database(files::Runtime& rt, const DatabaseName& name,
+                     const std::vector<NewField>& fields) {
+  const std::vector<std::string> problems = field_list_problems(fields);
+  if (!problems.empty()) {
+    std::string message;
+    for (const std::string& problem : problems) message += (message.empty() ? "" : "\n") + problem;
+    throw Refusal{message};
+  }
+  const files::FilePlace header_place = database_file(rt, name, "HDR");
+  const files::FilePlace data_place = database_file(rt, name, "DTA");
+  const files::FilePlace index_place = database_file(rt, name, "INX");
+  if (header_place.exists || data_place.exists || index_place.exists) {
+    throw Refusal{name.text() + " already exists"};
+  }
+  std::vector<std::string> names;
+  std::vector<int> widths;
+  for (const NewField& field : fields) {
+    names.push_back(field.name);
+    widths.push_back(field.width);
+  }
+  const database::FieldList list = database::make_field_list(std::move(names), std::move(widths));
+  // The header comes last: a database is listed only once its other files are there.
+  std::vector<const files::FilePlace*> written;
+  try {
+    write_file_durably(rt, data_place, database::data_end_marker(list.data_length));
+    written.push_back(&data_place);
+    write_file_durably(rt, index_place, database::index_end_marker(list.index_length));
+    written.push_back(&index_place);
+    write_file_durably(rt, header_place, database::header_file_text(list));
+  } catch (const files::ResumeAt&) {
+    // The failure is reported; a database half made is taken away again.
+    for (const files::FilePlace* place : written) rt.files.fs->remove(place->folder, place->name);
+    throw;
+  }
+}
+
+int index_database(files::Runtime& rt, const DatabaseName& name, const Progress& progress) {
+  const database::FieldList fields = load_field_list(rt, name);
+  const files::FilePlace data_place = database_file(rt, name, "DTA");
+  if (!data_place.exists) throw Refusal{name.text() + " has no data file " + name.file("DTA")};
+  const std::string data = read_whole_file(rt, data_place, step::kReadData);
+  const BuiltIndex built =
+      files::run_step(rt, step::kBuildIndex, [&] { return build_index(fields, data, progress); });
+  if (!built.problem.empty()) throw Refusal{name.text() + ": " + built.problem};
+  write_file_durably(rt, database_file(rt, name, "INX"), built.bytes);
+  return built.records;
+}
+
+void sort_database(files::Runtime& rt, const DatabaseName& name, std::string_view field_name,
+                   const Progress& progress) {
+  const LoadedDatabase db = load_database(rt, name);
+  const auto found = std::find(db.fields.names.begin(), db.fields.names.end(), field_name);
+  if (found == db.fields.names.end()) {
+    throw Refusal{cp437_to_utf8(field_name) + " is not a field of " + name.text() + " (" +
+                  field_names_text(db.fields) + ")"};
+  }
+  require_consistent(db);
+  const int field = static_cast<int>(found - db.fields.names.begin());
+  const std::string sorted = files::run_step(rt, step::kSortIndex, [&] {
+    return sorted_index(db.fields, db.index, db.data, db.consistency.end_position, field, progress);
+  });
+  write_file_durably(rt, db.index_place, sorted);
+}
+
+CheckResult check_database(files::Runtime& rt, const DatabaseName& name) {
+  const LoadedDatabase db = load_database(rt, name);
+  CheckResult result;
+  const int widest = widest_field(db.fields.count);
+  for (int i = 0; i < db.fields.count; ++i) {
+    if (db.fields.widths[i] > widest) {
+      result.problems.push_back("field " + cp437_to_utf8(db.fields.names[i]) + " is " +
+                                std::to_string(db.fields.widths[i]) + " wide, more than the " +
+                                std::to_string(widest) + " the record form shows");
+    }
+  }
+  if (!db.index_place.exists) {
+    result.problems.push_back("there is no index file " + name.file("INX"));
+    return result;
+  }
+  result.records = std::max(db.consistency.end_position - 1, 0);
+  for (const std::string& problem : db.consistency.problems) result.problems.push_back(problem);
+  return result;
+}
+
+std::string export_database(files::Runtime& rt, const DatabaseName& name) {
+  const LoadedDatabase db = load_database(rt, name);
+  require_consistent(db);
+  return files::run_step(rt, step::kGatherRecords, [&] {
+    std::vector<std::vector<std::string>> records;
+    for (const std::string& entry :
+         index_entries(db.fields, db.index, db.consistency.end_position)) {
+      records.push_back(record_of_entry(db.fields, db.data, entry));
+    }
+    return export_csv(db.fields, records);
+  });
+}
+
+ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
+                             std::string_view csv_text) {
+  const LoadedDatabase db = load_database(rt, name);
+  require_consistent(db);
+  ImportResult result;
+  const ImportPlan plan =
+      files::run_step(rt, step::kPlanImport, [&] { return plan_import(db.fields, csv_text); });
+  if (!plan.problems.empty()) {
+    result.problems = plan.problems;
+    return result;
+  }
+  const int position = db.consistency.end_position;  // the first new record goes here
+  const int room = std::max(kMostRecords - (position - 1), 0);
+  const int count = std::min(static_cast<int>(plan.records.size()), room);
+  if (count < static_cast<int>(plan.records.size())) result.first_line_left = plan.lines[count];
+  if (count == 0) return result;
+
+  const int record_length = db.fields.data_length;
+  const int entry_length = db.fields.index_length;
+  std::string data_block;
+  std::string later_entries;
+  std::string first_entry;
+  files::run_step(rt, step::kPlanImport, [&] {
+    data_block.clear();
+    later_entries.clear();
+    first_entry.clear();
+    for (int i = 0; i < count; ++i) {
+      data_block += database::build_data_record(db.fields, plan.records[i]);
+      const std::string entry = database::build_index_entry(plan.records[i], position + i);
+      (i == 0 ? first_entry : later_entries) += entry;
+    }
+    data_block += database::data_end_marker(record_length);
+  });
+  const int end = position + count;
+  bool entry_on_old_marker = false;
+  try {
+    // Until the entry on the old end marker is written, the old end marker hides everything new.
+    write_in_place(rt, db.data_place, offset_of(position, record_length), data_block,
+                   step::kAppendData);
+    write_in_place(rt, db.index_place, offset_of(end, entry_length),
+                   database::index_end_marker(entry_length), step::kAppendIndexEndMarker);
+    if (!later_entries.empty()) {
+      write_in_place(rt, db.index_place, offset_of(position + 1, entry_length), later_entries,
+                     step::kAppendEntries);
+    }
+    entry_on_old_marker = true;
+    write_in_place(rt, db.index_place, offset_of(position, entry_length), first_entry,
+                   step::kAppendFirstEntry);
+  } catch (const files::ResumeAt&) {
+    // The failure is reported. The old end marker of the data file goes back where the index
+    // still has its own; once the entry on it may have been written, the new records stay:
+    // either index then loads.
+    if (!entry_on_old_marker) {
+      put_back(*rt.files.fs, db.data_place, offset_of(position, record_length),
+               database::data_end_marker(record_length));
+    }
+    throw;
+  }
+  result.added = count;
+  return result;
+}
+
+}  // namespace manager

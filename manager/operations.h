@@ -1,0 +1,70 @@
+#pragma once
+// What the manager does to a database, shared by the command line and the screen program. Each
+// operation either does all of its work or changes nothing it cannot stand behind: refusals are
+// thrown as Refusal before anything is written; every file action is a numbered step of
+// manager/steps.h, whose failures go to the running program's handler.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/consistency.h"
+#include "database/field_list.h"
+#include "files/error_trap.h"
+#include "manager/database_files.h"
+#include "manager/database_name.h"
+#include "manager/index_building.h"
+#include "manager/new_database.h"
+
+namespace manager {
+
+// The three files of a database read whole, with the verdict of the consistency rules.
+struct LoadedDatabase {
+  DatabaseName name;
+  database::FieldList fields;
+  files::FilePlace index_place;
+  files::FilePlace data_place;
+  std::string index;  // empty when there is no index file
+  std::string data;
+  database::Consistency consistency;
+};
+
+// Reads a database; a Refusal when its header or data file is missing or unusable.
+LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name);
+
+// Creates the header file and an empty database (both end markers at position 1). Refused when
+// the field list breaks a rule (every problem listed) or a file of the database already exists.
+void create_database(files::Runtime& rt, const DatabaseName& name,
+                     const std::vector<NewField>& fields);
+
+// Builds the index of the data records in data-file order (replacing any index there was);
+// returns the number of records.
+int index_database(files::Runtime& rt, const DatabaseName& name, const Progress& progress = {});
+
+// Puts the index in text order of the field named exactly `field_name` (PC characters), stable;
+// the data file is not touched. Refused for an unknown field or a database that is not consistent.
+void sort_database(files::Runtime& rt, const DatabaseName& name, std::string_view field_name,
+                   const Progress& progress = {});
+
+struct CheckResult {
+  int records = 0;                    // entries before the index end marker
+  std::vector<std::string> problems;  // one line each; empty when the database is sound
+};
+// The consistency rules of the formats, and fields the record form cannot show.
+CheckResult check_database(files::Runtime& rt, const DatabaseName& name);
+
+// The records in index order as CSV (UTF-8). Refused for a database that is not consistent.
+std::string export_database(files::Runtime& rt, const DatabaseName& name);
+
+struct ImportResult {
+  int added = 0;            // records appended
+  int first_line_left = 0;  // line of the first row not added at the 9999-record limit; 0: none
+  std::vector<std::string> problems;  // the rows' problems; nothing was written when any
+};
+// Checks every row of `csv_text` and, when all are right, appends the records durably: data
+// records, both end markers behind them, then the index entries, the one on the old end marker
+// last. Stops at 9999 records.
+ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
+                             std::string_view csv_text);
+
+}  // namespace manager

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# KALIDOR with VESPRANO in a real terminal: a database created and filled on the command line
+# opens in VESPRANO, and an export piped into an import gives the same records; a copy without
+# index (as the split-and-purge program leaves it on drive A), indexed by `kalidor index A:NAME`,
+# opens once its files are on drive B; Alt-F10 from VESPRANO's menu reaches KALIDOR's screen,
+# whose F9 brings VESPRANO back on the same database.
+# Usage: kalidor_test.sh PATH_TO_VESPRANO (kalidor beside it)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/tmux_lib.sh"
+source "$here/drives_lib.sh"
+vesprano=$(realpath "$1")
+kalidor=$(dirname "$vesprano")/kalidor
+[ -x "$kalidor" ] || e2e_fail "no kalidor beside $vesprano"
+
+drives=$(e2e_temp_dir)/drives
+make_test_drives "$drives"
+export DRIVE_A="$drives/A" DRIVE_B="$drives/B"
+
+open_in_vesprano() {
+  tmux_start DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME="$1" \
+    HANDOFF_OPERATION_MODE=1 -- "$vesprano"
+  tmux_wait_for '^ {29}MAIN MENU$' 10
+  tmux_keys F10 y Enter
+  status=$(tmux_wait_exit 10)
+  [ "$status" = 0 ] || e2e_fail "VESPRANO on $1 ended with status $status"
+  e2e_tmux kill-server
+}
+
+# Created and filled on the command line.
+"$kalidor" create PEOPLE NAME:20 CITY:15 'ZIP#:5' >/dev/null
+printf 'NAME,CITY,ZIP#\r\nSMITH,"LONDON, UK",12345\r\nJOSÉ,MADRID,28001\r\n' > "$drives/B/PEOPLE.CSV"
+"$kalidor" import PEOPLE PEOPLE.CSV >/dev/null
+"$kalidor" sort PEOPLE NAME >/dev/null
+[ "$("$kalidor" check PEOPLE)" = "B:PEOPLE: 2 records, consistent" ] || e2e_fail "check of PEOPLE"
+open_in_vesprano PEOPLE
+
+# Standard input and output: an export piped into the import of a new database gives the same
+# records; a refusal goes to standard error with status 1, nothing to standard output.
+"$kalidor" create OTHER NAME:20 CITY:15 'ZIP#:5' >/dev/null
+"$kalidor" export PEOPLE | "$kalidor" import OTHER - >/dev/null
+[ "$("$kalidor" export OTHER)" = "$("$kalidor" export PEOPLE)" ] || e2e_fail "export piped into import"
+status=0
+"$kalidor" sort PEOPLE NOSUCH >"$drives/out.txt" 2>"$drives/err.txt" || status=$?
+[ "$status" = 1 ] || e2e_fail "a refused sort ended with status $status"
+[ ! -s "$drives/out.txt" ] || e2e_fail "a refused sort wrote to standard output"
+grep -q 'NOSUCH is not a field of B:PEOPLE' "$drives/err.txt" || e2e_fail "no refusal on standard error"
+
+# A copy on drive A with its two end markers and no index, indexed there and moved to drive B.
+{
+  printf '%-20s%-15s\r' 'SMITH' 'BOSTON'
+  printf '\\%34s\r' '' ''
+} > "$drives/A/COPY.DTA"
+cp "$drives/B/TEST.HDR" "$drives/A/COPY.HDR"
+"$kalidor" index A:COPY >/dev/null
+mv "$drives/A/COPY.HDR" "$drives/A/COPY.DTA" "$drives/A/COPY.INX" "$drives/B/"
+open_in_vesprano COPY
+
+# Alt-F10 from VESPRANO's menu, and back with F9.
+programs=$(e2e_temp_dir)/programs
+mkdir -p "$programs"
+cp "$vesprano" "$programs/vesprano"
+cp "$kalidor" "$programs/kalidor"
+tmux_start DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME=TEST \
+  HANDOFF_OPERATION_MODE=1 -- "$programs/vesprano"
+tmux_wait_for '^ {29}MAIN MENU$' 10
+tmux_keys M-F10
+tmux_wait_for '^Quit\?'
+tmux_keys y Enter
+tmux_wait_for '^ {29}KALIDOR$' 10
+tmux_wait_for '^ {8}DATABASE: B:TEST$'
+tmux_wait_for '^ {8}2 FIELDS, 2 RECORDS$'
+tmux_keys F9
+tmux_wait_for '^ {29}MAIN MENU$' 10
+tmux_keys F10 y Enter
+status=$(tmux_wait_exit 10)
+[ "$status" = 0 ] || e2e_fail "the hand-back ended with status $status"
+echo "PASS"

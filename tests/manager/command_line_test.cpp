@@ -1,0 +1,179 @@
+// The command line's create and its usage: every refusal leaves the drives as they were, and a
+// database it creates opens in VESPRANO.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/manager/manager_fixture.h"
+#include "tests/support/faulty_file_system.h"
+
+namespace testing_support {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+class CreateTest : public ManagerTest {};
+
+// `count` fields F1, F2, ... of `width`, behind "create" and `name`.
+Arguments fields(const std::string& name, int count, int width) {
+  Arguments arguments{"create", name};
+  for (int i = 1; i <= count; ++i) {
+    arguments.push_back("F" + std::to_string(i) + ":" + std::to_string(width));
+  }
+  return arguments;
+}
+
+struct Refused {
+  const char* what;
+  Arguments arguments;
+  const char* message;  // part of the message on standard error
+};
+
+TEST_F(CreateTest, EveryRefusalNamesItsReasonAndWritesNothing) {
+  write_database("MAIL", mail_header(), {{"SMITH", "LONDON", "12345"}});
+  drives_.write_file('B', "STRAY.DTA", "left alone");
+  Arguments wide_in_two_columns = fields("NEW", 22, 26);
+  wide_in_two_columns[2] = "F1:27";
+  const std::vector<Refused> cases = {
+      {"no field", {"create", "NEW"}, "at least one field"},
+      {"43 fields", fields("NEW", 43, 5), "43 fields are more than the 42"},
+      {"empty field name", {"create", "NEW", ":5"}, "field 1: the field name is empty"},
+      {"14-character name", {"create", "NEW", "ABCDEFGHIJKLMN:5"}, "longer than 13"},
+      {"control character", {"create", "NEW", "A\tB:5"}, "control character"},
+      {"no width", {"create", "NEW", "NAME"}, "is not NAME:WIDTH"},
+      {"width 0", {"create", "NEW", "NAME:0"}, "whole number from 1"},
+      {"negative width", {"create", "NEW", "NAME:-3"}, "whole number from 1"},
+      {"fraction", {"create", "NEW", "NAME:2.5"}, "whole number from 1"},
+      {"letters", {"create", "NEW", "NAME:ten"}, "whole number from 1"},
+      {"67 in one column", {"create", "NEW", "NAME:67"}, "more than the 66"},
+      {"27 in two columns", wide_in_two_columns, "more than the 26 the form shows"},
+      {"9-character name", {"create", "NINECHARS", "NAME:5"}, "longer than 8"},
+      {"name with a point", {"create", "NEW.X", "NAME:5"}, "no file name"},
+      {"name with a path", {"create", "../NEW", "NAME:5"}, "no file name"},
+      {"drive C", {"create", "C:NEW", "NAME:5"}, "no drive C:"},
+      {"existing database", {"create", "MAIL", "NAME:5"}, "B:MAIL already exists"},
+      {"other case", {"create", "mail", "NAME:5"}, "already exists"},
+      {"a file of it left", {"create", "STRAY", "NAME:5"}, "B:STRAY already exists"},
+  };
+  const auto before = snapshot(drives_.root);
+  for (const Refused& refused : cases) {
+    const CommandRun run = command(refused.arguments);
+    EXPECT_EQ(run.status, 1) << refused.what;
+    EXPECT_NE(run.err.find(refused.message), std::string::npos) << refused.what << ": " << run.err;
+    EXPECT_EQ(run.out, "") << refused.what;
+    EXPECT_EQ(snapshot(drives_.root), before) << refused.what;
+  }
+}
+
+TEST_F(CreateTest, AllProblemsOfTheFieldListAreListed) {
+  const CommandRun run = command({"create", "NEW", ":5", "OK:0", "FINE:3"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "kalidor: create: field 1: the field name is empty\n"
+            "kalidor: create: field 2: the width must be a whole number from 1\n");
+}
+
+TEST_F(CreateTest, WritesTheHeaderAndAnEmptyDatabaseThatVespranoOpens) {
+  const CommandRun run = command({"create", "B:PEOPLE", "NAME:20", "CITY:15", "ZIP#:5"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(drives_.list('B'),
+            (std::vector<std::string>{"PEOPLE.DTA", "PEOPLE.HDR", "PEOPLE.INX"}));
+  EXPECT_EQ(drives_.read_file('B', "PEOPLE.HDR"), "NAME\r\n20\r\nCITY\r\n15\r\nZIP#\r\n5\r\n");
+  EXPECT_EQ(drives_.read_file('B', "PEOPLE.INX"), "\\" + std::string(9, ' '));
+  EXPECT_EQ(drives_.read_file('B', "PEOPLE.DTA"), "\\" + std::string(39, ' ') + "\r");
+  EXPECT_TRUE(vesprano_opens("PEOPLE"));
+}
+
+TEST_F(CreateTest, TheLimitsThemselvesAreAccepted) {
+  struct Accepted {
+    const char* what;
+    Arguments arguments;
+  };
+  const std::vector<Accepted> cases = {
+      {"42 fields of 26", fields("WIDE", 42, 26)},
+      {"21 fields of 66", fields("LONG", 21, 66)},
+      {"width 1, 13-character name", {"create", "EIGHTCHR", "THIRTEENCHARS:1"}},
+      {"drive A", {"create", "a:ONA", "NAME:5"}},
+  };
+  for (const Accepted& accepted : cases) {
+    const CommandRun run = command(accepted.arguments);
+    EXPECT_EQ(run.status, 0) << accepted.what << ": " << run.err;
+  }
+  EXPECT_TRUE(drives_.file_exists('A', "ONA.HDR"));
+  EXPECT_TRUE(vesprano_opens("WIDE"));
+  EXPECT_TRUE(vesprano_opens("LONG"));
+  EXPECT_TRUE(vesprano_opens("EIGHTCHR"));
+}
+
+TEST_F(CreateTest, FieldNamesAreStoredInThePcCharacterSet) {
+  ASSERT_EQ(command({"create", "CAFE", "CAFÉ:4", "Ölpreis#:6"}).status, 0);
+  EXPECT_EQ(drives_.read_file('B', "CAFE.HDR"), "CAF\x90\r\n4\r\n\x99lpreis#\r\n6\r\n");
+  const CommandRun run = command({"create", "SNOW", "☃:4"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("without a PC form"), std::string::npos) << run.err;
+}
+
+TEST_F(CreateTest, AMissingDriveIsReportedAsTheDiskNotBeingReady) {
+  drives_.remove_drive('B');
+  const CommandRun run = command({"create", "NEW", "NAME:5"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "kalidor: create: NEW: Disk not Ready in line " +
+                         std::to_string(manager::step::kFindFile) + "\n");
+}
+
+TEST_F(CreateTest, AFailedWriteTakesAwayTheFilesWrittenBeforeIt) {
+  // The data file, the index, then the header: each written under a temporary name first.
+  for (int nth = 1; nth <= 3; ++nth) {
+    files::FaultyFileSystem faulty(files::real_file_system());
+    faulty.fail(files::FsOperation::kWrite, nth, files::Fault::kWriteProtect);
+    fs_ = &faulty;
+    const CommandRun run = command({"create", "NEW", "NAME:5"});
+    fs_ = &files::real_file_system();
+    EXPECT_EQ(run.status, 1) << nth;
+    EXPECT_EQ(run.err, "kalidor: create: NEW: Disk Write Protect in line " +
+                           std::to_string(manager::step::kWriteTemporary) + "\n")
+        << nth;
+    EXPECT_EQ(drives_.list('B'), std::vector<std::string>{}) << nth;
+  }
+}
+
+TEST(Usage, AWrongCommandPrintsTheUsageOnStandardErrorWithStatus2) {
+  DriveFixture drives;
+  // Runs `kalidor ARGUMENTS` and gives its status, standard output and standard error.
+  auto run = [&](const Arguments& arguments) {
+    program::Machine machine;
+    machine.fs = &files::real_file_system();
+    machine.drives = drives.drives;
+    machine.arguments = arguments;
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    machine.input = &in;
+    machine.output = &out;
+    machine.errors = &err;
+    CommandRun result;
+    result.status = manager::run_command_line(machine);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+  };
+  const std::vector<Arguments> wrong = {{"frob"},         {"index"},       {"index", "A", "B"},
+                                        {"sort", "MAIL"}, {"import", "M"}, {"check", "A", "B"},
+                                        {"export"},       {"--helps"},     {"create"}};
+  for (const Arguments& arguments : wrong) {
+    const CommandRun result = run(arguments);
+    EXPECT_EQ(result.status, 2) << arguments[0];
+    EXPECT_EQ(result.err.rfind("usage: kalidor", 0), 0u) << arguments[0];
+    EXPECT_EQ(result.out, "");
+  }
+  const CommandRun help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: kalidor", 0), 0u);
+  EXPECT_NE(help.out.find("kalidor import NAME FILE"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,83 @@
+#pragma once
+// A FileSystem that dies: the nth call that changes anything (an open that may create, a write,
+// a sync, a rename, a remove, a folder sync, a change of size) throws Killed instead of reaching
+// the disk, as if the process had been killed just before it. Nothing the program would do after a
+// failure runs, since Killed is no console::Failure.
+
+#include <string>
+
+#include "files/file_system.h"
+
+namespace testing_support {
+
+struct Killed {};
+
+class KillingFileSystem : public files::FileSystem {
+ public:
+  // Kills at changing call number `nth` (from 1); 0 never kills, only counts.
+  KillingFileSystem(files::FileSystem& inner, int nth) : inner_(inner), nth_(nth) {}
+
+  // The changing calls made so far (the killing one included).
+  int changes() const { return changes_; }
+
+  int open(const std::string& folder, const std::string& name, files::OpenHow how,
+           int* handle) override {
+    if (how != files::OpenHow::kRead) change();
+    return inner_.open(folder, name, how, handle);
+  }
+  int read(int handle, uint64_t offset, size_t count, std::string* out) override {
+    return inner_.read(handle, offset, count, out);
+  }
+  int write(int handle, uint64_t offset, std::string_view data) override {
+    change();
+    return inner_.write(handle, offset, data);
+  }
+  int size(int handle, uint64_t* size) override { return inner_.size(handle, size); }
+  int sync(int handle) override {
+    change();
+    return inner_.sync(handle);
+  }
+  int close(int handle) override { return inner_.close(handle); }
+  int list(const std::string& folder, std::vector<std::string>* names) override {
+    return inner_.list(folder, names);
+  }
+  int kind(const std::string& path, files::FileKind* kind) override {
+    return inner_.kind(path, kind);
+  }
+  int entry_kind(const std::string& folder, const std::string& name,
+                 files::FileKind* kind) override {
+    return inner_.entry_kind(folder, name, kind);
+  }
+  int remove(const std::string& folder, const std::string& name) override {
+    change();
+    return inner_.remove(folder, name);
+  }
+  int rename(const std::string& folder, const std::string& from, const std::string& to) override {
+    change();
+    return inner_.rename(folder, from, to);
+  }
+  int sync_folder(const std::string& folder) override {
+    change();
+    return inner_.sync_folder(folder);
+  }
+
+  int lock(int handle, files::LockKind kind, files::LockWait wait) override {
+    return inner_.lock(handle, kind, wait);
+  }
+  int unlock(int handle) override { return inner_.unlock(handle); }
+  int set_size(int handle, uint64_t size) override {
+    change();
+    return inner_.set_size(handle, size);
+  }
+
+ private:
+  void change() {
+    if (++changes_ == nth_) throw Killed{};
+  }
+
+  files::FileSystem& inner_;
+  int nth_;
+  int changes_ = 0;
+};
+
+}  // namespace testing_support

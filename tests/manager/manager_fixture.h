@@ -1,0 +1,132 @@
+#pragma once
+// A temporary machine for KALIDOR's tests: drive folders, small databases written byte for byte,
+// commands run in-process with their exit status and output, and VESPRANO's start-up as the
+// judge of whether a database loads.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/field_list.h"
+#include "database/formats.h"
+#include "files/error_trap.h"
+#include "files/file_system.h"
+#include "manager/kalidor.h"
+#include "manager/steps.h"
+#include "tests/support/drive_fixture.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace testing_support {
+
+// What one command gave.
+struct CommandRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Three fields, R = 41, X = 10.
+inline database::FieldList mail_header() {
+  return database::make_field_list({"NAME", "CITY", "ZIP#"}, {20, 15, 5});
+}
+
+class ManagerTest : public ::testing::Test {
+ protected:
+  // Runs `kalidor ARGUMENTS` with `input` as standard input.
+  CommandRun command(const std::vector<std::string>& arguments, const std::string& input = "") {
+    program::Machine machine;
+    machine.fs = fs_;
+    machine.drives = drives_.drives;
+    machine.arguments = arguments;
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    machine.input = &in;
+    machine.output = &out;
+    machine.errors = &err;
+    CommandRun run;
+    run.status = manager::run_command_line(machine);
+    run.out = out.str();
+    run.err = err.str();
+    // A fault of the program itself fails every test that meets one.
+    EXPECT_NE(run.status, 70) << run.err;
+    return run;
+  }
+
+  // Runs an operation over `fs` as the command line runs it: its first failure ends it as
+  // files::ResumeAt (the error and step kept in the runtime).
+  void run_operation(files::FileSystem& fs, const std::function<void(files::Runtime&)>& operation) {
+    files::Runtime rt;
+    rt.files.fs = &fs;
+    rt.files.drives = drives_.drives;
+    files::arm_handler(rt, [&rt]() -> files::Verdict {
+      files::close_all(rt.files);
+      files::resume_at(rt, manager::resume::kCommandFailed);
+    });
+    operation(rt);
+  }
+
+  // NAME.HDR, NAME.DTA and NAME.INX on drive B: the records in data order, the index in the
+  // given order of data record numbers (all in order when empty), end markers behind.
+  void write_database(const std::string& name, const database::FieldList& header,
+                      const std::vector<std::vector<std::string>>& records,
+                      std::vector<int> index_order = {}) {
+    drives_.write_file('B', name + ".HDR", database::header_file_text(header));
+    std::string data;
+    for (const auto& values : records) data += database::build_data_record(header, values);
+    data += database::data_end_marker(header.data_length);
+    drives_.write_file('B', name + ".DTA", data);
+    if (index_order.empty()) {
+      for (size_t i = 0; i < records.size(); ++i) index_order.push_back(static_cast<int>(i) + 1);
+    }
+    std::string index;
+    for (int number : index_order) {
+      std::vector<std::string> fitted;
+      for (int i = 0; i < header.count; ++i) {
+        fitted.push_back(database::fit_to_width(records[number - 1][i], header.widths[i]));
+      }
+      index += database::build_index_entry(fitted, number);
+    }
+    index += database::index_end_marker(header.index_length);
+    drives_.write_file('B', name + ".INX", index);
+  }
+
+  // The values of the records of B:NAME in index order, each value without trailing blanks.
+  std::vector<std::vector<std::string>> records_of(const std::string& name,
+                                                   const database::FieldList& header) {
+    const std::string index = drives_.read_file('B', name + ".INX");
+    const std::string data = drives_.read_file('B', name + ".DTA");
+    const int x = header.index_length;
+    const int r = header.data_length;
+    std::vector<std::vector<std::string>> records;
+    for (size_t at = 0; at + x <= index.size() && index[at] != database::kEndMarkerChar; at += x) {
+      const int number = static_cast<int>(database::index_entry_record_number(index.substr(at, x)));
+      std::vector<std::string> values = database::split_data_record(
+          header, std::string_view(data).substr(static_cast<size_t>(number - 1) * r, r));
+      for (std::string& value : values) value.erase(value.find_last_not_of(' ') + 1);
+      records.push_back(values);
+    }
+    return records;
+  }
+
+  // Whether VESPRANO, handed B:NAME, loads it and reaches its main menu.
+  ::testing::AssertionResult vesprano_opens(const std::string& name) {
+    VespranoRun run = run_vesprano(drives_.drives, files::real_file_system(),
+                                   handoff::SharedVariables{"B:" + name, 1}, {});
+    if (run.outcome.kind == files::StopKind::kScriptEnded &&
+        trimmed_row(run.screen(), 1) == std::string(29, ' ') + "MAIN MENU") {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "VESPRANO did not reach its menu:\n"
+                                         << screen_dump(run.screen());
+  }
+
+  DriveFixture drives_;
+  files::FileSystem* fs_ = &files::real_file_system();
+};
+
+}  // namespace testing_support

@@ -1,0 +1,231 @@
+// The screen program run in-process with scripted keys: the database handed over, the menu, the
+// dialogues, progress, and the hand-over to VESPRANO that opens the database at once.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "manager/kalidor.h"
+#include "manager/steps.h"
+#include "tests/manager/manager_fixture.h"
+#include "tests/support/faulty_file_system.h"
+
+namespace testing_support {
+namespace {
+
+using console::keys;
+using files::StopKind;
+
+struct KalidorRun {
+  files::Outcome outcome;
+  std::unique_ptr<manager::Kalidor> program;
+  std::unique_ptr<ScriptedTerminal> terminal;
+  const console::Screen& screen() const { return program->rt.console.screen; }
+};
+
+class ScreenTest : public ManagerTest {
+ protected:
+  KalidorRun start(handoff::SharedVariables shared, std::vector<console::Key> script,
+                   std::function<void(ScriptedTerminal&, int)> on_wait = {},
+                   bool keep_screens = false) {
+    KalidorRun run;
+    run.terminal = std::make_unique<ScriptedTerminal>(std::move(script));
+    run.terminal->keep_screens = keep_screens;
+    if (on_wait) {
+      ScriptedTerminal* terminal = run.terminal.get();
+      terminal->on_wait = [terminal, on_wait](int taken) { on_wait(*terminal, taken); };
+    }
+    run.program = std::make_unique<manager::Kalidor>();
+    program::Machine machine;
+    machine.terminal = run.terminal.get();
+    machine.fs = fs_;
+    machine.drives = drives_.drives;
+    machine.shared = std::move(shared);
+    run.outcome = manager::run_kalidor(machine, *run.program);
+    // A fault of the program itself fails every test that meets one.
+    EXPECT_NE(run.outcome.kind, StopKind::kInternalFault) << run.outcome.message;
+    return run;
+  }
+
+  void install_vesprano() {
+    const std::string path = drives_.drives.program_folder + "/vesprano";
+    write_bytes(path, "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+
+  void write_mail() {
+    write_database("MAIL", mail_header(),
+                   {{"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}, {"BROWN", "ROME", "3"}});
+  }
+};
+
+TEST_F(ScreenTest, TheHandedDatabaseIsShownAndGoesBackToVespranoToOpenAtOnce) {
+  write_mail();
+  install_vesprano();
+  KalidorRun run = start({"B:MAIL", 0}, {});
+  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "KALIDOR");
+  EXPECT_EQ(trimmed_row(run.screen(), 3), "        DATABASE: B:MAIL");
+  EXPECT_EQ(trimmed_row(run.screen(), 4), "        3 FIELDS, 3 RECORDS");
+  EXPECT_EQ(trimmed_row(run.screen(), 6), "            (F1) CREATE A DATABASE");
+  EXPECT_EQ(trimmed_row(run.screen(), 11), "            (F9) GO TO VESPRANO");
+  EXPECT_EQ(trimmed_row(run.screen(), 23), "         WHICH ONE?");
+  EXPECT_EQ(run.screen().cursor_column, 21);
+
+  run = start({"B:MAIL", 0}, keys({"F9"}));
+  ASSERT_EQ(run.outcome.kind, StopKind::kHandedOver) << screen_dump(run.screen());
+  EXPECT_EQ(run.outcome.program, "vesprano");
+  EXPECT_EQ(run.outcome.database_name, "B:MAIL");
+  EXPECT_NE(run.outcome.operation_mode, 0);
+  // VESPRANO started with what was handed over opens the database without its selection.
+  VespranoRun vesprano = run_vesprano(drives_.drives, *fs_,
+                                      {run.outcome.database_name, run.outcome.operation_mode}, {});
+  EXPECT_EQ(trimmed_row(vesprano.screen(), 1), std::string(29, ' ') + "MAIN MENU");
+}
+
+TEST_F(ScreenTest, WithoutADatabaseTheOperationsAskForOneAndVespranoGetsModeZero) {
+  install_vesprano();
+  KalidorRun run = start({"", 0}, keys({"F3"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 3), "        NO DATABASE CHOSEN");
+  EXPECT_EQ(trimmed_row(run.screen(), 24), "         CHOOSE A DATABASE FIRST (F2)");
+  EXPECT_EQ(run.terminal->tones.size(), 1u);
+  run = start({"B:NOSUCH", 1}, keys({"F9"}));
+  ASSERT_EQ(run.outcome.kind, StopKind::kHandedOver);
+  EXPECT_EQ(run.outcome.database_name, "");
+  EXPECT_EQ(run.outcome.operation_mode, 0);
+}
+
+TEST_F(ScreenTest, ACopyWithoutIndexIsRefusedToVespranoUntilItsIndexIsBuiltWithProgress) {
+  const database::FieldList header = database::make_field_list({"N"}, {3});
+  std::string data;
+  for (int i = 0; i < 600; ++i) data += database::build_data_record(header, {std::to_string(i)});
+  drives_.write_file('B', "COPY.HDR", database::header_file_text(header));
+  drives_.write_file('B', "COPY.DTA",
+                     data + database::data_end_marker(4) + database::data_end_marker(4));
+  install_vesprano();
+  KalidorRun refused = start({"B:COPY", 1}, keys({"F9"}));
+  EXPECT_EQ(trimmed_row(refused.screen(), 1), "B:COPY CANNOT BE OPENED YET:");
+  EXPECT_EQ(trimmed_row(refused.screen(), 2), "THERE IS NO INDEX FILE B:COPY.INX");
+  EXPECT_EQ(trimmed_row(refused.screen(), 4), "PRESS ANY KEY TO GO ON");
+  EXPECT_EQ(refused.outcome.kind, StopKind::kScriptEnded);
+
+  console::Screen progress;
+  KalidorRun run =
+      start({"B:COPY", 1}, keys({"F4", "x", "F9"}), [&](ScriptedTerminal& terminal, int taken) {
+        if (taken == 1) progress = terminal.last_shown;
+      });
+  // The last progress shown before the result: the title and the count.
+  EXPECT_EQ(trimmed_row(progress, 10), "BUILDING THE INDEX OF B:COPY");
+  EXPECT_EQ(trimmed_row(progress, 12), std::string(34, ' ') + "600 OF 600");
+  EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver);
+  EXPECT_EQ(run.outcome.database_name, "B:COPY");
+  EXPECT_EQ(command({"check", "COPY"}).out, "B:COPY: 600 records, consistent\n");
+}
+
+TEST_F(ScreenTest, CreatingAsksNamesAndWidthsOneByOneWithTheChecksOfTheCommandLine) {
+  write_mail();
+  KalidorRun run =
+      start({"", 0}, keys({"F1",    "MAIL",  "Enter",          "NEW",   "Enter", "NAME",  "Enter",
+                           "20",    "Enter", "ABCDEFGHIJKLMN", "Enter", "ZIP#",  "Enter", "x",
+                           "Enter", "67",    "Enter",          "5",     "Enter", "Enter", "y"}),
+            [](ScriptedTerminal& terminal, int) { terminal.keep_screens = true; });
+  std::string dump;
+  for (const console::Screen& screen : run.terminal->screens_at_wait) dump += screen_dump(screen);
+  for (const char* line :
+       {"B:MAIL ALREADY EXISTS", "THE FIELD NAME ABCDEFGHIJKLMN IS LONGER THAN 13 CHARACTERS",
+        "THE WIDTH MUST BE A WHOLE NUMBER FROM 1",
+        "FIELD 2: THE WIDTH 67 IS MORE THAN THE 66 THE FORM SHOWS", "FIELD 2 WIDTH: 5",
+        "CREATE B:NEW WITH 2 FIELDS? (Y/N)"}) {
+    EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+  }
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "B:NEW IS CREATED");
+  EXPECT_EQ(drives_.read_file('B', "NEW.HDR"), "NAME\r\n20\r\nZIP#\r\n5\r\n");
+  EXPECT_TRUE(vesprano_opens("NEW"));
+
+  run = start({"", 0}, keys({"F1", "NEW2", "Enter", "A", "Enter", "1", "Enter", "Enter", "n"}));
+  EXPECT_FALSE(drives_.file_exists('B', "NEW2.HDR"));
+  EXPECT_EQ(trimmed_row(run.screen(), 3), "        NO DATABASE CHOSEN");
+}
+
+TEST_F(ScreenTest, SortingMatchesTheFieldNameExactlyAsTheSplitDialogueDoes) {
+  write_mail();
+  KalidorRun run = start({"B:MAIL", 0}, keys({"F3", "name", "Enter", "CITY", "Enter"}));
+  const std::string dump = screen_dump(run.screen());
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "B:MAIL IS SORTED BY CITY") << dump;
+  EXPECT_EQ(records_of("MAIL", mail_header()),
+            (std::vector<std::vector<std::string>>{
+                {"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}, {"BROWN", "ROME", "3"}}));
+  run = start({"B:MAIL", 0}, keys({"F3", "name", "Enter"}));
+  EXPECT_NE(screen_dump(run.screen()).find("name IS NOT IN B:MAIL"), std::string::npos);
+  EXPECT_EQ(trimmed_row(run.screen(), 3), " 1" + std::string(12, ' ') + "NAME" +
+                                              std::string(24, ' ') + " 3" + std::string(12, ' ') +
+                                              "ZIP#");
+  EXPECT_EQ(trimmed_row(run.screen(), 4),
+            " 2" + std::string(12, ' ') + "CITY" + std::string(24, ' ') + " 4");
+  ASSERT_EQ(command({"sort", "MAIL", "NAME"}).status, 0);
+  run = start({"B:MAIL", 0}, keys({"F3", "ZIP#", "Enter"}));
+  EXPECT_EQ(records_of("MAIL", mail_header())[0][0], "SMITH");
+}
+
+TEST_F(ScreenTest, ChoosingListsDriveBAndCheckingShowsTheProblems) {
+  write_mail();
+  drives_.write_file('B', "BAD.HDR", database::header_file_text(mail_header()));
+  drives_.write_file('B', "BAD.DTA", drives_.read_file('B', "MAIL.DTA"));
+  drives_.write_file('B', "BAD.INX", "SMLO1 0007\\         ");
+  KalidorRun run = start({"", 0}, keys({"F2"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "BAD          MAIL");
+  EXPECT_EQ(trimmed_row(run.screen(), 10), "Which file would you like to use?");
+  run = start({"", 0}, keys({"F2", "BAD", "Enter", "F5"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "B:BAD HAS THESE PROBLEMS:");
+  EXPECT_EQ(trimmed_row(run.screen(), 3), "DATA FILE HAS NO END MARKER AT POSITION 2");
+  EXPECT_EQ(trimmed_row(run.screen(), 4), "ENTRY 1 NAMES DATA RECORD 7 OF 4");
+  run = start({"", 0}, keys({"F2", "MAIL", "Enter", "F5"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "B:MAIL: 3 RECORDS, CONSISTENT");
+  run = start({"", 0}, keys({"F2", "MAIL", "Enter", "F10"}));
+  EXPECT_EQ(run.outcome.kind, StopKind::kEnded);
+}
+
+TEST_F(ScreenTest, AFailureIsShownWithItsStepAndTheMenuComesBackWithNoFileLeftOpen) {
+  // A header that breaks off after a name: reading it fails in the middle, with the header open.
+  drives_.write_file('B', "BROKEN.HDR", "NAME\r\n4\r\nCITY\r\n");
+  drives_.write_file('B', "BROKEN.DTA", "\\   \r");
+  const std::string failed_read =
+      "INPUT PAST END IN LINE " + std::to_string(manager::step::kReadFieldWidth);
+  KalidorRun run = start({"B:BROKEN", 0}, keys({"x", "F5"}), {}, /*keep_screens=*/true);
+  ASSERT_EQ(run.terminal->screens_at_wait.size(), 3u);
+  const console::Screen& at_start = run.terminal->screens_at_wait[0];
+  const console::Screen& menu = run.terminal->screens_at_wait[1];
+  EXPECT_EQ(trimmed_row(at_start, 1), "CAN'T READ B:BROKEN");
+  EXPECT_EQ(trimmed_row(at_start, 2), failed_read);
+  EXPECT_EQ(trimmed_row(at_start, 4), "PRESS ANY KEY TO GO ON");
+  EXPECT_EQ(trimmed_row(menu, 3), "        DATABASE: B:BROKEN");
+  EXPECT_EQ(trimmed_row(menu, 4), "        CAN'T BE READ");
+  // The same failure again, not a header file still open from the first.
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "CAN'T CHECK B:BROKEN");
+  EXPECT_EQ(trimmed_row(run.screen(), 2), failed_read);
+  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+
+  // A rename that fails once: the sort is reported, the old index stays, and the next sort works.
+  write_mail();
+  const std::string index = drives_.read_file('B', "MAIL.INX");
+  files::FaultyFileSystem faulty(files::real_file_system());
+  faulty.fail(files::FsOperation::kRename, 1, files::Fault::kMediaError);
+  fs_ = &faulty;
+  run = start({"B:MAIL", 0}, keys({"F3", "NAME", "Enter"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "CAN'T SORT B:MAIL");
+  EXPECT_EQ(trimmed_row(run.screen(), 2),
+            "DISK MEDIA ERROR IN LINE " + std::to_string(manager::step::kRenameIntoPlace));
+  EXPECT_EQ(drives_.read_file('B', "MAIL.INX"), index);
+  EXPECT_FALSE(drives_.file_exists('B', "MAIL.INX.new"));
+  run = start({"B:MAIL", 0}, keys({"F3", "NAME", "Enter", "x", "F3", "NAME", "Enter"}));
+  fs_ = &files::real_file_system();
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "B:MAIL IS SORTED BY NAME");
+  EXPECT_EQ(records_of("MAIL", mail_header())[0][0], "BROWN");
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,303 @@
+// Sorting and indexing: text order, stability, the data file left byte for byte, refusals that
+// change nothing, and a kill or a failure at every step of writing the new index leaving a
+// database that loads with the old index or the new one.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "manager/operations.h"
+#include "tests/manager/killing_file_system.h"
+#include "tests/manager/manager_fixture.h"
+#include "tests/support/faulty_file_system.h"
+
+namespace testing_support {
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+const Records kPeople = {
+    {"bob", "ONE", "1"},        {"Bob", "TWO", "2"},    {"alice", "THREE", "3"},
+    {" zed", "FOUR", "4"},      {"Bob", "FIVE", "5"},   {"ALICE", "SIX", "6"},
+    {"SMITHSON", "SEVEN", "7"}, {"SMIT", "EIGHT", "8"}, {"SMITH", "NINE", "9"},
+};
+// The index presents them in this order of data record numbers.
+const std::vector<int> kShown = {5, 3, 1, 9, 2, 4, 8, 6, 7};
+
+manager::DatabaseName name_b(const std::string& base) {
+  return manager::DatabaseName{'B', base};
+}
+
+class SortTest : public ManagerTest {
+ protected:
+  void SetUp() override { write_database("MAIL", mail_header(), kPeople, kShown); }
+  std::vector<std::string> column(int field) {
+    std::vector<std::string> values;
+    for (const auto& record : records_of("MAIL", mail_header())) values.push_back(record[field]);
+    return values;
+  }
+};
+
+TEST_F(SortTest, TextOrderOfTheWholeValueCapitalsAndBlanksFirstEqualValuesKeepTheirOrder) {
+  const std::string data = drives_.read_file('B', "MAIL.DTA");
+  const CommandRun run = command({"sort", "MAIL", "NAME"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "B:MAIL: sorted by NAME\n");
+  EXPECT_EQ(column(0), (std::vector<std::string>{" zed", "ALICE", "Bob", "Bob", "SMIT", "SMITH",
+                                                 "SMITHSON", "alice", "bob"}));
+  // The two Bobs as the index showed them before: data record 5 (FIVE) ahead of 2 (TWO).
+  EXPECT_EQ(column(1)[2], "FIVE");
+  EXPECT_EQ(column(1)[3], "TWO");
+  EXPECT_EQ(drives_.read_file('B', "MAIL.DTA"), data);
+  EXPECT_TRUE(vesprano_opens("MAIL"));
+}
+
+TEST_F(SortTest, SortingByAnotherFieldAfterwardsKeepsTheFirstOrderAmongEquals) {
+  write_database("PAIRS", mail_header(),
+                 {{"b", "X", "1"}, {"a", "Y", "2"}, {"c", "X", "3"}, {"a", "X", "4"}});
+  ASSERT_EQ(command({"sort", "PAIRS", "NAME"}).status, 0);
+  ASSERT_EQ(command({"sort", "PAIRS", "CITY"}).status, 0);
+  EXPECT_EQ(records_of("PAIRS", mail_header()),
+            (Records{{"a", "X", "4"}, {"b", "X", "1"}, {"c", "X", "3"}, {"a", "Y", "2"}}));
+}
+
+TEST_F(SortTest, TheEntriesMoveWithTheirBytesAndTheEndMarkerFollows) {
+  const std::string old_index = drives_.read_file('B', "MAIL.INX");
+  ASSERT_EQ(command({"sort", "MAIL", "ZIP#"}).status, 0);
+  const std::string index = drives_.read_file('B', "MAIL.INX");
+  ASSERT_EQ(index.size(), 10u * 10u);
+  std::vector<std::string> old_entries, new_entries;
+  for (size_t at = 0; at < 90; at += 10) {
+    old_entries.push_back(old_index.substr(at, 10));
+    new_entries.push_back(index.substr(at, 10));
+  }
+  EXPECT_EQ(new_entries.front(), "boON1 0001");  // ZIP 1 is the lowest
+  std::sort(old_entries.begin(), old_entries.end());
+  std::sort(new_entries.begin(), new_entries.end());
+  EXPECT_EQ(new_entries, old_entries);
+  EXPECT_EQ(index.substr(90), "\\" + std::string(9, ' '));
+}
+
+TEST_F(SortTest, RefusalsChangeNothing) {
+  write_database("EMPTY", mail_header(), {});
+  drives_.write_file('B', "NOINX.HDR", database::header_file_text(mail_header()));
+  drives_.write_file('B', "NOINX.DTA", drives_.read_file('B', "MAIL.DTA"));
+  drives_.write_file('B', "SHORT.HDR", database::header_file_text(mail_header()));
+  drives_.write_file('B', "SHORT.DTA", drives_.read_file('B', "MAIL.DTA").substr(0, 41));
+  drives_.write_file('B', "SHORT.INX", drives_.read_file('B', "MAIL.INX"));
+  struct Refused {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const std::vector<Refused> cases = {
+      {{"sort", "MAIL", "name"}, "name is not a field of B:MAIL (NAME, CITY, ZIP#)"},
+      {{"sort", "MAIL", "NAME "}, "is not a field"},
+      {{"sort", "MAIL", "ZIP"}, "is not a field"},
+      {{"sort", "NOINX", "NAME"}, "B:NOINX has no index file"},
+      {{"sort", "SHORT", "NAME"}, "B:SHORT is not consistent"},
+      {{"sort", "NOSUCH", "NAME"}, "there is no database B:NOSUCH"},
+  };
+  const auto before = snapshot(drives_.root);
+  for (const Refused& refused : cases) {
+    const CommandRun run = command(refused.arguments);
+    EXPECT_EQ(run.status, 1) << refused.arguments[1];
+    EXPECT_NE(run.err.find(refused.message), std::string::npos) << run.err;
+    EXPECT_EQ(snapshot(drives_.root), before) << refused.arguments[1];
+  }
+  EXPECT_EQ(command({"sort", "EMPTY", "CITY"}).status, 0);
+  EXPECT_TRUE(vesprano_opens("EMPTY"));
+}
+
+// Runs `operation` over a file system killed at changing call 1, 2, ... until a run goes
+// through, checking after each kill that the database loads with the index `before` or `after`.
+void kill_at_every_step(ManagerTest& test, DriveFixture& drives, const std::function<void()>& reset,
+                        const std::function<void(files::FileSystem&)>& operation,
+                        const std::string& name, const std::string& before,
+                        const std::string& after,
+                        const std::function<::testing::AssertionResult()>& opens) {
+  (void)test;
+  int kills = 0;
+  for (int nth = 1;; ++nth) {
+    reset();
+    const std::string data = drives.read_file('B', name + ".DTA");
+    KillingFileSystem killer(files::real_file_system(), nth);
+    bool killed = false;
+    try {
+      operation(killer);
+    } catch (const Killed&) {
+      killed = true;
+    }
+    const std::string index = drives.read_file('B', name + ".INX");
+    EXPECT_TRUE(index == before || index == after) << "killed at change " << nth;
+    EXPECT_EQ(drives.read_file('B', name + ".DTA"), data) << "killed at change " << nth;
+    EXPECT_TRUE(opens()) << "killed at change " << nth;
+    if (!killed) {
+      EXPECT_EQ(index, after);
+      break;
+    }
+    ++kills;
+  }
+  EXPECT_GE(kills, 5);  // remove, create, write, sync, rename, folder sync
+}
+
+TEST_F(SortTest, AKillAtAnyStepLeavesTheOldIndexOrTheNew) {
+  const std::string before = drives_.read_file('B', "MAIL.INX");
+  ASSERT_EQ(command({"sort", "MAIL", "CITY"}).status, 0);
+  const std::string after = drives_.read_file('B', "MAIL.INX");
+  ASSERT_NE(before, after);
+  kill_at_every_step(
+      *this, drives_, [&] { write_database("MAIL", mail_header(), kPeople, kShown); },
+      [&](files::FileSystem& fs) {
+        run_operation(
+            fs, [&](files::Runtime& rt) { manager::sort_database(rt, name_b("MAIL"), "CITY"); });
+      },
+      "MAIL", before, after, [&] { return vesprano_opens("MAIL"); });
+}
+
+TEST_F(SortTest, AFailureAtAnyStepIsReportedWithItsStepAndLeavesNoTemporaryFile) {
+  const std::string before = drives_.read_file('B', "MAIL.INX");
+  const struct {
+    files::FsOperation op;
+    int step;
+  } cases[] = {
+      {files::FsOperation::kOpen, manager::step::kWriteTemporary},
+      {files::FsOperation::kWrite, manager::step::kWriteTemporary},
+      {files::FsOperation::kSync, manager::step::kSyncTemporary},
+      {files::FsOperation::kRename, manager::step::kRenameIntoPlace},
+      {files::FsOperation::kSyncFolder, manager::step::kSyncFolder},
+  };
+  for (const auto& failing : cases) {
+    const int op = static_cast<int>(failing.op);
+    write_database("MAIL", mail_header(), kPeople, kShown);
+    files::FaultyFileSystem faulty(files::real_file_system());
+    // Reading the three files takes the first opens; the temporary file's open fails.
+    faulty.fail(failing.op, failing.op == files::FsOperation::kOpen ? 4 : 1,
+                files::Fault::kMediaError);
+    fs_ = &faulty;
+    const CommandRun run = command({"sort", "MAIL", "CITY"});
+    fs_ = &files::real_file_system();
+    EXPECT_EQ(run.status, 1) << op;
+    EXPECT_EQ(run.err, "kalidor: sort: MAIL: Disk Media Error in line " +
+                           std::to_string(failing.step) + "\n")
+        << op;
+    EXPECT_EQ(drives_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
+    if (failing.op != files::FsOperation::kSyncFolder) {
+      EXPECT_EQ(drives_.read_file('B', "MAIL.INX"), before) << op;
+    }
+    EXPECT_TRUE(vesprano_opens("MAIL"));
+  }
+}
+
+class IndexTest : public ManagerTest {
+ protected:
+  // A copy as the split-and-purge program leaves it: header and data, two end markers, no index.
+  void write_copy(char drive, const std::string& name) {
+    const database::FieldList header = database::make_field_list({"NAME", "K"}, {4, 1});
+    std::string data = database::build_data_record(header, {"ab", "X"}) +
+                       database::build_data_record(header, {"////", "Y"}) +
+                       database::build_data_record(header, {"Q", "Z"});
+    data += database::data_end_marker(6) + database::data_end_marker(6);
+    drives_.write_file(drive, name + ".HDR", database::header_file_text(header));
+    drives_.write_file(drive, name + ".DTA", data);
+  }
+  const std::string kBuilt = "abX 0001//Y 0002Q Z 0003\\       ";
+};
+
+TEST_F(IndexTest, EntriesForTheDataRecordsInFileOrderThenTheEndMarker) {
+  write_copy('A', "COPY");
+  const CommandRun run = command({"index", "A:COPY"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "A:COPY: index of 3 records built\n");
+  EXPECT_EQ(drives_.read_file('A', "COPY.INX"), kBuilt);
+  EXPECT_EQ(command({"check", "A:COPY"}).out, "A:COPY: 3 records, consistent\n");
+  // Once the files are on drive B, VESPRANO opens the database.
+  for (const char* file : {"COPY.HDR", "COPY.DTA", "COPY.INX"}) {
+    drives_.write_file('B', file, drives_.read_file('A', file));
+  }
+  EXPECT_TRUE(vesprano_opens("COPY"));
+}
+
+TEST_F(IndexTest, AnOldIndexIsReplacedAndAKillLeavesItOrTheNewOne) {
+  const std::string stale = "zzzz0009" + std::string(40, 'z');
+  auto reset = [&] {
+    write_copy('B', "COPY");
+    drives_.write_file('B', "COPY.INX", stale);
+  };
+  reset();
+  ASSERT_EQ(command({"index", "COPY"}).status, 0);
+  EXPECT_EQ(drives_.read_file('B', "COPY.INX"), kBuilt);
+  kill_at_every_step(
+      *this, drives_, reset,
+      [&](files::FileSystem& fs) {
+        run_operation(fs, [&](files::Runtime& rt) { manager::index_database(rt, name_b("COPY")); });
+      },
+      "COPY", stale, kBuilt,
+      [&] {
+        // The stale index does not load; only the new one must.
+        if (drives_.read_file('B', "COPY.INX") == stale) return ::testing::AssertionSuccess();
+        return vesprano_opens("COPY");
+      });
+}
+
+TEST_F(IndexTest, RefusalsChangeNothing) {
+  write_copy('B', "COPY");
+  drives_.write_file('B', "NOEND.HDR", "NAME\r\n4\r\n");
+  drives_.write_file('B', "NOEND.DTA", "abcd\rabcd\r");
+  drives_.write_file('B', "NODATA.HDR", "NAME\r\n4\r\n");
+  drives_.write_file('B', "BADHDR.HDR", "NAME\r\n4\r\nCITY\r\n");
+  drives_.write_file('B', "BADHDR.DTA", "\\   \r");
+  drives_.write_file('B', "ZERO.HDR", "NAME\r\n0\r\n");
+  drives_.write_file('B', "ZERO.DTA", "\\");
+  drives_.write_file('B', "HALF.HDR", "NAME\r\n2.5\r\n");
+  drives_.write_file('B', "HALF.DTA", "\\  \r");
+  std::string many;
+  for (int i = 1; i <= 43; ++i) many += "F" + std::to_string(i) + "\r\n1\r\n";
+  drives_.write_file('B', "MANY.HDR", many);
+  struct Refused {
+    const char* name;
+    std::string message;
+  };
+  const std::vector<Refused> cases = {
+      {"NOEND", "B:NOEND: the data file has no end marker"},
+      {"NODATA", "B:NODATA has no data file B:NODATA.DTA"},
+      // A name without its width line: the header's read fails at its step.
+      {"BADHDR",
+       "BADHDR: Input past end in line " + std::to_string(manager::step::kReadFieldWidth)},
+      {"ZERO", "field NAME has no width from 1"},
+      {"HALF", "a width that is no whole number"},
+      {"MANY", "more than 42 fields"},
+      {"NOSUCH", "there is no database B:NOSUCH"},
+  };
+  const auto before = snapshot(drives_.root);
+  for (const Refused& refused : cases) {
+    const CommandRun run = command({"index", refused.name});
+    EXPECT_EQ(run.status, 1) << refused.name;
+    EXPECT_NE(run.err.find(refused.message), std::string::npos) << run.err;
+    EXPECT_EQ(snapshot(drives_.root), before) << refused.name;
+  }
+}
+
+TEST_F(IndexTest, CheckListsOneLinePerProblem) {
+  write_copy('B', "COPY");
+  CommandRun run = command({"check", "COPY"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "B:COPY: there is no index file B:COPY.INX\n");
+  drives_.write_file('B', "COPY.INX", "abX 0001//Y 0009Q Z 0000\\       ");
+  run = command({"check", "COPY"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "B:COPY: entry 2 names data record 9 of 5\n"
+            "B:COPY: entry 3 names data record 0 of 5\n");
+  drives_.write_file('B', "WIDE.HDR", "NAME\r\n67\r\n");
+  drives_.write_file('B', "WIDE.DTA", database::data_end_marker(68));
+  drives_.write_file('B', "WIDE.INX", "\\     ");
+  run = command({"check", "WIDE"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "B:WIDE: field NAME is 67 wide, more than the 66 the record form shows\n");
+}
+
+}  // namespace
+}  // namespace testing_support
