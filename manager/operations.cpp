@@ -31,6 +31,32 @@ size_t offset_of(int position, int length) {
   return static_cast<size_t>(position - 1) * static_cast<size_t>(length);
 }
 
+// Whether the file at `place` is missing or holds what create writes before the header, an end
+// marker alone: what a kill in the middle of a create leaves. It holds no record.
+bool missing_or_left_by_create(files::Runtime& rt, const files::FilePlace& place, bool data) {
+  if (!place.exists) return true;
+  const std::string bytes = read_whole_file(rt, place, data ? step::kReadData : step::kReadIndex);
+  if (bytes.empty() || bytes[0] != database::kEndMarkerChar) return false;
+  const std::string_view blanks = std::string_view(bytes).substr(1, bytes.size() - (data ? 2 : 1));
+  return (!data || (bytes.size() >= 2 && bytes.back() == '\r')) &&
+         blanks.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// A kill between an import's data records and its index entry on the old end marker leaves new
+// records where the data end marker stood: behind the index end marker, named by no entry, never
+// part of the database. An import writes its own records over them.
+bool consistent_but_for_an_interrupted_append(const LoadedDatabase& db) {
+  const int end = db.consistency.end_position;
+  const int length = db.fields.data_length;
+  if (!db.index_place.exists || end == 0 || db.data.size() < offset_of(end + 1, length)) {
+    return false;
+  }
+  std::string data = db.data;
+  data.replace(offset_of(end, length), static_cast<size_t>(length),
+               database::data_end_marker(length));
+  return database::check_consistency(db.fields, db.index, data).consistent;
+}
+
 }  // namespace
 
 LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name) {
@@ -59,7 +85,9 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
   const files::FilePlace header_place = database_file(rt, name, "HDR");
   const files::FilePlace data_place = database_file(rt, name, "DTA");
   const files::FilePlace index_place = database_file(rt, name, "INX");
-  if (header_place.exists || data_place.exists || index_place.exists) {
+  // Files that a stopped create left behind are made again; anything else is in the way.
+  if (header_place.exists || !missing_or_left_by_create(rt, data_place, true) ||
+      !missing_or_left_by_create(rt, index_place, false)) {
     throw Refusal{name.text() + " already exists"};
   }
   std::vector<std::string> names;
@@ -148,7 +176,7 @@ std::string export_database(files::Runtime& rt, const DatabaseName& name) {
 ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
                              std::string_view csv_text) {
   const LoadedDatabase db = load_database(rt, name);
-  require_consistent(db);
+  if (!consistent_but_for_an_interrupted_append(db)) require_consistent(db);
   ImportResult result;
   const ImportPlan plan =
       files::run_step(rt, step::kPlanImport, [&] { return plan_import(db.fields, csv_text); });

@@ -10,11 +10,11 @@
 #include <functional>
 
 #include "console/keys.h"
+#include "database/consistency.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/support/crash_loop.h"
-#include "tests/support/database_consistency.h"
 #include "tests/support/faulty_file_system.h"
 
 namespace testing_support {
@@ -67,7 +67,7 @@ class CrashTest : public EntryTest {
     const Records records = database::records_in_index_order(people_header(), index, data);
     EXPECT_NE(std::find(acceptable.begin(), acceptable.end(), records), acceptable.end())
         << describe(records);
-    VespranoRun run = run_vesprano(drives_, files::real_file_system(), kHandedMail, {});
+    VespranoRun run = run_vesprano(drives_, unsynced_file_system(), kHandedMail, {});
     EXPECT_EQ(run.outcome.kind, files::StopKind::kScriptEnded) << screen_dump(run.screen());
     EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "MAIN MENU");
     EXPECT_EQ(run.program->end_position, float(records.size() + 1));
@@ -82,7 +82,7 @@ class CrashTest : public EntryTest {
     ScriptedTerminal terminal;
     entry::Vesprano v;
     console::start_console(v.rt.console, terminal);
-    v.rt.files.fs = &files::real_file_system();
+    v.rt.files.fs = &unsynced_file_system();
     v.rt.files.drives = drives_;
     v.shared = kHandedMail;
     entry::start_up(v);
@@ -137,7 +137,7 @@ TEST_F(CrashTest, LeavingAddModeAtEveryChange) {
   });
   // Two opens, two markers, two syncs.
   EXPECT_EQ(crash_at_every_change(scenario), 6);
-  EXPECT_EQ(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 8), 6);
+  EXPECT_EQ(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4), 6);
 }
 
 TEST_F(CrashTest, FullDiskRecoveryAtEveryChange) {
@@ -167,7 +167,7 @@ TEST_F(CrashTest, FullDiskRecoveryAtEveryChange) {
       files::close_all(v.rt.files);
     });
     EXPECT_GT(crash_at_every_change(scenario), 6);
-    EXPECT_GT(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 8), 6);
+    EXPECT_GT(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4), 6);
   }
 }
 

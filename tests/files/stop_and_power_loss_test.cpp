@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -190,8 +193,38 @@ TEST(PowerLossTest, TheDurableStateHoldsOnlyWhatWasSynced) {
          d.power.sync(handle);
        },
        before},
+      {"a new file and its folder synced",
+       [](PowerLossDisk& d) {
+         const int handle = d.open("NEW.DTA", OpenHow::kReadWrite);
+         d.power.write(handle, 0, "new");
+         d.power.sync(handle);
+         d.power.sync_folder(d.drives.folder('B'));
+       },
+       {{"KEPT.DTA", "kept"}, {"NEW.DTA", "new"}, {"OLD.DTA", "old bytes"}}},
+      {"a new file whose folder was synced before its data",
+       [](PowerLossDisk& d) {
+         const int handle = d.open("NEW.DTA", OpenHow::kReadWrite);
+         d.power.sync_folder(d.drives.folder('B'));
+         d.power.write(handle, 0, "new");
+       },
+       {{"KEPT.DTA", "kept"}, {"NEW.DTA", ""}, {"OLD.DTA", "old bytes"}}},
       {"a removed file", [](PowerLossDisk& d) { d.power.remove(d.drives.folder('B'), "OLD.DTA"); },
        before},
+      {"a removed file, its folder synced",
+       [](PowerLossDisk& d) {
+         d.power.remove(d.drives.folder('B'), "OLD.DTA");
+         d.power.sync_folder(d.drives.folder('B'));
+       },
+       {{"KEPT.DTA", "kept"}}},
+      {"a rename over another file",
+       [](PowerLossDisk& d) { d.power.rename(d.drives.folder('B'), "OLD.DTA", "KEPT.DTA"); },
+       before},
+      {"a rename over another file, its folder synced",
+       [](PowerLossDisk& d) {
+         d.power.rename(d.drives.folder('B'), "OLD.DTA", "KEPT.DTA");
+         d.power.sync_folder(d.drives.folder('B'));
+       },
+       {{"KEPT.DTA", "old bytes"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,13 +271,19 @@ TEST(PowerLossTest, NamesComeAndGoWithTheSeedAndTheImageReplacesTheFolder) {
   PowerLossDisk disk;
   disk.power.remove(disk.drives.folder('B'), "OLD.DTA");
   disk.power.write(disk.open("NEW.DTA", OpenHow::kReadWrite), 0, "new");
+  disk.power.rename(disk.drives.folder('B'), "KEPT.DTA", "MOVED.DTA");
   std::set<std::vector<std::string>> seen;
-  for (uint32_t seed = 1; seed <= 50; ++seed) {
+  for (uint32_t seed = 1; seed <= 100; ++seed) {
     std::vector<std::string> names;
     for (const auto& [name, bytes] : disk.after_loss(seed)) names.push_back(name);
+    // A rename lands whole: the file has one of its two names, never both or none.
+    EXPECT_EQ(std::count(names.begin(), names.end(), "KEPT.DTA") +
+                  std::count(names.begin(), names.end(), "MOVED.DTA"),
+              1)
+        << seed;
     seen.insert(names);
   }
-  EXPECT_EQ(seen.size(), 4u);  // each of the two name changes landed or not
+  EXPECT_EQ(seen.size(), 8u);  // each of the three name changes landed or not
   // Putting the durable state into the folder: the new file goes, the removed one is back.
   for (int handle : disk.handles) disk.power.close(handle);
   disk.handles.clear();

@@ -34,6 +34,12 @@ struct Refused {
 TEST_F(CreateTest, EveryRefusalNamesItsReasonAndWritesNothing) {
   write_database("MAIL", mail_header(), {{"SMITH", "LONDON", "12345"}});
   drives_.write_file('B', "STRAY.DTA", "left alone");
+  // What a stopped create leaves is made again (tests/manager/crash_test.cpp); an end marker
+  // with anything behind it, or a header, is a database in the way.
+  drives_.write_file('B', "MORE.DTA", "\\" + std::string(3, ' ') + "\r" + "NAME\r");
+  drives_.write_file('B', "MORE.INX", "\\" + std::string(5, ' '));
+  drives_.write_file('B', "BLANK.INX", "\\" + std::string(5, ' ') + "NA0001");
+  drives_.write_file('B', "NOTES.HDR", "");
   Arguments wide_in_two_columns = fields("NEW", 22, 26);
   wide_in_two_columns[2] = "F1:27";
   const std::vector<Refused> cases = {
@@ -56,6 +62,9 @@ TEST_F(CreateTest, EveryRefusalNamesItsReasonAndWritesNothing) {
       {"existing database", {"create", "MAIL", "NAME:5"}, "B:MAIL already exists"},
       {"other case", {"create", "mail", "NAME:5"}, "already exists"},
       {"a file of it left", {"create", "STRAY", "NAME:5"}, "B:STRAY already exists"},
+      {"data behind an end marker", {"create", "MORE", "NAME:5"}, "B:MORE already exists"},
+      {"entries behind an end marker", {"create", "BLANK", "NAME:5"}, "B:BLANK already exists"},
+      {"a header alone", {"create", "NOTES", "NAME:5"}, "B:NOTES already exists"},
   };
   const auto before = snapshot(drives_.root);
   for (const Refused& refused : cases) {

@@ -2,12 +2,56 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/support/power_loss_file_system.h"
 #include "tests/support/stopping_file_system.h"
 
 namespace testing_support {
 
 namespace {
+
+class UnsyncedFileSystem : public files::FileSystem {
+ public:
+  int open(const std::string& folder, const std::string& name, files::OpenHow how,
+           int* handle) override {
+    return real().open(folder, name, how, handle);
+  }
+  int read(int handle, uint64_t offset, size_t count, std::string* out) override {
+    return real().read(handle, offset, count, out);
+  }
+  int write(int handle, uint64_t offset, std::string_view data) override {
+    return real().write(handle, offset, data);
+  }
+  int size(int handle, uint64_t* size) override { return real().size(handle, size); }
+  int sync(int) override { return 0; }
+  int close(int handle) override { return real().close(handle); }
+  int list(const std::string& folder, std::vector<std::string>* names) override {
+    return real().list(folder, names);
+  }
+  int kind(const std::string& path, files::FileKind* kind) override {
+    return real().kind(path, kind);
+  }
+  int entry_kind(const std::string& folder, const std::string& name,
+                 files::FileKind* kind) override {
+    return real().entry_kind(folder, name, kind);
+  }
+  int remove(const std::string& folder, const std::string& name) override {
+    return real().remove(folder, name);
+  }
+  int lock(int handle, files::LockKind kind, files::LockWait wait) override {
+    return real().lock(handle, kind, wait);
+  }
+  int unlock(int handle) override { return real().unlock(handle); }
+  int set_size(int handle, uint64_t size) override { return real().set_size(handle, size); }
+  int rename(const std::string& folder, const std::string& from, const std::string& to) override {
+    return real().rename(folder, from, to);
+  }
+  int sync_folder(const std::string&) override { return 0; }
+
+ private:
+  static files::FileSystem& real() { return files::real_file_system(); }
+};
 
 // Runs the work to its end or its stop; either way the process is over afterwards.
 void run_once(const CrashScenario& scenario, StoppingFileSystem& fs) {
@@ -21,7 +65,7 @@ void run_once(const CrashScenario& scenario, StoppingFileSystem& fs) {
 // Counts the changes of a whole run.
 int count_changes(const CrashScenario& scenario) {
   scenario.prepare();
-  StoppingFileSystem counting(files::real_file_system());
+  StoppingFileSystem counting(unsynced_file_system());
   run_once(scenario, counting);
   EXPECT_FALSE(counting.stopped());
   return counting.changes();
@@ -40,11 +84,16 @@ std::string describe(const CrashPoint& point) {
 
 }  // namespace
 
+files::FileSystem& unsynced_file_system() {
+  static UnsyncedFileSystem unsynced;
+  return unsynced;
+}
+
 int crash_at_every_change(const CrashScenario& scenario) {
   const int changes = count_changes(scenario);
   for (int k = 1; k <= changes + 1; ++k) {
     scenario.prepare();
-    StoppingFileSystem stopping(files::real_file_system());
+    StoppingFileSystem stopping(unsynced_file_system());
     stopping.stop_at(k);
     run_once(scenario, stopping);
     const CrashPoint point{.change = k, .stopped = stopping.stopped()};
@@ -59,10 +108,11 @@ int crash_at_every_change(const CrashScenario& scenario) {
 
 int power_loss_at_every_change(const CrashScenario& scenario,
                                const std::vector<std::string>& folders, int seeds) {
+  if (const char* asked = std::getenv("POWER_LOSS_SEEDS")) seeds = std::atoi(asked);
   const int changes = count_changes(scenario);
   for (int k = 1; k <= changes + 1; ++k) {
     scenario.prepare();
-    PowerLossFileSystem power(files::real_file_system(), folders);
+    PowerLossFileSystem power(unsynced_file_system(), folders);
     StoppingFileSystem stopping(power);
     stopping.stop_at(k);
     run_once(scenario, stopping);

@@ -32,6 +32,11 @@ struct CrashScenario {
   std::function<void(const CrashPoint& point)> check;
 };
 
+// The real file system with syncs that return at once: the loops run the same work hundreds of
+// times, and what a sync makes durable is what the power-loss model says, not the disk. The
+// loops run the work over it; checks that run programs again may use it too.
+files::FileSystem& unsynced_file_system();
+
 // Runs the scenario once whole to count its changes n, then for k = 1 .. n stops it at change k,
 // and once more lets it go through; each run followed by the checks. Stops at the first run whose
 // checks fail. Returns n.
@@ -39,7 +44,8 @@ int crash_at_every_change(const CrashScenario& scenario);
 
 // The same, with a power loss at each stop and after the whole run: the checks run on the files
 // of `folders` as the durable state alone left them, then as each of `seeds` random states beyond
-// it (seeds 1 .. seeds) left them. Returns n.
+// it (seeds 1 .. seeds) left them; the environment variable POWER_LOSS_SEEDS, when set, gives the
+// number of seeds instead (scripts/crash_loops.sh runs long loops that way). Returns n.
 int power_loss_at_every_change(const CrashScenario& scenario,
                                const std::vector<std::string>& folders, int seeds);
 

@@ -25,10 +25,11 @@ struct Inode {
   std::vector<Change> pending;  // what was done to it since, in order
 };
 
-// A name that came or went since the folder's last sync.
+// A name that came, went or moved since the folder's last sync.
 struct NameChange {
   std::string name;
-  int inode = -1;  // -1: the name was removed
+  int inode = -1;    // -1: the name was removed
+  std::string from;  // a rename: the old name, gone in the same step
 };
 
 struct Folder {
@@ -122,6 +123,7 @@ FolderImage PowerLossFileSystem::after_power_loss(uint32_t seed) const {
     std::map<std::string, int> names = folder.durable;
     for (const NameChange& change : folder.pending) {
       if (!landed()) continue;
+      if (!change.from.empty()) names.erase(change.from);
       if (change.inode < 0) {
         names.erase(change.name);
       } else {
@@ -157,7 +159,7 @@ int PowerLossFileSystem::open(const std::string& folder, const std::string& name
   } else {
     inode = model_->new_inode({});
     place.live[name] = inode;
-    place.pending.push_back({name, inode});
+    place.pending.push_back({name, inode, {}});
   }
   model_->handles[*handle] = inode;
   return 0;
@@ -199,7 +201,34 @@ int PowerLossFileSystem::remove(const std::string& folder, const std::string& na
   if (status != 0) return status;
   auto tracked = model_->folders.find(folder);
   if (tracked != model_->folders.end() && tracked->second.live.erase(name) > 0) {
-    tracked->second.pending.push_back({name, -1});
+    tracked->second.pending.push_back({name, -1, {}});
+  }
+  return 0;
+}
+
+int PowerLossFileSystem::rename(const std::string& folder, const std::string& from,
+                                const std::string& to) {
+  const int status = inner_.rename(folder, from, to);
+  if (status != 0) return status;
+  auto tracked = model_->folders.find(folder);
+  if (tracked == model_->folders.end()) return 0;
+  Folder& place = tracked->second;
+  auto moved = place.live.find(from);
+  if (moved == place.live.end() || from == to) return 0;
+  const int inode = moved->second;
+  place.live.erase(moved);
+  place.live[to] = inode;
+  place.pending.push_back({to, inode, from});
+  return 0;
+}
+
+int PowerLossFileSystem::sync_folder(const std::string& folder) {
+  const int status = inner_.sync_folder(folder);
+  if (status != 0) return status;
+  auto tracked = model_->folders.find(folder);
+  if (tracked != model_->folders.end()) {
+    tracked->second.durable = tracked->second.live;
+    tracked->second.pending.clear();
   }
   return 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A FileSystem for tests that knows, beside the files as they are, what a power loss would leave
 // of them: the durable state. A write or a change of length reaches the durable state when its
-// file is synced; a new name, or the removal of one, when its folder is synced (never, where the
-// interface cannot sync a folder). Everything in the tracked folders at construction is durable.
+// file is synced; a new name, a rename or a removal when its folder is synced (sync_folder).
+// Everything in the tracked folders at construction is durable.
 //
 // After a run (stopped or not) the test asks for the files as a power loss would leave them: only
 // the durable state, or, for a seed, the durable state with a random subset of the changes that
@@ -61,6 +61,8 @@ class PowerLossFileSystem : public files::FileSystem {
   }
   int unlock(int handle) override { return inner_.unlock(handle); }
   int set_size(int handle, uint64_t size) override;
+  int rename(const std::string& folder, const std::string& from, const std::string& to) override;
+  int sync_folder(const std::string& folder) override;
 
  private:
   struct Model;

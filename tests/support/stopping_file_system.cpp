@@ -101,4 +101,15 @@ int StoppingFileSystem::set_size(int handle, uint64_t size) {
   return inner_.set_size(handle, size);
 }
 
+int StoppingFileSystem::rename(const std::string& folder, const std::string& from,
+                               const std::string& to) {
+  change();
+  return inner_.rename(folder, from, to);
+}
+
+int StoppingFileSystem::sync_folder(const std::string& folder) {
+  change();
+  return inner_.sync_folder(folder);
+}
+
 }  // namespace testing_support

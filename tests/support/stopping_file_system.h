@@ -4,9 +4,10 @@
 // nothing of the program runs any more (no close writes its last unit, no handler runs).
 //
 // A change is a call that can alter the files or make them durable: an open that may create or
-// empty a file (kReadWrite, kCreateEmpty), write, set_size, sync and remove. Reads, sizes,
-// listings, locks and closes do not count: a stop before one of them leaves the same files as a
-// stop before the next change, so stopping before every change covers every point of a run.
+// empty a file (kReadWrite, kCreateEmpty), write, set_size, sync, remove, rename and sync_folder.
+// Reads, sizes, listings, locks and closes do not count: a stop before one of them leaves the same
+// files as a stop before the next change, so stopping before every change covers every point of a
+// run.
 
 #include <string>
 #include <unordered_set>
@@ -50,6 +51,8 @@ class StoppingFileSystem : public files::FileSystem {
   int lock(int handle, files::LockKind kind, files::LockWait wait) override;
   int unlock(int handle) override;
   int set_size(int handle, uint64_t size) override;
+  int rename(const std::string& folder, const std::string& from, const std::string& to) override;
+  int sync_folder(const std::string& folder) override;
 
  private:
   // Every call passes here first: after the stop nothing of the program may run on.
