@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "tests/support/file_system_wrapper.h"
 #include "tests/support/power_loss_file_system.h"
 #include "tests/support/stopping_file_system.h"
 
@@ -11,46 +12,11 @@ namespace testing_support {
 
 namespace {
 
-class UnsyncedFileSystem : public files::FileSystem {
+class UnsyncedFileSystem : public FileSystemWrapper {
  public:
-  int open(const std::string& folder, const std::string& name, files::OpenHow how,
-           int* handle) override {
-    return real().open(folder, name, how, handle);
-  }
-  int read(int handle, uint64_t offset, size_t count, std::string* out) override {
-    return real().read(handle, offset, count, out);
-  }
-  int write(int handle, uint64_t offset, std::string_view data) override {
-    return real().write(handle, offset, data);
-  }
-  int size(int handle, uint64_t* size) override { return real().size(handle, size); }
+  UnsyncedFileSystem() : FileSystemWrapper(files::real_file_system()) {}
   int sync(int) override { return 0; }
-  int close(int handle) override { return real().close(handle); }
-  int list(const std::string& folder, std::vector<std::string>* names) override {
-    return real().list(folder, names);
-  }
-  int kind(const std::string& path, files::FileKind* kind) override {
-    return real().kind(path, kind);
-  }
-  int entry_kind(const std::string& folder, const std::string& name,
-                 files::FileKind* kind) override {
-    return real().entry_kind(folder, name, kind);
-  }
-  int remove(const std::string& folder, const std::string& name) override {
-    return real().remove(folder, name);
-  }
-  int lock(int handle, files::LockKind kind, files::LockWait wait) override {
-    return real().lock(handle, kind, wait);
-  }
-  int unlock(int handle) override { return real().unlock(handle); }
-  int set_size(int handle, uint64_t size) override { return real().set_size(handle, size); }
-  int rename(const std::string& folder, const std::string& from, const std::string& to) override {
-    return real().rename(folder, from, to);
-  }
   int sync_folder(const std::string&) override { return 0; }
-
- private:
-  static files::FileSystem& real() { return files::real_file_system(); }
 };
 
 // Runs the work to its end or its stop; either way the process is over afterwards.

@@ -76,7 +76,7 @@ struct PowerLossFileSystem::Model {
 
 PowerLossFileSystem::PowerLossFileSystem(files::FileSystem& inner,
                                          const std::vector<std::string>& folders)
-    : inner_(inner), model_(std::make_unique<Model>()) {
+    : FileSystemWrapper(inner), model_(std::make_unique<Model>()) {
   for (const std::string& path : folders) {
     Folder& folder = model_->folders[path];
     std::error_code error;

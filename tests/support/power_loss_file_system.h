@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "tests/support/file_system_wrapper.h"
 
 namespace testing_support {
 
 // Folder -> file name -> bytes: the files of the tracked folders after a power loss.
 using FolderImage = std::map<std::string, std::map<std::string, std::string>>;
 
-class PowerLossFileSystem : public files::FileSystem {
+class PowerLossFileSystem : public FileSystemWrapper {
  public:
   // Tracks the files directly in `folders` (others pass through untracked) from their state now,
   // all of it durable.
@@ -38,35 +39,16 @@ class PowerLossFileSystem : public files::FileSystem {
 
   int open(const std::string& folder, const std::string& name, files::OpenHow how,
            int* handle) override;
-  int read(int handle, uint64_t offset, size_t count, std::string* out) override {
-    return inner_.read(handle, offset, count, out);
-  }
   int write(int handle, uint64_t offset, std::string_view data) override;
-  int size(int handle, uint64_t* size) override { return inner_.size(handle, size); }
   int sync(int handle) override;
   int close(int handle) override;
-  int list(const std::string& folder, std::vector<std::string>* names) override {
-    return inner_.list(folder, names);
-  }
-  int kind(const std::string& path, files::FileKind* kind) override {
-    return inner_.kind(path, kind);
-  }
-  int entry_kind(const std::string& folder, const std::string& name,
-                 files::FileKind* kind) override {
-    return inner_.entry_kind(folder, name, kind);
-  }
   int remove(const std::string& folder, const std::string& name) override;
-  int lock(int handle, files::LockKind kind, files::LockWait wait) override {
-    return inner_.lock(handle, kind, wait);
-  }
-  int unlock(int handle) override { return inner_.unlock(handle); }
   int set_size(int handle, uint64_t size) override;
   int rename(const std::string& folder, const std::string& from, const std::string& to) override;
   int sync_folder(const std::string& folder) override;
 
  private:
   struct Model;
-  files::FileSystem& inner_;
   std::unique_ptr<Model> model_;
   uint64_t sector_bytes_ = 512;
 };

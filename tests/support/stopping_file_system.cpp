@@ -86,6 +86,12 @@ int StoppingFileSystem::remove(const std::string& folder, const std::string& nam
   return inner_.remove(folder, name);
 }
 
+int StoppingFileSystem::identity(const std::string& folder, const std::string& name,
+                                 files::FileIdentity* identity) {
+  refuse_after_stop();
+  return inner_.identity(folder, name, identity);
+}
+
 int StoppingFileSystem::lock(int handle, files::LockKind kind, files::LockWait wait) {
   refuse_after_stop();
   return inner_.lock(handle, kind, wait);

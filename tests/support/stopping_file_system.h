@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "tests/support/file_system_wrapper.h"
 
 namespace testing_support {
 
@@ -22,9 +23,9 @@ namespace testing_support {
 // process. The program runner turns it into a killed run.
 struct ProcessKilled {};
 
-class StoppingFileSystem : public files::FileSystem {
+class StoppingFileSystem : public FileSystemWrapper {
  public:
-  explicit StoppingFileSystem(files::FileSystem& inner) : inner_(inner) {}
+  explicit StoppingFileSystem(files::FileSystem& inner) : FileSystemWrapper(inner) {}
 
   // Change `k` from now (k >= 1) stops the program; 0 plans no stop.
   void stop_at(int k);
@@ -48,6 +49,8 @@ class StoppingFileSystem : public files::FileSystem {
   int entry_kind(const std::string& folder, const std::string& name,
                  files::FileKind* kind) override;
   int remove(const std::string& folder, const std::string& name) override;
+  int identity(const std::string& folder, const std::string& name,
+               files::FileIdentity* identity) override;
   int lock(int handle, files::LockKind kind, files::LockWait wait) override;
   int unlock(int handle) override;
   int set_size(int handle, uint64_t size) override;
@@ -60,7 +63,6 @@ class StoppingFileSystem : public files::FileSystem {
   // Counts a change; at the planned one, stops the program.
   void change();
 
-  files::FileSystem& inner_;
   int changes_ = 0;
   int stop_at_ = 0;  // the change that stops the program (counted from construction); 0: none
   bool stopped_ = false;
