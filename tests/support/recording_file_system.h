@@ -1,8 +1,10 @@
 #pragma once
 // A FileSystem for tests and benchmarks that passes every call to another one and records what
-// reached the files: each read, write, cut and sync with the path of its file, in order.
+// reached the files: each read, write, cut and sync with the path of its file, in order. A hook may
+// run after each write that reached its file (to look at the files at that moment).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,6 +27,7 @@ class RecordingFileSystem : public FileSystemWrapper {
     uint64_t bytes = 0;   // reads: bytes delivered; writes: bytes written
   };
   std::vector<Event> events;
+  std::function<void()> after_write;  // when set, runs after every write that reached its file
 
   // The offsets of the reads of the file whose path ends in `suffix`, in order.
   std::vector<uint64_t> read_offsets(std::string_view suffix) const {
@@ -71,7 +74,10 @@ class RecordingFileSystem : public FileSystemWrapper {
   }
   int write(int handle, uint64_t offset, std::string_view data) override {
     const int status = inner_.write(handle, offset, data);
-    if (status == 0) events.push_back({Kind::kWrite, paths_[handle], offset, data.size()});
+    if (status == 0) {
+      events.push_back({Kind::kWrite, paths_[handle], offset, data.size()});
+      if (after_write) after_write();
+    }
     return status;
   }
   int size(int handle, uint64_t* size) override { return inner_.size(handle, size); }
