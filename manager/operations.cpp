@@ -42,21 +42,6 @@ bool missing_or_left_by_create(files::Runtime& rt, const files::FilePlace& place
          blanks.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// A kill between an import's data records and its index entry on the old end marker leaves new
-// records where the data end marker stood: behind the index end marker, named by no entry, never
-// part of the database. An import writes its own records over them.
-bool consistent_but_for_an_interrupted_append(const LoadedDatabase& db) {
-  const int end = db.consistency.end_position;
-  const int length = db.fields.data_length;
-  if (!db.index_place.exists || end == 0 || db.data.size() < offset_of(end + 1, length)) {
-    return false;
-  }
-  std::string data = db.data;
-  data.replace(offset_of(end, length), static_cast<size_t>(length),
-               database::data_end_marker(length));
-  return database::check_consistency(db.fields, db.index, data).consistent;
-}
-
 }  // namespace
 
 LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name) {
@@ -176,7 +161,12 @@ std::string export_database(files::Runtime& rt, const DatabaseName& name) {
 ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
                              std::string_view csv_text) {
   const LoadedDatabase db = load_database(rt, name);
-  if (!consistent_but_for_an_interrupted_append(db)) require_consistent(db);
+  // A stopped append (an import, a record added in VESPRANO) leaves new data records where the
+  // data end marker stood; this import writes its own over them.
+  if (!db.index_place.exists ||
+      !database::consistent_but_for_an_unfinished_append(db.fields, db.index, db.data)) {
+    require_consistent(db);
+  }
   ImportResult result;
   const ImportPlan plan =
       files::run_step(rt, step::kPlanImport, [&] { return plan_import(db.fields, csv_text); });

@@ -24,19 +24,20 @@ using Records = std::vector<std::vector<std::string>>;
 
 const handoff::SharedVariables kHandedMail{"MAIL", 1};
 
+// A record's values as the data file holds them: each filled to its field's width.
+std::vector<std::string> fitted(const std::vector<std::string>& values) {
+  const database::FieldList fields = people_header();
+  std::vector<std::string> result;
+  for (int i = 0; i < fields.count; ++i) {
+    result.push_back(database::fit_to_width(values[size_t(i)], fields.widths[size_t(i)]));
+  }
+  return result;
+}
+
 // The three records of write_mail(), as the data file holds them.
 Records mail_records() {
-  const database::FieldList fields = people_header();
-  Records records;
-  for (const auto& values : std::vector<std::vector<std::string>>{
-           {"SMITH", "LONDON", "12345"}, {"JONES", "PARIS", "75001"}, {"BROWN", "ROME", "00100"}}) {
-    std::vector<std::string> fitted;
-    for (int i = 0; i < fields.count; ++i) {
-      fitted.push_back(database::fit_to_width(values[size_t(i)], fields.widths[size_t(i)]));
-    }
-    records.push_back(fitted);
-  }
-  return records;
+  return {fitted({"SMITH", "LONDON", "12345"}), fitted({"JONES", "PARIS", "75001"}),
+          fitted({"BROWN", "ROME", "00100"})};
 }
 
 // The records as one line each of their values, for failure messages.
@@ -62,8 +63,12 @@ class CrashTest : public EntryTest {
   void expect_mail_loads_as_one_of(const std::vector<Records>& acceptable) {
     const std::string index = read_file(path_b("MAIL.INX"));
     const std::string data = read_file(path_b("MAIL.DTA"));
+    // A stop in the middle of a save may leave the new data record where the data end marker
+    // stood; the next save puts that right.
     const database::Consistency check = database::check_consistency(people_header(), index, data);
-    ASSERT_TRUE(check.consistent) << check.problems[0];
+    ASSERT_TRUE(check.consistent ||
+                database::consistent_but_for_an_unfinished_append(people_header(), index, data))
+        << check.problems[0];
     const Records records = database::records_in_index_order(people_header(), index, data);
     EXPECT_NE(std::find(acceptable.begin(), acceptable.end(), records), acceptable.end())
         << describe(records);
@@ -73,27 +78,21 @@ class CrashTest : public EntryTest {
     EXPECT_EQ(run.program->end_position, float(records.size() + 1));
   }
 
-  // The next save after the stop: start-up, then leaving add mode; the files are consistent and
-  // hold what they held.
+  // The next save after the stop: an add-mode session of one record. The files are consistent
+  // and hold what they held, and the new record behind it.
   void expect_next_save_consistent() {
     const std::string index = read_file(path_b("MAIL.INX"));
     const std::string data = read_file(path_b("MAIL.DTA"));
-    const Records before = database::records_in_index_order(people_header(), index, data);
-    ScriptedTerminal terminal;
-    entry::Vesprano v;
-    console::start_console(v.rt.console, terminal);
-    v.rt.files.fs = &unsynced_file_system();
-    v.rt.files.drives = drives_;
-    v.shared = kHandedMail;
-    entry::start_up(v);
-    entry::write_end_markers(v);
-    files::close_all(v.rt.files);
+    Records expected = database::records_in_index_order(people_header(), index, data);
+    run_vesprano(drives_, unsynced_file_system(), kHandedMail,
+                 console::keys({"F1", "NEXT", "Esc", "Y", "F10", "y"}));
+    expected.push_back(fitted({"NEXT", "", ""}));
     const std::string index_after = read_file(path_b("MAIL.INX"));
     const std::string data_after = read_file(path_b("MAIL.DTA"));
     const database::Consistency check =
         database::check_consistency(people_header(), index_after, data_after);
-    EXPECT_TRUE(check.consistent);
-    EXPECT_EQ(database::records_in_index_order(people_header(), index_after, data_after), before);
+    EXPECT_TRUE(check.consistent) << (check.problems.empty() ? "" : check.problems[0]);
+    EXPECT_EQ(database::records_in_index_order(people_header(), index_after, data_after), expected);
   }
 
   // A write path over MAIL: `work` runs it over the file system the loop gives and notes in the
@@ -203,6 +202,132 @@ TEST_F(CrashTest, StartUpChangesNothingButTheIndexItsOpenCreates) {
     };
     // The opens of the index and the data file, which may create them.
     EXPECT_EQ(crash_at_every_change(scenario), 2);
+  }
+}
+
+// A whole VESPRANO session over MAIL: `script` from the menu on. A save is confirmed to the
+// user when the program waits for the key after its "Y" (the next empty form, or the selection
+// back): `saves[i]` names that "Y" (its place in `script`) and the records MAIL holds from then
+// on; until the next save is confirmed it may also hold the next save's records.
+// Keys typed as console::keys types each text.
+std::vector<console::Key> keys_of(const std::vector<std::string>& texts) {
+  std::vector<console::Key> result;
+  for (const std::string& text : texts) {
+    const std::vector<console::Key> typed = console::keys({text});
+    result.insert(result.end(), typed.begin(), typed.end());
+  }
+  return result;
+}
+
+struct Session {
+  std::vector<std::string> script;
+  std::vector<std::pair<size_t, Records>> saves;
+  std::string shown_at_confirmation;  // how row 1 of the screen begins at each confirmation
+
+  // The keys taken when the program waits after the save `i`.
+  int keys_at_confirmation(size_t i) const {
+    const std::vector<std::string> done(script.begin(),
+                                        script.begin() + std::ptrdiff_t(saves[i].first) + 1);
+    return int(keys_of(done).size());
+  }
+};
+
+class SessionCrashTest : public CrashTest {
+ protected:
+  // The loop over `session`, with `faults` set on a fault-injecting file system over the loop's
+  // once start-up has run (keys taken: 1).
+  CrashScenario session_scenario(const Session& session,
+                                 std::function<void(files::FaultyFileSystem&)> faults = {}) {
+    return mail_scenario([this, &session, faults](files::FileSystem& fs, Journal& journal) {
+      files::FaultyFileSystem faulty(fs);
+      std::vector<Records> ahead;  // what each save leaves, in order
+      for (const auto& save : session.saves) ahead.push_back(save.second);
+      journal.acceptable = {mail_records()};
+      if (!ahead.empty()) journal.acceptable.push_back(ahead[0]);
+      size_t confirmed = 0;
+      run_vesprano(drives_, faulty, kHandedMail, keys_of(session.script),
+                   [&](ScriptedTerminal& terminal) {
+                     terminal.keep_screens = true;
+                     terminal.on_wait = [&, this](int taken) {
+                       if (taken == 1 && faults) faults(faulty);
+                       if (confirmed >= session.saves.size() ||
+                           taken != session.keys_at_confirmation(confirmed)) {
+                         return;
+                       }
+                       // The user sees the save done: from now on only its records, or the next
+                       // save's.
+                       const console::Screen& shown = terminal.screens_at_wait.back();
+                       EXPECT_EQ(trimmed_row(shown, 1).rfind(session.shown_at_confirmation, 0), 0u)
+                           << screen_dump(shown);
+                       journal.acceptable = {ahead[confirmed]};
+                       ++confirmed;
+                       if (confirmed < ahead.size()) journal.acceptable.push_back(ahead[confirmed]);
+                     };
+                   });
+    });
+  }
+};
+
+Records with(Records records, const std::vector<std::vector<std::string>>& added) {
+  for (const auto& values : added) records.push_back(fitted(values));
+  return records;
+}
+
+TEST_F(SessionCrashTest, AddModeSessionOfThreeRecordsAndLeavingIt) {
+  const Records one = with(mail_records(), {{"ADAMS", "OSLO", "1"}});
+  const Records two = with(one, {{"BAKER", "", ""}});
+  const Records three = with(two, {{"CLARK", "BERN", "3"}});
+  const Session session{
+      {"F1", "ADAMS", "Enter", "OSLO", "Enter", "1", "Enter", "Y", "BAKER", "Esc",
+       "Y",  "CLARK", "Enter", "BERN", "Enter", "3", "Enter", "Y", "F10",   "y"},
+      {{7, one}, {10, two}, {17, three}},
+      std::string(24, ' ') + "VESPRANO ADDING RECORD #",
+  };
+  // Each record: its data record, both end markers ahead, a sync of both files, the index entry
+  // on the old end marker, a sync of both again; leaving: both end markers again, synced.
+  const CrashScenario scenario = session_scenario(session);
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 3 * 8);
+  EXPECT_EQ(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4), changes);
+}
+
+TEST_F(SessionCrashTest, ModifyingARecord) {
+  Records changed = mail_records();
+  changed[1] = fitted({"CHANGED", "PARIS", "75001"});
+  const Session session{
+      {"F2", "#", "2", "Enter", "CHANGED", "Esc", "Y", "Enter"},
+      {{6, changed}},
+      std::string(24, ' ') + "VESPRANO MODIFYING RECORD # 2",
+  };
+  const CrashScenario scenario = session_scenario(session);
+  EXPECT_GE(crash_at_every_change(scenario), 4);
+  EXPECT_GE(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4), 4);
+}
+
+TEST_F(SessionCrashTest, FullDiskRecoveryInAddMode) {
+  // The disk is full for the new record; the recovery closes the database off at the record's
+  // position and the next empty form follows; then add mode is left.
+  const Session session{
+      {"F1", "NEW", "Esc", "Y", "F10", "y"},
+      {{3, mail_records()}},
+      std::string(24, ' ') + "VESPRANO ADDING RECORD # 4",
+  };
+  const struct {
+    const char* what;
+    std::function<void(files::FaultyFileSystem&)> faults;
+  } cases[] = {
+      {"no file can grow",
+       [](files::FaultyFileSystem& f) { f.fail_growth(files::Fault::kDiskFull); }},
+      {"the end markers ahead find no room",
+       [](files::FaultyFileSystem& f) {
+         f.fail(files::FsOperation::kWrite, 2, files::Fault::kDiskFull);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CrashScenario scenario = session_scenario(session, c.faults);
+    EXPECT_GE(crash_at_every_change(scenario), 4);
+    EXPECT_GE(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4), 4);
   }
 }
 
