@@ -204,10 +204,12 @@ ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
                    step::kAppendData);
     write_in_place(rt, db.index_place, offset_of(end, entry_length),
                    database::index_end_marker(entry_length), step::kAppendIndexEndMarker);
-    if (!later_entries.empty()) {
-      write_in_place(rt, db.index_place, offset_of(position + 1, entry_length), later_entries,
-                     step::kAppendEntries);
-    }
+    // The entries go in with "\" in place of the first one's first character, which every
+    // reader still takes for the old end marker; the last write changes that one character only,
+    // so a power loss in the middle of it cannot leave half an entry.
+    write_in_place(rt, db.index_place, offset_of(position, entry_length),
+                   database::kEndMarkerChar + first_entry.substr(1) + later_entries,
+                   step::kAppendEntries);
     entry_on_old_marker = true;
     write_in_place(rt, db.index_place, offset_of(position, entry_length), first_entry,
                    step::kAppendFirstEntry);

@@ -101,8 +101,8 @@ class CrashTest : public EntryTest {
     return CrashScenario{
         .prepare =
             [this] {
-              write_mail();
-              journal_ = Journal{{mail_records()}};
+              write_database("MAIL", people_header(), starting_);
+              journal_ = Journal{{starting_records()}};
             },
         .run = [this, work](files::FileSystem& fs) { work(fs, journal_); },
         .check =
@@ -122,7 +122,16 @@ class CrashTest : public EntryTest {
     entry::start_up(v);
   }
 
+  // MAIL's records before each run, and as the data file holds them.
+  Records starting_records() const {
+    Records records;
+    for (const auto& values : starting_) records.push_back(fitted(values));
+    return records;
+  }
+
   Journal journal_;
+  std::vector<std::vector<std::string>> starting_ = {
+      {"SMITH", "LONDON", "12345"}, {"JONES", "PARIS", "75001"}, {"BROWN", "ROME", "00100"}};
 };
 
 // Leaving add mode at once: the end markers written again where they stand.
@@ -242,7 +251,7 @@ class SessionCrashTest : public CrashTest {
       files::FaultyFileSystem faulty(fs);
       std::vector<Records> ahead;  // what each save leaves, in order
       for (const auto& save : session.saves) ahead.push_back(save.second);
-      journal.acceptable = {mail_records()};
+      journal.acceptable = {starting_records()};
       if (!ahead.empty()) journal.acceptable.push_back(ahead[0]);
       size_t confirmed = 0;
       run_vesprano(drives_, faulty, kHandedMail, keys_of(session.script),
@@ -329,6 +338,21 @@ TEST_F(SessionCrashTest, FullDiskRecoveryInAddMode) {
     EXPECT_GE(crash_at_every_change(scenario), 4);
     EXPECT_GE(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4), 4);
   }
+}
+
+TEST_F(SessionCrashTest, ARecordWhoseIndexEntryLiesAcrossTwoSectors) {
+  // Behind 51 records the new index entry takes bytes 510 to 519, across the end of the first
+  // sector: a power loss may land one part of it without the other.
+  starting_.clear();
+  for (int k = 1; k <= 51; ++k) starting_.push_back({"P" + std::to_string(k), "TOWN", "1"});
+  const Records added = with(starting_records(), {{"ADAMS", "OSLO", "1"}});
+  const Session session{
+      {"F1", "ADAMS", "Enter", "OSLO", "Enter", "1", "Enter", "Y", "F10", "y"},
+      {{7, added}},
+      std::string(24, ' ') + "VESPRANO ADDING RECORD # 53",
+  };
+  const CrashScenario scenario = session_scenario(session);
+  EXPECT_GE(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 16), 8);
 }
 
 }  // namespace

@@ -110,45 +110,64 @@ TEST_F(ManagerCrashTest, SortAndIndexLeaveTheOldIndexOrTheNewWhereverTheyStop) {
 
 TEST_F(ManagerCrashTest, AnImportAddsAllItsRecordsOrNoneWhereverItStops) {
   const std::string csv = "NAME,CITY,ZIP#\nADAMS,ROME,10\nBAKER,OSLO,11\nCLARK,BERN,12\n";
-  write_database("MAIL", mail_header(), kPeople, kShown);
-  const Records before = records_of("MAIL", mail_header());
-  Records after = before;
-  for (const auto& added :
-       Records{{"ADAMS", "ROME", "10"}, {"BAKER", "OSLO", "11"}, {"CLARK", "BERN", "12"}}) {
-    after.push_back(added);
+  // Behind 51 records the entry on the old end marker takes bytes 510 to 519 of the index,
+  // across the end of the first sector: a power loss may land one part of it without the other.
+  Records fifty_one;
+  for (int k = 1; k <= 51; ++k) fifty_one.push_back({"P" + std::to_string(k), "TOWN", "1"});
+  const struct {
+    const char* what;
+    Records records;
+    std::vector<int> shown;
+  } databases[] = {{"nine people", kPeople, kShown}, {"51 records", fifty_one, {}}};
+  for (const auto& database : databases) {
+    SCOPED_TRACE(database.what);
+    write_database("MAIL", mail_header(), database.records, database.shown);
+    const Records before = records_of("MAIL", mail_header());
+    Records after = before;
+    for (const auto& added :
+         Records{{"ADAMS", "ROME", "10"}, {"BAKER", "OSLO", "11"}, {"CLARK", "BERN", "12"}}) {
+      after.push_back(added);
+    }
+    bool confirmed = false;
+    const CrashScenario scenario{
+        .prepare =
+            [&] {
+              write_database("MAIL", mail_header(), database.records, database.shown);
+              confirmed = false;
+            },
+        .run =
+            [&](files::FileSystem& fs) {
+              confirmed = finished(fs, {"import", "MAIL", "-"}, csv);
+            },
+        .check =
+            [&](const CrashPoint&) {
+              // Every reader finds the records; a stop before the entry on the old end marker
+              // leaves new data records where the data end marker stood, which only the next
+              // import puts right.
+              ASSERT_TRUE(vesprano_opens("MAIL"));
+              const std::string index = drives_.read_file('B', "MAIL.INX");
+              const std::string data = drives_.read_file('B', "MAIL.DTA");
+              const database::Consistency check =
+                  database::check_consistency(mail_header(), index, data);
+              ASSERT_TRUE(check.consistent || database::consistent_but_for_an_unfinished_append(
+                                                  mail_header(), index, data))
+                  << check.problems[0];
+              const Records now = records_of("MAIL", mail_header());
+              if (confirmed) {
+                EXPECT_EQ(now, after);
+              } else {
+                EXPECT_TRUE(now == before || now == after) << now.size() << " records";
+              }
+              // The next import goes behind whatever the stop left.
+              ASSERT_TRUE(finished(unsynced_file_system(), {"import", "MAIL", "-"}, csv));
+              EXPECT_EQ(records_of("MAIL", mail_header()).size(), now.size() + 3);
+              expect_sound("MAIL");
+            },
+    };
+    // Four writes in place, each opened, written and synced.
+    EXPECT_EQ(crash_at_every_change(scenario), 12);
+    EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 16), 12);
   }
-  bool confirmed = false;
-  const CrashScenario scenario{
-      .prepare =
-          [&] {
-            write_database("MAIL", mail_header(), kPeople, kShown);
-            confirmed = false;
-          },
-      .run =
-          [&](files::FileSystem& fs) {
-            confirmed = finished(fs, {"import", "MAIL", "-"}, csv);
-          },
-      .check =
-          [&](const CrashPoint&) {
-            const Records now = records_of("MAIL", mail_header());
-            if (confirmed) {
-              EXPECT_EQ(now, after);
-            } else {
-              EXPECT_TRUE(now == before || now == after) << now.size() << " records";
-            }
-            // Every reader finds the records; a stop before the entry on the old end marker
-            // leaves new data records where the data end marker stood, which only the next
-            // import puts right.
-            EXPECT_TRUE(vesprano_opens("MAIL"));
-            // The next import goes behind whatever the stop left.
-            ASSERT_TRUE(finished(unsynced_file_system(), {"import", "MAIL", "-"}, csv));
-            EXPECT_EQ(records_of("MAIL", mail_header()).size(), now.size() + 3);
-            expect_sound("MAIL");
-          },
-  };
-  // Four writes in place, each opened, written and synced.
-  EXPECT_EQ(crash_at_every_change(scenario), 12);
-  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), 12);
 }
 
 TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
