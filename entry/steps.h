@@ -18,6 +18,7 @@ constexpr int kTestHeaderOpen = 120;
 constexpr int kPlaceNamePrompt = 130;
 
 // Header loading and file opening.
+constexpr int kLockDatabase = 195;  // before the header is read
 constexpr int kOpenHeader = 200;
 constexpr int kHeaderAtEnd = 205;
 constexpr int kReadFieldName = 210;

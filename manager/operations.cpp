@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/failure.h"
+#include "files/errors.h"
 #include "manager/cp437_text.h"
 #include "manager/csv_transfer.h"
 #include "manager/steps.h"
@@ -60,7 +62,7 @@ LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name) {
 }
 
 void create_database(files::Runtime& rt, const DatabaseName& name,
-                     const std::vector<NewField>& fields) {
+                     const std::vector<NewField>& fields, files::LockWait wait) {
   const std::vector<std::string> problems = field_list_problems(fields);
   if (!problems.empty()) {
     std::string message;
@@ -82,11 +84,43 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
     widths.push_back(field.width);
   }
   const database::FieldList list = database::make_field_list(std::move(names), std::move(widths));
+  // The data file is made empty and locked first, so that no other program opens the database
+  // while it is made; then the data file gets its end marker in place, under the lock. Whoever
+  // made a file of it in the meantime has it: refused, and the file is left to them.
+  DatabaseLock lock;
+  files::run_step(rt, step::kWriteNewData, [&] {
+    int handle = -1;
+    if (const int status = rt.files.fs->open(data_place.folder, data_place.name,
+                                             files::OpenHow::kReadWrite, &handle);
+        status != 0) {
+      console::raise_error(files::open_error_for_errno(status, true));
+    }
+    rt.files.fs->close(handle);
+  });
+  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
+  const uint64_t length = files::run_step(rt, step::kWriteNewData, [&] {
+    uint64_t size = 0;
+    if (const int status = rt.files.fs->size(lock.handle, &size); status != 0) {
+      console::raise_error(files::disk_error_for_errno(status));
+    }
+    return size;
+  });
+  if (length != 0 || database_file(rt, name, "HDR").exists ||
+      database_file(rt, name, "INX").exists) {
+    throw Refusal{name.text() + " already exists"};
+  }
   // The header comes last: a database is listed only once its other files are there.
-  std::vector<const files::FilePlace*> written;
+  std::vector<const files::FilePlace*> written{&data_place};
   try {
-    write_file_durably(rt, data_place, database::data_end_marker(list.data_length));
-    written.push_back(&data_place);
+    files::run_step(rt, step::kWriteNewData, [&] {
+      const std::string marker = database::data_end_marker(list.data_length);
+      if (const int status = rt.files.fs->write(lock.handle, 0, marker); status != 0) {
+        console::raise_error(files::disk_error_for_errno(status));
+      }
+      if (const int status = rt.files.fs->sync(lock.handle); status != 0) {
+        console::raise_error(files::disk_error_for_errno(status));
+      }
+    });
     write_file_durably(rt, index_place, database::index_end_marker(list.index_length));
     written.push_back(&index_place);
     write_file_durably(rt, header_place, database::header_file_text(list));
@@ -97,7 +131,10 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
   }
 }
 
-int index_database(files::Runtime& rt, const DatabaseName& name, const Progress& progress) {
+int index_database(files::Runtime& rt, const DatabaseName& name, const Progress& progress,
+                   files::LockWait wait) {
+  DatabaseLock lock;
+  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
   const database::FieldList fields = load_field_list(rt, name);
   const files::FilePlace data_place = database_file(rt, name, "DTA");
   if (!data_place.exists) throw Refusal{name.text() + " has no data file " + name.file("DTA")};
@@ -110,7 +147,9 @@ int index_database(files::Runtime& rt, const DatabaseName& name, const Progress&
 }
 
 void sort_database(files::Runtime& rt, const DatabaseName& name, std::string_view field_name,
-                   const Progress& progress) {
+                   const Progress& progress, files::LockWait wait) {
+  DatabaseLock lock;
+  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   const auto found = std::find(db.fields.names.begin(), db.fields.names.end(), field_name);
   if (found == db.fields.names.end()) {
@@ -125,9 +164,12 @@ void sort_database(files::Runtime& rt, const DatabaseName& name, std::string_vie
   write_file_durably(rt, db.index_place, sorted);
 }
 
-CheckResult check_database(files::Runtime& rt, const DatabaseName& name) {
+CheckResult check_database(files::Runtime& rt, const DatabaseName& name, files::LockWait wait) {
+  DatabaseLock lock;
+  lock_database(rt, name, files::LockKind::kShared, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   CheckResult result;
+  result.fields = db.fields.count;
   const int widest = widest_field(db.fields.count);
   for (int i = 0; i < db.fields.count; ++i) {
     if (db.fields.widths[i] > widest) {
@@ -145,7 +187,9 @@ CheckResult check_database(files::Runtime& rt, const DatabaseName& name) {
   return result;
 }
 
-std::string export_database(files::Runtime& rt, const DatabaseName& name) {
+std::string export_database(files::Runtime& rt, const DatabaseName& name, files::LockWait wait) {
+  DatabaseLock lock;
+  lock_database(rt, name, files::LockKind::kShared, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   require_consistent(db);
   return files::run_step(rt, step::kGatherRecords, [&] {
@@ -159,7 +203,9 @@ std::string export_database(files::Runtime& rt, const DatabaseName& name) {
 }
 
 ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
-                             std::string_view csv_text) {
+                             std::string_view csv_text, files::LockWait wait) {
+  DatabaseLock lock;
+  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   // A stopped append (an import, a record added in VESPRANO) leaves new data records where the
   // data end marker stood; this import writes its own over them.
@@ -225,6 +271,13 @@ ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
   }
   result.added = count;
   return result;
+}
+
+database::FieldList read_field_list(files::Runtime& rt, const DatabaseName& name,
+                                    files::LockWait wait) {
+  DatabaseLock lock;
+  lock_database(rt, name, files::LockKind::kShared, wait, &lock);
+  return load_field_list(rt, name);
 }
 
 }  // namespace manager

@@ -13,6 +13,7 @@ constexpr int kReadBackRow = 30;
 constexpr int kTestSourceOpen = 40;  // caught by the existence test's own handler
 constexpr int kBackAtMissingSource = 45;
 constexpr int kTestTargetOpen = 50;  // caught by the existence test's own handler
+constexpr int kLockTarget = 55;      // an existing data file of the new name locked
 
 // Header loading and opening the source.
 constexpr int kOpenHeader = 100;

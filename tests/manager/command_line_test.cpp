@@ -133,7 +133,10 @@ TEST_F(CreateTest, AMissingDriveIsReportedAsTheDiskNotBeingReady) {
 }
 
 TEST_F(CreateTest, AFailedWriteTakesAwayTheFilesWrittenBeforeIt) {
-  // The data file, the index, then the header: each written under a temporary name first.
+  // The data file in place under its lock, then the index and the header, each written under a
+  // temporary name first.
+  const int steps[] = {manager::step::kWriteNewData, manager::step::kWriteTemporary,
+                       manager::step::kWriteTemporary};
   for (int nth = 1; nth <= 3; ++nth) {
     files::FaultyFileSystem faulty(files::real_file_system());
     faulty.fail(files::FsOperation::kWrite, nth, files::Fault::kWriteProtect);
@@ -142,7 +145,7 @@ TEST_F(CreateTest, AFailedWriteTakesAwayTheFilesWrittenBeforeIt) {
     fs_ = &files::real_file_system();
     EXPECT_EQ(run.status, 1) << nth;
     EXPECT_EQ(run.err, "kalidor: create: NEW: Disk Write Protect in line " +
-                           std::to_string(manager::step::kWriteTemporary) + "\n")
+                           std::to_string(steps[nth - 1]) + "\n")
         << nth;
     EXPECT_EQ(drives_.list('B'), std::vector<std::string>{}) << nth;
   }
