@@ -33,12 +33,13 @@ size_t offset_of(int position, int length) {
   return static_cast<size_t>(position - 1) * static_cast<size_t>(length);
 }
 
-// Whether the file at `place` is missing or holds what create writes before the header, an end
-// marker alone: what a kill in the middle of a create leaves. It holds no record.
+// Whether the file at `place` is missing, empty or an end marker alone: what a create that was
+// stopped before it wrote the header leaves. It holds no record.
 bool missing_or_left_by_create(files::Runtime& rt, const files::FilePlace& place, bool data) {
   if (!place.exists) return true;
   const std::string bytes = read_whole_file(rt, place, data ? step::kReadData : step::kReadIndex);
-  if (bytes.empty() || bytes[0] != database::kEndMarkerChar) return false;
+  if (bytes.empty()) return true;
+  if (bytes[0] != database::kEndMarkerChar) return false;
   const std::string_view blanks = std::string_view(bytes).substr(1, bytes.size() - (data ? 2 : 1));
   return (!data || (bytes.size() >= 2 && bytes.back() == '\r')) &&
          blanks.find_first_not_of(' ') == std::string_view::npos;
@@ -105,8 +106,9 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
     }
     return size;
   });
-  if (length != 0 || database_file(rt, name, "HDR").exists ||
-      database_file(rt, name, "INX").exists) {
+  if (database_file(rt, name, "HDR").exists ||
+      (length != 0 && !missing_or_left_by_create(rt, database_file(rt, name, "DTA"), true)) ||
+      !missing_or_left_by_create(rt, database_file(rt, name, "INX"), false)) {
     throw Refusal{name.text() + " already exists"};
   }
   // The header comes last: a database is listed only once its other files are there.
@@ -116,6 +118,12 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
       const std::string marker = database::data_end_marker(list.data_length);
       if (const int status = rt.files.fs->write(lock.handle, 0, marker); status != 0) {
         console::raise_error(files::disk_error_for_errno(status));
+      }
+      // The end marker of a stopped create of other widths may be longer.
+      if (length > marker.size()) {
+        if (const int status = rt.files.fs->set_size(lock.handle, marker.size()); status != 0) {
+          console::raise_error(files::disk_error_for_errno(status));
+        }
       }
       if (const int status = rt.files.fs->sync(lock.handle); status != 0) {
         console::raise_error(files::disk_error_for_errno(status));

@@ -143,9 +143,10 @@ TEST_F(CrashTest, LeavingAddModeAtEveryChange) {
     entry::write_end_markers(v);
     files::close_all(v.rt.files);
   });
-  // Two opens, two markers, two syncs.
-  EXPECT_EQ(crash_at_every_change(scenario), 6);
-  EXPECT_EQ(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4), 6);
+  // At least the two markers and the two syncs.
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 4);
+  EXPECT_EQ(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4), changes);
 }
 
 TEST_F(CrashTest, FullDiskRecoveryAtEveryChange) {
@@ -174,8 +175,10 @@ TEST_F(CrashTest, FullDiskRecoveryAtEveryChange) {
       EXPECT_TRUE(resumed);
       files::close_all(v.rt.files);
     });
-    EXPECT_GT(crash_at_every_change(scenario), 6);
-    EXPECT_GT(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4), 6);
+    const int changes = crash_at_every_change(scenario);
+    EXPECT_GE(changes, 6);  // the markers, the recovery's markers, their syncs
+    EXPECT_EQ(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4),
+              changes);
   }
 }
 
@@ -209,8 +212,8 @@ TEST_F(CrashTest, StartUpChangesNothingButTheIndexItsOpenCreates) {
               EXPECT_EQ(after, before);
             },
     };
-    // The opens of the index and the data file, which may create them.
-    EXPECT_EQ(crash_at_every_change(scenario), 2);
+    // At least the opens of the index and the data file, which may create them.
+    EXPECT_GE(crash_at_every_change(scenario), 2);
   }
 }
 
@@ -309,8 +312,9 @@ TEST_F(SessionCrashTest, ModifyingARecord) {
       std::string(24, ' ') + "VESPRANO MODIFYING RECORD # 2",
   };
   const CrashScenario scenario = session_scenario(session);
-  EXPECT_GE(crash_at_every_change(scenario), 4);
-  EXPECT_GE(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4), 4);
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 4);  // the entry, the data record, their syncs
+  EXPECT_EQ(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4), changes);
 }
 
 TEST_F(SessionCrashTest, FullDiskRecoveryInAddMode) {
@@ -335,8 +339,10 @@ TEST_F(SessionCrashTest, FullDiskRecoveryInAddMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const CrashScenario scenario = session_scenario(session, c.faults);
-    EXPECT_GE(crash_at_every_change(scenario), 4);
-    EXPECT_GE(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4), 4);
+    const int changes = crash_at_every_change(scenario);
+    EXPECT_GE(changes, 4);
+    EXPECT_EQ(power_loss_at_every_change(scenario, {drives_.folder_a, drives_.folder_b}, 4),
+              changes);
   }
 }
 

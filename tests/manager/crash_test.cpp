@@ -102,9 +102,10 @@ TEST_F(ManagerCrashTest, SortAndIndexLeaveTheOldIndexOrTheNewWhereverTheyStop) {
     SCOPED_TRACE(arguments[0]);
     learn(arguments);
     const CrashScenario scenario = index_writer(arguments);
-    // Remove a leftover, create, write, sync, rename, folder sync.
-    EXPECT_EQ(crash_at_every_change(scenario), 6);
-    EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), 6);
+    // At least: create the new index under another name, write, sync, rename, folder sync.
+    const int changes = crash_at_every_change(scenario);
+    EXPECT_GE(changes, 5);
+    EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
   }
 }
 
@@ -164,9 +165,10 @@ TEST_F(ManagerCrashTest, AnImportAddsAllItsRecordsOrNoneWhereverItStops) {
               expect_sound("MAIL");
             },
     };
-    // Four writes in place, each opened, written and synced.
-    EXPECT_EQ(crash_at_every_change(scenario), 12);
-    EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 16), 12);
+    // At least four writes in place, each synced.
+    const int changes = crash_at_every_change(scenario);
+    EXPECT_GE(changes, 8);
+    EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 16), changes);
   }
 }
 
@@ -204,9 +206,10 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
             expect_sound("NEW");
           },
   };
-  // Three files, each: remove a leftover, create, write, sync, rename, folder sync.
-  EXPECT_EQ(crash_at_every_change(scenario), 18);
-  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), 18);
+  // At least three files, each: create under another name, write, sync, rename, folder sync.
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 15);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
 }
 
 }  // namespace

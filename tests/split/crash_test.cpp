@@ -95,9 +95,10 @@ TEST_F(TorvalkCrashTest, TheSourceStaysAndAFinishedCopyIsWholeWhereverItStops) {
               }
             },
     };
-    EXPECT_GT(crash_at_every_change(scenario), 6);
-    EXPECT_GT(power_loss_at_every_change(scenario, {fixture_.folder('A'), fixture_.folder('B')}, 4),
-              6);
+    const int changes = crash_at_every_change(scenario);
+    EXPECT_GE(changes, 6);  // the new data file and header: written, synced; drive A synced
+    EXPECT_EQ(power_loss_at_every_change(scenario, {fixture_.folder('A'), fixture_.folder('B')}, 4),
+              changes);
   }
 }
 
