@@ -33,6 +33,18 @@ size_t offset_of(int position, int length) {
   return static_cast<size_t>(position - 1) * static_cast<size_t>(length);
 }
 
+// Whether the file at `place` is missing, empty or an end marker alone: what a create that was
+// stopped before it wrote the header leaves. It holds no record.
+bool missing_or_left_by_create(files::Runtime& rt, const files::FilePlace& place, bool data) {
+  if (!place.exists) return true;
+  const std::string bytes = read_whole_file(rt, place, data ? step::kReadData : step::kReadIndex);
+  if (bytes.empty()) return true;
+  if (bytes[0] != database::kEndMarkerChar) return false;
+  const std::string_view blanks = std::string_view(bytes).substr(1, bytes.size() - (data ? 2 : 1));
+  return (!data || (bytes.size() >= 2 && bytes.back() == '\r')) &&
+         blanks.find_first_not_of(' ') == std::string_view::npos;
+}
+
 }  // namespace
 
 LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name) {
@@ -61,7 +73,9 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
   const files::FilePlace header_place = database_file(rt, name, "HDR");
   const files::FilePlace data_place = database_file(rt, name, "DTA");
   const files::FilePlace index_place = database_file(rt, name, "INX");
-  if (header_place.exists || data_place.exists || index_place.exists) {
+  // Files that a stopped create left behind are made again; anything else is in the way.
+  if (header_place.exists || !missing_or_left_by_create(rt, data_place, true) ||
+      !missing_or_left_by_create(rt, index_place, false)) {
     throw Refusal{name.text() + " already exists"};
   }
   std::vector<std::string> names;
@@ -92,8 +106,9 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
     }
     return size;
   });
-  if (length != 0 || database_file(rt, name, "HDR").exists ||
-      database_file(rt, name, "INX").exists) {
+  if (database_file(rt, name, "HDR").exists ||
+      (length != 0 && !missing_or_left_by_create(rt, database_file(rt, name, "DTA"), true)) ||
+      !missing_or_left_by_create(rt, database_file(rt, name, "INX"), false)) {
     throw Refusal{name.text() + " already exists"};
   }
   // The header comes last: a database is listed only once its other files are there.
@@ -103,6 +118,12 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
       const std::string marker = database::data_end_marker(list.data_length);
       if (const int status = rt.files.fs->write(lock.handle, 0, marker); status != 0) {
         console::raise_error(files::disk_error_for_errno(status));
+      }
+      // The end marker of a stopped create of other widths may be longer.
+      if (length > marker.size()) {
+        if (const int status = rt.files.fs->set_size(lock.handle, marker.size()); status != 0) {
+          console::raise_error(files::disk_error_for_errno(status));
+        }
       }
       if (const int status = rt.files.fs->sync(lock.handle); status != 0) {
         console::raise_error(files::disk_error_for_errno(status));
@@ -194,7 +215,12 @@ ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
   DatabaseLock lock;
   lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
-  require_consistent(db);
+  // A stopped append (an import, a record added in VESPRANO) leaves new data records where the
+  // data end marker stood; this import writes its own over them.
+  if (!db.index_place.exists ||
+      !database::consistent_but_for_an_unfinished_append(db.fields, db.index, db.data)) {
+    require_consistent(db);
+  }
   ImportResult result;
   const ImportPlan plan =
       files::run_step(rt, step::kPlanImport, [&] { return plan_import(db.fields, csv_text); });
@@ -232,10 +258,12 @@ ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
                    step::kAppendData);
     write_in_place(rt, db.index_place, offset_of(end, entry_length),
                    database::index_end_marker(entry_length), step::kAppendIndexEndMarker);
-    if (!later_entries.empty()) {
-      write_in_place(rt, db.index_place, offset_of(position + 1, entry_length), later_entries,
-                     step::kAppendEntries);
-    }
+    // The entries go in with "\" in place of the first one's first character, which every
+    // reader still takes for the old end marker; the last write changes that one character only,
+    // so a power loss in the middle of it cannot leave half an entry.
+    write_in_place(rt, db.index_place, offset_of(position, entry_length),
+                   database::kEndMarkerChar + first_entry.substr(1) + later_entries,
+                   step::kAppendEntries);
     entry_on_old_marker = true;
     write_in_place(rt, db.index_place, offset_of(position, entry_length), first_entry,
                    step::kAppendFirstEntry);

@@ -130,6 +130,11 @@ void fetch_next_record(Torvalk& t) {
 // written, when the new data file was not there before and another program holds it now.
 bool prepare_output(Torvalk& t) {
   files::run_step(t.rt, step::kCreateNewData, [&] {
+    // An index of the new name would name records of the data file about to be written over: it
+    // is gone for good before anything of the new database is written, so that however the copy
+    // stops, no old index stands beside new records.
+    files::remove_file(t.rt.files, new_file(t, ".INX"));
+    files::sync_drive(t.rt.files, 'A');
     files::open_record(t.rt.files, kNewDataFile, new_file(t, ".DTA"), t.fields.data_length);
     files::gather_writes(t.rt.files, kNewDataFile, t.block_bytes);
   });
@@ -173,8 +178,8 @@ void copy_header(Torvalk& t) {
 }
 
 // Two end markers; the new data file ends after them, so nothing of a replaced database stays
-// behind; an index of the new name would name records that are not there. All of it is on the
-// disk before the message says so.
+// behind (its index went before the copy began). All of it is on the disk before the message
+// says so.
 [[noreturn]] void finish(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   const int r = t.fields.data_length;
@@ -190,7 +195,6 @@ void copy_header(Torvalk& t) {
   files::run_step(t.rt, step::kSyncNewData, [&] { files::sync_file(f, kNewDataFile); });
   close_all_but_locks(t);
   copy_header(t);
-  files::run_step(t.rt, step::kRemoveOldIndex, [&] { files::remove_file(f, new_file(t, ".INX")); });
   files::run_step(t.rt, step::kSyncDriveA, [&] { files::sync_drive(f, 'A'); });
 
   console::Console& c = t.rt.console;

@@ -28,7 +28,7 @@ constexpr int kOpenIndex = 150;
 constexpr int kReadIndexEntry = 200;
 constexpr int kTakeDataRecordNumber = 210;
 constexpr int kReadDataRecord = 220;
-constexpr int kCreateNewData = 230;
+constexpr int kCreateNewData = 230;     // after the old index of the new name is gone, durably
 constexpr int kWriteRecord = 240;       // also writes the block of records gathered before it
 constexpr int kWriteLastRecords = 250;  // the records still gathered when the walk ends
 
@@ -42,7 +42,6 @@ constexpr int kCreateNewHeader = 350;
 constexpr int kReadHeaderCopy = 360;
 constexpr int kWriteNewHeader = 370;
 constexpr int kSyncNewHeader = 380;
-constexpr int kRemoveOldIndex = 390;
 constexpr int kSyncDriveA = 400;
 constexpr int kBackAtEnd = 410;  // hand-back to VESPRANO after the last key
 

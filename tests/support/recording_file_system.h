@@ -45,6 +45,14 @@ class RecordingFileSystem : public FileSystemWrapper {
     }
     return total;
   }
+  // The position in `events` of the first event of `kind` on a path ending in `suffix`; -1 if
+  // none.
+  int first(Kind kind, std::string_view suffix) const {
+    for (size_t i = 0; i < events.size(); ++i) {
+      if (events[i].kind == kind && ends_with(events[i].path, suffix)) return static_cast<int>(i);
+    }
+    return -1;
+  }
   // The position in `events` of the last event of `kind` on a path ending in `suffix`; -1 if none.
   int last(Kind kind, std::string_view suffix) const {
     for (int i = static_cast<int>(events.size()) - 1; i >= 0; --i) {
