@@ -1,5 +1,7 @@
 // Header loading and file opening: the four start-up steps and the end markers.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +27,11 @@ constexpr int kHeaderFile = 1;  // read and closed again before the index file t
 constexpr int kIndexFile = file_number::kIndex;
 constexpr int kDataFile = file_number::kData;
 constexpr int kLockFile = file_number::kLock;
+
+// Start-up walks the index from its first entry to the end marker, then rereads the entries and
+// the data record behind it: both files are read ahead in blocks of up to this many bytes until
+// start-up ends, before anything is written to them.
+constexpr size_t kStartupReadAhead = 64 * 1024;
 
 // The record form holds 1 to 42 fields in two columns of 21; a value area (and the column
 // after it, where the field editor's cursor may rest) must stay on the row and, in the left
@@ -95,6 +102,13 @@ void lock_until_held(Vesprano& v, bool always) {
   }
 }
 
+// Ends start-up's reading ahead: from here on every read reaches the file, as the saves that
+// follow write to it.
+void stop_reading_ahead(files::OpenFiles& f) {
+  files::read_ahead(f, kIndexFile, 0);
+  files::read_ahead(f, kDataFile, 0);
+}
+
 }  // namespace
 
 void lock_database(Vesprano& v) {
@@ -123,9 +137,11 @@ void compute_lengths_and_open(Vesprano& v) {
   }
   files::run_step(v.rt, step::kOpenIndex, [&] {
     files::open_record(f, kIndexFile, index_file_name(v), v.fields.index_length);
+    files::read_ahead(f, kIndexFile, kStartupReadAhead);
   });
   files::run_step(v.rt, step::kOpenData, [&] {
     files::open_record(f, kDataFile, data_file_name(v), v.fields.data_length);
+    files::read_ahead(f, kDataFile, kStartupReadAhead);
   });
   // A data file the opening has just made is locked now.
   if (!f.table[kLockFile]) lock_until_held(v, true);
@@ -134,11 +150,15 @@ void compute_lengths_and_open(Vesprano& v) {
 void find_end_marker(Vesprano& v) {
   files::OpenFiles& f = v.rt.files;
   v.current_position = 0;
+  // The data file's length is asked once: nothing writes the data file while it is walked (the
+  // database is locked), and asking it for every entry would cost a call of its own each time.
+  std::optional<uint64_t> data_bytes;
   for (;;) {
     v.current_position += 1;
     files::run_step(v.rt, step::kCheckDataLength, [&] {
+      if (!data_bytes) data_bytes = files::file_length(f, kDataFile);
       const double needed = double(v.current_position) * double(v.fields.data_length);
-      if (needed > double(files::file_length(f, kDataFile))) {
+      if (needed > double(*data_bytes)) {
         console::raise_error(files::error::kInputPastEnd);
       }
     });
@@ -161,6 +181,7 @@ void load_previous_record(Vesprano& v) {
     // A database without records: nothing to copy from, so the previous record is blank.
     files::run_step(v.rt, step::kBlankPreviousRecord, [&] {
       for (int i = 0; i < n; ++i) v.previous_record[i] = files::blanks(v.fields.widths[i]);
+      stop_reading_ahead(f);
     });
     v.end_position = v.current_position;
     return;
@@ -180,8 +201,10 @@ void load_previous_record(Vesprano& v) {
   files::run_step(v.rt, step::kRereadLastRecord,
                   [&] { files::read_record(f, kDataFile, v.data_record_number); });
   v.current_position += 1;
-  files::run_step(v.rt, step::kRereadEndMarker,
-                  [&] { files::read_record(f, kIndexFile, v.current_position); });
+  files::run_step(v.rt, step::kRereadEndMarker, [&] {
+    files::read_record(f, kIndexFile, v.current_position);
+    stop_reading_ahead(f);
+  });
   v.end_position = v.current_position;
 }
 

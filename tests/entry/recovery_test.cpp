@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
+#include "database/consistency.h"
 #include "database/formats.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
 #include "tests/entry/entry_fixture.h"
-#include "database/consistency.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/recording_file_system.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
@@ -86,6 +87,37 @@ TEST_F(RecoveryTest, OtherFailuresEndInTheStandardReport) {
   EXPECT_EQ(run.outcome.error_number, 72);
   EXPECT_NE(run.outcome.exit_status, 0);
   EXPECT_EQ(run.outcome.message.rfind("Disk Media Error in line ", 0), 0u) << run.outcome.message;
+}
+
+// A read that fails while start-up reads ahead is reported at the step whose read it was: the
+// index blocks of the end-marker search, the data record of the previous record.
+TEST_F(RecoveryTest, FailedStartupReadsAreReportedAtTheirStep) {
+  RecordingFileSystem recording(files::real_file_system());
+  run_vesprano(drives_, recording, kHandedMail, {});
+  std::vector<RecordingFileSystem::Event> reads = recording.events;
+  std::erase_if(reads, [](const auto& e) { return e.kind != RecordingFileSystem::Kind::kRead; });
+  struct Case {
+    const char* what;
+    std::string file;
+    uint64_t offset;
+    int step;
+  };
+  for (const Case& c :
+       {Case{"the first index entry", "/MAIL.INX", 0, entry::step::kReadIndexForMarker},
+        Case{"the index block behind it", "/MAIL.INX", 10, entry::step::kReadIndexForMarker},
+        Case{"the last data record", "/MAIL.DTA", 82, entry::step::kReadLastRecord}}) {
+    SCOPED_TRACE(c.what);
+    int nth = 0;
+    for (size_t i = 0; i < reads.size() && nth == 0; ++i) {
+      if (reads[i].path.ends_with(c.file) && reads[i].offset == c.offset) nth = int(i) + 1;
+    }
+    ASSERT_GT(nth, 0);
+    files::FaultyFileSystem faulty(files::real_file_system());
+    faulty.fail(FsOperation::kRead, nth, Fault::kMediaError);
+    const VespranoRun run = run_vesprano(drives_, faulty, kHandedMail, {});
+    EXPECT_EQ(run.outcome.kind, StopKind::kErrorReport);
+    EXPECT_EQ(run.outcome.message, "Disk Media Error in line " + std::to_string(c.step));
+  }
 }
 
 // Start-up on the faulty file system, records saved behind the last one the way add mode saves

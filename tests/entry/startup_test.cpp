@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
 #include "console/keys.h"
+#include "database/consistency.h"
 #include "tests/entry/entry_fixture.h"
+#include "tests/support/recording_file_system.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
@@ -12,7 +18,19 @@ namespace {
 
 using files::StopKind;
 
-class StartupTest : public EntryTest {};
+class StartupTest : public EntryTest {
+ protected:
+  // Record k of BIG: a name, a city and a zip that tell the records apart.
+  static std::vector<std::string> big_record(int k) {
+    return {"PERSON " + std::to_string(k), "TOWN " + std::to_string(k % 7), std::to_string(k)};
+  }
+  // The database BIG of `count` records on drive B, index in data order.
+  void write_big(int count) {
+    std::vector<std::vector<std::string>> records;
+    for (int k = 1; k <= count; ++k) records.push_back(big_record(k));
+    write_database("BIG", people_header(), records);
+  }
+};
 
 TEST_F(StartupTest, HandedNameOpensAtOnceWithOrWithoutDrivePrefix) {
   write_mail();
@@ -165,6 +183,83 @@ TEST_F(StartupTest, HeadersTheFormCannotHoldAreRefused) {
   write_file(path_b("FORM.HDR"), "NAME\r\n2.5\r\n");
   VespranoRun run = start({"FORM", 1}, {});
   EXPECT_NE(run.outcome.message.find("Can't use HDR file"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace testing_support
+
+namespace testing_support {
+namespace {
+
+// Start-up reads the index it walks in blocks, not an entry at a time, and asks each file's size
+// no more than once or twice: for 3000 records a read and a size call per entry would be 3000 of
+// each.
+TEST_F(StartupTest, BigDatabaseOpensInAFewBlockReads) {
+  constexpr int kRecords = 3000;
+  write_big(kRecords);
+  const uint64_t index_bytes = read_file(path_b("BIG.INX")).size();
+  RecordingFileSystem recording(files::real_file_system());
+  fs_ = &recording;
+  VespranoRun run = start({"BIG", 1}, {});
+  fs_ = &files::real_file_system();
+  ASSERT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "MAIN MENU");
+  EXPECT_EQ(run.program->end_position, kRecords + 1);
+  EXPECT_EQ(run.program->previous_record[0], database::fit_to_width("PERSON 3000", 20));
+  EXPECT_EQ(run.program->previous_record[2], "3000 ");
+  // Blocks that double from one entry: about log2(3000) = 12 of them hold the whole index.
+  EXPECT_LE(recording.read_offsets("/BIG.INX").size(), 16u);
+  EXPECT_LE(recording.bytes_read("/BIG.INX"), 2 * index_bytes);
+  // The data file is read for the last record only, and its reread is served from that read.
+  EXPECT_EQ(recording.read_offsets("/BIG.DTA"), std::vector<uint64_t>{41 * (kRecords - 1)});
+  EXPECT_LE(recording.size_calls("/BIG.INX") + recording.size_calls("/BIG.DTA"), 2);
+}
+
+// Start-up's reading ahead ends with start-up: after it every read reaches the file, one record
+// at a time (the last record shown again is read from the file, not from what start-up read), and a
+// record added afterwards reaches both files and reads back from them.
+TEST_F(StartupTest, ReadsAndWritesAfterStartupReachTheFiles) {
+  constexpr int kRecords = 300;  // the whole index lies in the blocks start-up read
+  write_big(kRecords);
+  RecordingFileSystem recording(files::real_file_system());
+  fs_ = &recording;
+  size_t events_at_menu = 0;
+  const auto script = console::keys({"F4", "#", "300", "Enter", "Enter", "F1", "ADAMS", "Esc", "Y",
+                                     "F10", "y", "F4", "#", "301", "Enter"});
+  VespranoRun run = start_prepared({"BIG", 1}, script, [&](ScriptedTerminal& terminal) {
+    terminal.on_wait = [&](int taken) {
+      if (taken == 0) events_at_menu = recording.events.size();
+    };
+  });
+  fs_ = &files::real_file_system();
+  ASSERT_GT(events_at_menu, 0u);
+  EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(24, ' ') + "VESPRANO DISPLAYING RECORD # 301")
+      << screen_dump(run.screen());
+  EXPECT_EQ(trimmed_row(run.screen(), 3), "NAME         ADAMS");
+  std::vector<std::pair<std::string, uint64_t>> reads;  // file name and offset
+  for (size_t i = events_at_menu; i < recording.events.size(); ++i) {
+    const RecordingFileSystem::Event& e = recording.events[i];
+    if (e.kind != RecordingFileSystem::Kind::kRead) continue;
+    reads.emplace_back(std::filesystem::path(e.path).filename().string(), e.offset);
+    EXPECT_LE(e.bytes, 41u) << "read " << i << " of " << e.path << " at " << e.offset;
+  }
+  using Read = std::pair<std::string, uint64_t>;
+  const auto has = [&](const Read& read) {
+    return std::find(reads.begin(), reads.end(), read) != reads.end();
+  };
+  EXPECT_TRUE(has(Read{"BIG.INX", 10 * (kRecords - 1)}));  // record 300 shown
+  EXPECT_TRUE(has(Read{"BIG.DTA", 41 * (kRecords - 1)}));
+  EXPECT_TRUE(has(Read{"BIG.INX", 10 * kRecords}));  // record 301 shown
+  EXPECT_TRUE(has(Read{"BIG.DTA", 41 * kRecords}));
+  const std::string index = read_file(path_b("BIG.INX"));
+  const std::string data = read_file(path_b("BIG.DTA"));
+  const database::Consistency check = database::check_consistency(people_header(), index, data);
+  EXPECT_TRUE(check.consistent) << (check.problems.empty() ? "" : check.problems[0]);
+  EXPECT_EQ(check.end_position, kRecords + 2);
+  EXPECT_EQ(index.substr(10 * kRecords, 10), "AD    0301");
+  EXPECT_EQ(data.substr(41 * kRecords, 41),
+            database::build_data_record(people_header(), {"ADAMS", "", ""}));
+  EXPECT_EQ(index.substr(10 * (kRecords + 1), 10), database::index_end_marker(10));
+  EXPECT_EQ(data.substr(41 * (kRecords + 1), 41), database::data_end_marker(41));
 }
 
 }  // namespace

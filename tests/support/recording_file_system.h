@@ -1,7 +1,8 @@
 #pragma once
 // A FileSystem for tests and benchmarks that passes every call to another one and records what
-// reached the files: each read, write, cut and sync with the path of its file, in order. A hook may
-// run after each write that reached its file (to look at the files at that moment).
+// reached the files: each read, write, cut and sync with the path of its file, in order, and how
+// often each file's size was asked. A hook may run after each write that reached its file (to look
+// at the files at that moment).
 
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,15 @@ class RecordingFileSystem : public FileSystemWrapper {
     return -1;
   }
 
+  // How often the size of the file whose path ends in `suffix` was asked.
+  int size_calls(std::string_view suffix) const {
+    int count = 0;
+    for (const auto& [path, calls] : size_calls_) {
+      if (ends_with(path, suffix)) count += calls;
+    }
+    return count;
+  }
+
   int open(const std::string& folder, const std::string& name, files::OpenHow how,
            int* handle) override {
     const int status = inner_.open(folder, name, how, handle);
@@ -79,6 +89,10 @@ class RecordingFileSystem : public FileSystemWrapper {
       if (after_write) after_write();
     }
     return status;
+  }
+  int size(int handle, uint64_t* size) override {
+    ++size_calls_[paths_[handle]];
+    return inner_.size(handle, size);
   }
   int sync(int handle) override {
     const int status = inner_.sync(handle);
@@ -111,6 +125,7 @@ class RecordingFileSystem : public FileSystemWrapper {
   }
 
   std::map<int, std::string> paths_;
+  std::map<std::string, int> size_calls_;  // by path
 };
 
 }  // namespace testing_support
