@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "database/formats.h"
+#include "entry/file_numbers.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
 #include "files/error_trap.h"
@@ -18,9 +19,9 @@ namespace entry {
 
 namespace {
 
-constexpr int kHeaderFile = 1;
-constexpr int kIndexFile = 1;
-constexpr int kDataFile = 2;
+constexpr int kHeaderFile = 1;  // read and closed again before the index file takes its number
+constexpr int kIndexFile = file_number::kIndex;
+constexpr int kDataFile = file_number::kData;
 
 // The record form holds 1 to 42 fields in two columns of 21; a value area (and the column
 // after it, where the field editor's cursor may rest) must stay on the row and, in the left
@@ -169,6 +170,13 @@ bool try_end_markers_at(Vesprano& v, float position) {
     files::write_items(f, file, {console::text_item(bytes)});
     files::write_record(f, file, position);
   };
+  // A write that found no room closed its file again; later steps find both files open.
+  auto reopen_if_possible = [&] {
+    try {
+      reopen();
+    } catch (const console::Failure&) {
+    }
+  };
   std::string old_entry;
   try {
     reopen();
@@ -176,6 +184,7 @@ bool try_end_markers_at(Vesprano& v, float position) {
     old_entry = files::read_characters(f, kIndexFile, x);
     put(kIndexFile, database::index_end_marker(x));
   } catch (const console::Failure&) {
+    reopen_if_possible();
     return false;  // nothing was changed
   }
   try {
@@ -193,6 +202,7 @@ bool try_end_markers_at(Vesprano& v, float position) {
     files::sync_file(f, kIndexFile);
   } catch (const console::Failure&) {
   }
+  reopen_if_possible();
   return false;
 }
 

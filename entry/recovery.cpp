@@ -1,5 +1,6 @@
 // Error recovery: the handler armed for the whole run, except during the database selection.
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -19,12 +20,14 @@ void show_leaving(Vesprano& v, std::string_view reason, std::string_view indent)
   console::print_line(v.rt.console, std::string(indent) + "Leaving VESPRANO");
 }
 
-// A full disk: the database is closed off with end markers at the current position in both files,
-// which no record written before stands on. If even that finds no room, the files stay as they
-// were. Then the operation that was interrupted goes on.
+// A full disk: the database is closed off with end markers in both files at the current position
+// of add mode, which no record written before stands on, or where they already stand when a record
+// was saved in place (its current position names a record). If even that finds no room, the files
+// stay as they were. Then the operation that was interrupted goes on.
 [[noreturn]] void close_off_full_disk(Vesprano& v) {
   show_leaving(v, "Disk full", "");
-  if (try_end_markers_at(v, v.current_position)) v.end_position = v.current_position;
+  const float position = std::max(v.current_position, v.end_position);
+  if (try_end_markers_at(v, position)) v.end_position = position;
   files::resume_at(v.rt, resume::kAfterDiskFull);
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "entry/adding.h"
 #include "entry/procedures.h"
+#include "entry/records.h"
 #include "entry/steps.h"
 #include "files/error_trap.h"
 #include "files/open_files.h"
@@ -45,6 +47,19 @@ void ask_quit(Vesprano& v) {
 // Acts on the scan code of an extended key read at the menu; returns to draw the menu again.
 void dispatch(Vesprano& v, uint8_t scan) {
   switch (scan) {
+    case console::scan::kF1:
+      v.status_word = "ADDING";
+      v.current_position = v.end_position;
+      run_add_mode(v);
+      return;
+    case console::scan::kF4:
+      v.status_word = "DISPLAYING";
+      run_display_mode(v);
+      return;
+    case console::scan::kF2:
+      v.status_word = "MODIFYING";
+      run_modify_mode(v);
+      return;
     case console::scan::kAltF5:
       hand_over_to_torvalk(v, 1);
     case console::scan::kAltF3:
@@ -58,7 +73,7 @@ void dispatch(Vesprano& v, uint8_t scan) {
       ask_quit(v);
       return;
     default:
-      return;  // F1, F2, F4 and every other extended key: the menu again
+      return;  // every other extended key: the menu again
   }
 }
 

@@ -46,6 +46,45 @@ constexpr int kStartKalidor = 410;
 constexpr int kPlaceMenuPrompt = 420;
 constexpr int kPlaceQuitQuestion = 430;
 
+// Saving a record (add and modify mode) and reading one (display and modify mode). A new record
+// goes data record first, then the end markers one past it, then the index entry that commits it.
+constexpr int kFillDataRecord = 500;
+constexpr int kWriteDataRecord = 505;
+constexpr int kFillIndexMarkerAhead = 510;
+constexpr int kWriteIndexMarkerAhead = 515;
+constexpr int kFillDataMarkerAhead = 520;
+constexpr int kWriteDataMarkerAhead = 525;
+constexpr int kSyncBeforeCommit = 530;
+constexpr int kFillIndexRecord = 535;
+constexpr int kWriteIndexRecord = 540;
+constexpr int kSyncSavedRecord = 545;
+constexpr int kComposeRecord = 550;
+constexpr int kReadIndexEntry = 600;
+constexpr int kReadDataRecord = 605;
+
+// The prompts of the record selection on row 24.
+constexpr int kPlaceSelectionPrompt = 610;
+constexpr int kPlaceNumberQuestion = 615;
+constexpr int kPlaceNotFound = 620;
+
+// The record form, the record entry loop and add mode.
+constexpr int kPlaceLabel = 700;
+constexpr int kPlaceTitle = 705;
+constexpr int kPlaceValue = 710;
+constexpr int kPlaceMessage = 715;
+constexpr int kPlaceFieldCursor = 720;
+constexpr int kBlankFill = 725;
+constexpr int kPlaceConfirmation = 730;
+constexpr int kPlaceFullAnswer = 735;
+
+// The field editor: every place it puts the cursor or reads a screen cell.
+constexpr int kEditorCursor = 800;
+constexpr int kEditorReadCell = 805;
+constexpr int kEditorWriteCell = 810;
+constexpr int kEditorRowOne = 815;
+constexpr int kEditorReadIndicator = 820;
+constexpr int kEditorQuitQuestion = 825;
+
 }  // namespace entry::step
 
 namespace entry::resume {

@@ -28,6 +28,10 @@ struct Vesprano {
   database::FieldList fields;                // the loaded header: N, names, widths, R and X
   std::vector<std::string> previous_record;  // entry i-1: value of field i, its field's width
   std::vector<std::string> entry_values;     // entry i-1: value being typed in field i
+
+  // The field editor's state that lives from one field to the next.
+  bool message_showing = false;  // a message stands in the message area on row 1
+  bool quit_confirmed = false;   // the last quit question was answered Y
 };
 
 // Runs VESPRANO from its start to its end or hand-over and tells how it ended; the outcome holds

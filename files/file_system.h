@@ -29,6 +29,13 @@ enum class LockKind { kShared, kExclusive };
 // Whether taking a lock gives up at once when another holder is in the way, or waits for it.
 enum class LockWait { kTry, kWait };
 
+// What makes a file itself, whatever names or links lead to it: its device and inode.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -55,6 +62,10 @@ class FileSystem {
   virtual int entry_kind(const std::string& folder, const std::string& name, FileKind* kind) = 0;
   // Deletes the entry `name` beneath `folder` (a link itself, never what it leads to).
   virtual int remove(const std::string& folder, const std::string& name) = 0;
+  // The identity of the file `name` beneath `folder` leads to, reached as open reaches it: ENOENT
+  // when there is none or it leads out.
+  virtual int identity(const std::string& folder, const std::string& name,
+                       FileIdentity* identity) = 0;
 
   // Locks and lengths: what lets several programs share one database safely. A lock belongs to
   // the open handle, not to the program: two handles of one file conflict even in one program,

@@ -92,7 +92,8 @@ float decimal_number(const NumberScan& scan) {
   // strtof rounds the decimal text correctly to the nearest float; its ERANGE on overflow is
   // covered by the range check, and a value too small to hold comes back as 0 or a subnormal.
   const float value = std::strtof(form.c_str(), nullptr);
-  if (std::isinf(value) || std::fabs(value) > kLargestNumber) console::raise_error(error::kOverflow);
+  if (std::isinf(value) || std::fabs(value) > kLargestNumber)
+    console::raise_error(error::kOverflow);
   return value == 0 ? 0.0f : value;
 }
 
@@ -103,6 +104,14 @@ std::string number_to_text(float value) {
 }
 
 float text_to_number(std::string_view text) {
+  // Up to 7 plain digits (an index entry's record number): a whole number every float holds
+  // exactly, as the full reading below gives it.
+  if (!text.empty() && text.size() <= 7 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    return static_cast<float>(value);
+  }
   NumberScan scan;
   for (char c : text) scan_number_character(scan, c);
   return scanned_number(scan);

@@ -124,6 +124,10 @@ void close_file(OpenFiles& files, int number) {
   if (file.mode == FileMode::kOutput && file.pending.empty()) {
     files.fs->write(file.handle, file.position, std::string(kUnitBytes, '\x1a'));
   }
+  // Gathered records go to the file as far as they can; a failure leaves what was before them.
+  if (file.mode == FileMode::kRecord && !file.gathered.empty()) {
+    files.fs->write(file.handle, file.gathered_start, file.gathered);
+  }
   files.fs->close(file.handle);
   files.table[number].reset();
 }
@@ -133,6 +137,7 @@ void close_all(OpenFiles& files) {
 }
 
 uint64_t file_length(OpenFiles& files, int number) {
+  if (open_file(files, number).mode == FileMode::kRecord) write_gathered(files, number);
   const OpenFile& file = open_file(files, number);
   uint64_t size = 0;
   if (const int status = files.fs->size(file.handle, &size); status != 0) {
@@ -142,6 +147,7 @@ uint64_t file_length(OpenFiles& files, int number) {
 }
 
 void sync_file(OpenFiles& files, int number) {
+  if (open_file(files, number).mode == FileMode::kRecord) write_gathered(files, number);
   const OpenFile& file = open_file(files, number);
   if (const int status = files.fs->sync(file.handle); status != 0) {
     raise_file_error(files, number, status);

@@ -36,6 +36,18 @@ struct OpenFile {
   std::string buffer;       // record files: R bytes
   int buffer_position = 0;  // record files: 0..R
   int record_number = 0;    // record files: last record read or written
+  // Record files read ahead (read_ahead): bytes of the file from ahead_start, and the most a
+  // window holds; 0 when every read reaches the file.
+  size_t read_ahead_limit = 0;
+  std::string ahead;
+  uint64_t ahead_start = 0;
+  // Record files whose writes are gathered (gather_writes): consecutive records waiting to be
+  // written in one piece from gathered_start, the most a block holds (0: written one by one), and
+  // the file's length as this program has made it.
+  size_t gather_limit = 0;
+  std::string gathered;
+  uint64_t gathered_start = 0;
+  std::optional<uint64_t> known_size;
 };
 
 struct OpenFiles {
@@ -53,8 +65,8 @@ void open_output(OpenFiles& files, int number, std::string_view name);
 void open_record(OpenFiles& files, int number, std::string_view name, int record_length);
 
 // Close: an output file gets its byte 26 and last unit first (already on disk unless the data
-// ends on a unit boundary; a marker that does not fit is left out). Never fails; a number not
-// open is ignored.
+// ends on a unit boundary; a marker that does not fit is left out); a record file's gathered
+// records are written as far as they go. Never fails; a number not open is ignored.
 void close_file(OpenFiles& files, int number);
 void close_all(OpenFiles& files);
 
@@ -87,7 +99,27 @@ std::string read_characters(OpenFiles& files, int number, int count);
 void read_record(OpenFiles& files, int number, float record_number);
 void write_record(OpenFiles& files, int number, float record_number);
 
-// Makes what was written to a file durable (after a confirmed save); 52 when not open.
+// Reading ahead, for a walk that reads a record file that nobody writes meanwhile: a read that
+// goes on right behind the bytes read last reads twice as many as last time, up to `limit` bytes,
+// and the reads that follow are served from them; any other read reads one record. A write or cut
+// of the file through this number drops what was read ahead. 0 turns it off. 54 when not a record
+// file.
+void read_ahead(OpenFiles& files, int number, size_t limit);
+
+// Gathering writes, for a file that is written from its start and confirmed only at its end:
+// records written one after the other are kept and written in blocks of up to `limit` bytes (at
+// least one record); a write elsewhere, a read, a cut, a sync or the end of gathering first writes
+// what is kept, and raises what that write raises (61 closing the file). The file's length is asked
+// once here (disk trouble as write_record). 54 when not a record file.
+void gather_writes(OpenFiles& files, int number, size_t limit);
+// Writes what is gathered and ends gathering: later writes reach the file one by one. Disk trouble
+// as write_record.
+void stop_gathering_writes(OpenFiles& files, int number);
+// Writes what is gathered (nothing when nothing is); disk trouble as write_record.
+void write_gathered(OpenFiles& files, int number);
+
+// Makes what was written to a file durable (after a confirmed save), gathered records first; 52
+// when not open.
 void sync_file(OpenFiles& files, int number);
 
 // Locks: a database shared by several programs is locked as a whole through its open data file.

@@ -322,6 +322,19 @@ class PosixFileSystem : public FileSystem {
 
   int unlock(int handle) override { return set_whole_file_lock(handle, F_UNLCK, false); }
 
+  int identity(const std::string& folder, const std::string& name,
+               FileIdentity* identity) override {
+    Descriptor entry;
+    const int status = open_beneath(folder, name, O_PATH | O_CLOEXEC, &entry.fd);
+    if (status == EXDEV || status == ENOTDIR) return ENOENT;
+    if (status != 0) return status;
+    struct stat info;
+    if (::fstat(entry.fd, &info) != 0) return errno;
+    identity->device = static_cast<uint64_t>(info.st_dev);
+    identity->inode = static_cast<uint64_t>(info.st_ino);
+    return 0;
+  }
+
   int set_size(int handle, uint64_t size) override {
     if (size > kMaxOffset) return EFBIG;
     int result;

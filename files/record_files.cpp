@@ -1,6 +1,7 @@
 // Record files: fixed-length records read and written by number through the record buffer, and
 // the field bindings over that buffer.
 
+#include <algorithm>
 #include <string>
 
 #include "console/failure.h"
@@ -48,20 +49,81 @@ std::string fitted(std::string_view text, size_t width, bool right) {
   return right ? padding + std::string(text) : std::string(text) + padding;
 }
 
+// The length of the file, as this program has made it when that is known.
+uint64_t current_size(OpenFiles& files, OpenFile& file) {
+  if (file.known_size) return *file.known_size;
+  uint64_t size = 0;
+  if (const int status = files.fs->size(file.handle, &size); status != 0) {
+    console::raise_error(disk_error_for_errno(status));
+  }
+  if (file.gather_limit > 0) file.known_size = size;
+  return size;
+}
+
+// Writes `bytes` at `offset` of record file `number`; a file that grows, grows to the end of the
+// unit that holds the last byte (`bytes` takes the zeros that fill it). The errno value, or 0.
+int write_bytes(OpenFiles& files, OpenFile& file, uint64_t offset, std::string& bytes) {
+  file.ahead.clear();
+  const uint64_t size = current_size(files, file);
+  const uint64_t end = offset + bytes.size();
+  uint64_t new_size = size;
+  if (end > size) {
+    const uint64_t unit_end = (end + kUnitBytes - 1) / kUnitBytes * kUnitBytes;
+    bytes.resize(static_cast<size_t>(unit_end - offset), '\0');
+    new_size = unit_end;
+  }
+  if (const int status = files.fs->write(file.handle, offset, bytes); status != 0) {
+    file.known_size.reset();  // a failed write may have taken part of its growth back
+    return status;
+  }
+  if (file.known_size) file.known_size = new_size;
+  return 0;
+}
+
+// Fills the buffer with the R bytes at `offset` from what was read ahead, reading ahead again
+// when they are not there.
+void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
+  const auto length = static_cast<size_t>(file.record_length);
+  const uint64_t ahead_end = file.ahead_start + file.ahead.size();
+  if (offset < file.ahead_start || offset + length > ahead_end) {
+    // Right behind the window the walk goes on in order: twice as much; elsewhere one record.
+    size_t count = length;
+    if (!file.ahead.empty() && offset == ahead_end) {
+      count = std::max(length, std::min(file.read_ahead_limit, 2 * file.ahead.size()));
+    }
+    if (const int status = files.fs->read(file.handle, offset, count, &file.ahead); status != 0) {
+      file.ahead.clear();
+      console::raise_error(disk_error_for_errno(status));
+    }
+    file.ahead_start = offset;
+  }
+  const size_t from = static_cast<size_t>(offset - file.ahead_start);
+  if (from < file.ahead.size()) {
+    file.buffer.assign(file.ahead, from, length);
+  } else {
+    file.buffer.clear();
+  }
+}
+
 }  // namespace
 
 void read_record(OpenFiles& files, int number, float record_number) {
   const int k = round_to_whole(record_number);
   OpenFile& file = record_file(files, number);
   const uint64_t offset = record_offset(file, k);
-  std::string bytes;
-  if (const int status =
-          files.fs->read(file.handle, offset, static_cast<size_t>(file.record_length), &bytes);
-      status != 0) {
-    console::raise_error(disk_error_for_errno(status));
+  write_gathered(files, number);
+  if (file.read_ahead_limit > 0) {
+    read_ahead_into_buffer(files, file, offset);
+  } else {
+    std::string bytes;
+    if (const int status =
+            files.fs->read(file.handle, offset, static_cast<size_t>(file.record_length), &bytes);
+        status != 0) {
+      console::raise_error(disk_error_for_errno(status));
+    }
+    file.buffer = std::move(bytes);
   }
-  bytes.resize(static_cast<size_t>(file.record_length), '\0');  // past the end: zeros
-  file.buffer = std::move(bytes);
+  file.buffer.resize(static_cast<size_t>(file.record_length), '\0');  // past the end: zeros
   file.buffer_position = 0;
   file.record_number = k;
 }
@@ -70,22 +132,53 @@ void write_record(OpenFiles& files, int number, float record_number) {
   const int k = round_to_whole(record_number);
   OpenFile& file = record_file(files, number);
   const uint64_t offset = record_offset(file, k);
-  uint64_t size = 0;
-  if (const int status = files.fs->size(file.handle, &size); status != 0) {
-    console::raise_error(disk_error_for_errno(status));
-  }
-  std::string bytes = file.buffer;
-  const uint64_t end = offset + bytes.size();
-  if (end > size) {
-    // The file grows to the end of the unit that holds the record's last byte.
-    const uint64_t unit_end = (end + kUnitBytes - 1) / kUnitBytes * kUnitBytes;
-    bytes.resize(static_cast<size_t>(unit_end - offset), '\0');
-  }
-  if (const int status = files.fs->write(file.handle, offset, bytes); status != 0) {
-    raise_file_error(files, number, status);
+  if (file.gather_limit > 0) {
+    const bool follows = offset == file.gathered_start + file.gathered.size();
+    if (!file.gathered.empty() &&
+        (!follows || file.gathered.size() + file.buffer.size() > file.gather_limit)) {
+      write_gathered(files, number);
+    }
+    if (file.gathered.empty()) file.gathered_start = offset;
+    file.gathered += file.buffer;
+  } else {
+    std::string bytes = file.buffer;
+    if (const int status = write_bytes(files, file, offset, bytes); status != 0) {
+      raise_file_error(files, number, status);
+    }
   }
   file.buffer_position = 0;
   file.record_number = k;
+}
+
+void read_ahead(OpenFiles& files, int number, size_t limit) {
+  OpenFile& file = record_file(files, number);
+  file.read_ahead_limit = limit;
+  file.ahead.clear();
+}
+
+void gather_writes(OpenFiles& files, int number, size_t limit) {
+  OpenFile& file = record_file(files, number);
+  write_gathered(files, number);
+  file.gather_limit = limit;
+  file.known_size.reset();
+  if (limit == 0) {
+    file.gathered.shrink_to_fit();
+    return;
+  }
+  file.gathered.reserve(limit + static_cast<size_t>(file.record_length) + kUnitBytes);
+  current_size(files, file);
+}
+
+void stop_gathering_writes(OpenFiles& files, int number) {
+  gather_writes(files, number, 0);
+}
+
+void write_gathered(OpenFiles& files, int number) {
+  OpenFile& file = record_file(files, number);
+  if (file.gathered.empty()) return;
+  const int status = write_bytes(files, file, file.gathered_start, file.gathered);
+  file.gathered.clear();  // written, or failed: a failure is raised and ends what was gathered
+  if (status != 0) raise_file_error(files, number, status);
 }
 
 std::vector<BoundField> bind_fields(OpenFiles& files, int number, const std::vector<int>& widths) {

@@ -1,6 +1,7 @@
 // Text files: items written to output files (in whole units) or into record buffers, and the
 // reading of input files up to the end of the data.
 
+#include <algorithm>
 #include <string>
 
 #include "console/failure.h"
@@ -155,12 +156,13 @@ void write_items(OpenFiles& files, int number, std::initializer_list<console::Pr
     return;
   }
   int column = file.buffer_position;
-  for (char byte : item_bytes(items, column)) {
-    if (file.buffer_position >= file.record_length) {
-      console::raise_error(error::kRecordBufferOverflow);
-    }
-    file.buffer[static_cast<size_t>(file.buffer_position++)] = byte;
-  }
+  const std::string bytes = item_bytes(items, column);
+  // The bytes that fit are stored; the first that does not is refused.
+  const size_t room = static_cast<size_t>(file.record_length - file.buffer_position);
+  const size_t stored = std::min(bytes.size(), room);
+  file.buffer.replace(static_cast<size_t>(file.buffer_position), stored, bytes, 0, stored);
+  file.buffer_position += static_cast<int>(stored);
+  if (stored < bytes.size()) console::raise_error(error::kRecordBufferOverflow);
 }
 
 bool end_of_file(OpenFiles& files, int number) {

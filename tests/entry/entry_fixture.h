@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "database/formats.h"
+#include "entry/procedures.h"
 #include "files/drives.h"
 #include "files/file_system.h"
 #include "tests/support/drive_fixture.h"
@@ -79,6 +81,23 @@ class EntryTest : public ::testing::Test {
 
   VespranoRun start(handoff::SharedVariables shared, std::vector<console::Key> script) {
     return run_vesprano(drives_, *fs_, std::move(shared), std::move(script));
+  }
+
+  // As start, with `prepare` given the terminal before the run (to keep its screens, or to change
+  // the world when a given key is about to be taken).
+  VespranoRun start_prepared(handoff::SharedVariables shared, std::vector<console::Key> script,
+                             const std::function<void(ScriptedTerminal&)>& prepare) {
+    return run_vesprano(drives_, *fs_, std::move(shared), std::move(script), prepare);
+  }
+
+  // Runs VESPRANO's start-up on the database `name` of drive B into `v`, with `terminal` as its
+  // terminal (keys added to it later drive the steps a test calls itself).
+  void open_program(entry::Vesprano& v, ScriptedTerminal& terminal, const std::string& name) {
+    console::start_console(v.rt.console, terminal);
+    v.rt.files.fs = fs_;
+    v.rt.files.drives = drives_;
+    v.shared = handoff::SharedVariables{name, 1};
+    entry::start_up(v);
   }
 
   DriveFixture fixture_;

@@ -64,7 +64,7 @@ TEST_F(MenuTest, MenuStandsCellForCellAndIgnoresOtherKeys) {
       {"no key", {}},
       {"letters, digits, Enter and Esc are dropped", keys({"ab", "7", "Enter", "Esc", "Tab"})},
       {"F3 and F5 redraw", keys({"F3", "F5"})},
-      {"keys not built yet redraw", keys({"F1", "F2", "F4", "Home", "Alt-F1"})},
+      {"extended keys that are no choice redraw", keys({"F6", "F9", "Home", "Alt-F1"})},
       {"Quit? answered n, YES and nothing",
        keys({"F10", "n", "Enter", "F10", "YES", "Enter", "Alt-F10", "Enter"})},
   };

@@ -79,8 +79,8 @@ std::string read_all(files::FileSystem& fs, int handle) {
   return bytes;
 }
 
-// The jail seen through the real file system: nothing outside is opened, created or removed,
-// and the links inside work.
+// The jail seen through the real file system: nothing outside is opened, created, removed or
+// told apart, and the links inside work.
 void check_the_jail(const DriveFixture& drives) {
   files::FileSystem& fs = files::real_file_system();
   make_layout(drives);
@@ -94,6 +94,8 @@ void check_the_jail(const DriveFixture& drives) {
     files::FileKind kind = files::FileKind::kFile;
     EXPECT_EQ(fs.entry_kind(a, name, &kind), 0) << name;
     EXPECT_EQ(kind, files::FileKind::kMissing) << name;
+    files::FileIdentity identity;
+    EXPECT_EQ(fs.identity(a, name, &identity), ENOENT) << name;
   }
   for (const std::string& name : {std::string("../SECRET.TXT"), drives.root + "/SECRET.TXT"}) {
     EXPECT_EQ(fs.remove(a, name), ENOENT) << name;
@@ -123,6 +125,12 @@ void check_the_jail(const DriveFixture& drives) {
     files::FileKind kind = files::FileKind::kMissing;
     EXPECT_EQ(fs.entry_kind(a, name, &kind), 0);
     EXPECT_EQ(kind, files::FileKind::kFile) << name;
+    // A link inside is the file it leads to.
+    files::FileIdentity link;
+    files::FileIdentity data;
+    EXPECT_EQ(fs.identity(a, name, &link), 0) << name;
+    EXPECT_EQ(fs.identity(a, "DATA", &data), 0);
+    EXPECT_EQ(link, data) << name;
   }
   int handle = -1;
   ASSERT_EQ(fs.open(a, "FRESH", files::OpenHow::kReadWrite, &handle), 0);

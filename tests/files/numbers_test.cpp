@@ -65,6 +65,8 @@ TEST(TextToNumber, ReadsDecimalNumbers) {
       {"-0", 0},
       {"12-3", 12},
       {"0.1", 0.1f},
+      {"0000", 0},
+      {"9999999", 9999999},            // seven plain digits, as an index entry holds four
       {"16777217", 16777216},          // rounded to the nearest float
       {"1.701412E+38", 1.701412e38f},  // the largest number
   };

@@ -82,6 +82,9 @@ class OneHeaderFileSystem : public files::FileSystem {
   int set_size(int, uint64_t) override { return EROFS; }
   int rename(const std::string&, const std::string&, const std::string&) override { return EROFS; }
   int sync_folder(const std::string&) override { return 0; }
+  int identity(const std::string&, const std::string&, files::FileIdentity*) override {
+    return ENOENT;
+  }
 
  private:
   std::string_view bytes_;

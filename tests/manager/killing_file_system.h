@@ -7,15 +7,16 @@
 #include <string>
 
 #include "files/file_system.h"
+#include "tests/support/file_system_wrapper.h"
 
 namespace testing_support {
 
 struct Killed {};
 
-class KillingFileSystem : public files::FileSystem {
+class KillingFileSystem : public FileSystemWrapper {
  public:
   // Kills at changing call number `nth` (from 1); 0 never kills, only counts.
-  KillingFileSystem(files::FileSystem& inner, int nth) : inner_(inner), nth_(nth) {}
+  KillingFileSystem(files::FileSystem& inner, int nth) : FileSystemWrapper(inner), nth_(nth) {}
 
   // The changing calls made so far (the killing one included).
   int changes() const { return changes_; }
@@ -75,7 +76,6 @@ class KillingFileSystem : public files::FileSystem {
     if (++changes_ == nth_) throw Killed{};
   }
 
-  files::FileSystem& inner_;
   int nth_;
   int changes_ = 0;
 };

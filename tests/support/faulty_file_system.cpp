@@ -91,9 +91,21 @@ int FaultyFileSystem::lock(int handle, LockKind kind, LockWait wait) {
   return status != 0 ? status : inner_.lock(handle, kind, wait);
 }
 
+int FaultyFileSystem::remove(const std::string& folder, const std::string& name) {
+  const int status = next_call(FsOperation::kRemove);
+  return status != 0 ? status : inner_.remove(folder, name);
+}
+
 int FaultyFileSystem::set_size(int handle, uint64_t size) {
   const int status = next_call(FsOperation::kSetSize);
-  return status != 0 ? status : inner_.set_size(handle, size);
+  if (status != 0) return status;
+  if (growth_fails_) {
+    uint64_t old_size = 0;
+    const int size_status = inner_.size(handle, &old_size);
+    if (size_status != 0) return size_status;
+    if (size > old_size) return errno_for_fault(growth_fault_);
+  }
+  return inner_.set_size(handle, size);
 }
 
 int FaultyFileSystem::rename(const std::string& folder, const std::string& from,

@@ -1,8 +1,8 @@
 #pragma once
 // A FileSystem for tests that passes every call to another one, except the calls it is told to
-// fail: the nth open, read, write, sync, lock, set-size, rename or folder sync from now, once or
-// from then on.
-// Deterministic: the same sequence of calls fails at the same call every time.
+// fail: the nth open, read, write, sync, lock, set-size, rename, remove or folder sync from now,
+// once or from then on; each call is of one kind only. Deterministic: the same sequence of calls
+// fails at the same call every time.
 
 #include <array>
 
@@ -11,8 +11,18 @@
 namespace files {
 
 // The kinds of call that can be made to fail.
-enum class FsOperation { kOpen, kRead, kWrite, kSync, kLock, kSetSize, kRename, kSyncFolder };
-constexpr int kFsOperationCount = 8;
+enum class FsOperation {
+  kOpen,
+  kRead,
+  kWrite,
+  kSync,
+  kLock,
+  kSetSize,
+  kRename,
+  kRemove,
+  kSyncFolder,
+};
+constexpr int kFsOperationCount = 9;
 
 // What an injected failure reports: the errno values behind 61, 71, 70 and 72.
 enum class Fault { kDiskFull, kNotReady, kWriteProtect, kMediaError };
@@ -49,8 +59,10 @@ class FaultyFileSystem : public FileSystem {
   int entry_kind(const std::string& folder, const std::string& name, FileKind* kind) override {
     return inner_.entry_kind(folder, name, kind);
   }
-  int remove(const std::string& folder, const std::string& name) override {
-    return inner_.remove(folder, name);
+  int remove(const std::string& folder, const std::string& name) override;
+  int identity(const std::string& folder, const std::string& name,
+               FileIdentity* identity) override {
+    return inner_.identity(folder, name, identity);
   }
   int lock(int handle, LockKind kind, LockWait wait) override;
   int unlock(int handle) override { return inner_.unlock(handle); }

@@ -5,9 +5,11 @@
 namespace testing_support {
 
 VespranoRun run_vesprano(const files::Drives& drives, files::FileSystem& fs,
-                         handoff::SharedVariables shared, std::vector<console::Key> script) {
+                         handoff::SharedVariables shared, std::vector<console::Key> script,
+                         const std::function<void(ScriptedTerminal&)>& prepare) {
   VespranoRun run;
   run.terminal = std::make_unique<ScriptedTerminal>(std::move(script));
+  if (prepare) prepare(*run.terminal);
   run.program = std::make_unique<entry::Vesprano>();
   program::Machine machine;
   machine.terminal = run.terminal.get();

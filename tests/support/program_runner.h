@@ -3,6 +3,7 @@
 // shared variables it is started with. The run ends when the program ends, hands over, reports an
 // error or the script runs out.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,10 @@ struct VespranoRun {
   const console::Screen& screen() const { return program->rt.console.screen; }
 };
 
+// `prepare`, when given, gets the terminal before the run starts (to keep its screens, or to
+// change the world when a given key is about to be taken).
 VespranoRun run_vesprano(const files::Drives& drives, files::FileSystem& fs,
-                         handoff::SharedVariables shared, std::vector<console::Key> script);
+                         handoff::SharedVariables shared, std::vector<console::Key> script,
+                         const std::function<void(ScriptedTerminal&)>& prepare = {});
 
 }  // namespace testing_support

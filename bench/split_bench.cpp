@@ -1,0 +1,162 @@
+// TORVALK's copy over the real file system: a purge of 9999 records of 507 bytes timed against
+// copying the same data file with cp and an fsync in the same run (target: within 1.5 times), and
+// the data-file bytes a split of 100 of 9999 sorted records reads (target: the range, the first
+// record, the few that share the lower bound's index key, and the one that ends the copy).
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "database/formats.h"
+#include "split/torvalk.h"
+#include "tests/support/recording_file_system.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRecords = 9999;
+constexpr int kPerIndexKey = 15;  // records that share one two-letter index key
+constexpr int kRangeStart = 5000;
+constexpr int kRangeLength = 100;
+
+// Drive folders with BIG on drive B: KEY (6: two letters and four digits, sorted) and REST (500),
+// R = 507; every 50th record deleted.
+struct Drives {
+  std::string root;
+  files::Drives drives;
+
+  Drives() {
+    std::string pattern = (fs::temp_directory_path() / "split-bench-XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
+    drives.folder_a = root + "/A";
+    drives.folder_b = root + "/B";
+    drives.program_folder = root + "/program";
+    for (const std::string& folder : {drives.folder_a, drives.folder_b, drives.program_folder}) {
+      fs::create_directory(folder);
+    }
+    write(drives.program_folder + "/vesprano", "#!/bin/sh\n");
+    fs::permissions(drives.program_folder + "/vesprano", fs::perms::owner_all);
+    const database::FieldList header = database::make_field_list({"KEY", "REST"}, {6, 500});
+    std::string data;
+    std::string index;
+    for (int k = 1; k <= kRecords; ++k) {
+      const std::vector<std::string> values = {
+          key(k), k % 50 == 0 ? std::string(6, '/') : "record " + std::to_string(k)};
+      data += database::build_data_record(header, values);
+      index += database::build_index_entry(
+          {database::fit_to_width(values[0], 6), database::fit_to_width(values[1], 500)}, k);
+    }
+    data += database::data_end_marker(507);
+    index += database::index_end_marker(8);
+    write(drives.folder_b + "/BIG.HDR", database::header_file_text(header));
+    write(drives.folder_b + "/BIG.DTA", data);
+    write(drives.folder_b + "/BIG.INX", index);
+  }
+  ~Drives() { fs::remove_all(root); }
+
+  // Record k's key: the two-letter prefix changes every kPerIndexKey records.
+  static std::string key(int k) {
+    const int group = (k - 1) / kPerIndexKey;
+    std::string text = {static_cast<char>('A' + group / 26), static_cast<char>('A' + group % 26)};
+    char digits[8];
+    std::snprintf(digits, sizeof(digits), "%04d", k % 10000);
+    return text + digits;
+  }
+
+  static void write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  void empty_drive_a() const {
+    fs::remove_all(drives.folder_a);
+    fs::create_directory(drives.folder_a);
+  }
+};
+
+const Drives& drives() {
+  static const Drives instance;
+  return instance;
+}
+
+files::Outcome run(files::FileSystem& fs, float mode, std::vector<console::Key> script) {
+  testing_support::ScriptedTerminal terminal(std::move(script));
+  program::Machine machine;
+  machine.terminal = &terminal;
+  machine.fs = &fs;
+  machine.drives = drives().drives;
+  machine.shared = {"BIG", mode};
+  return split::run_torvalk_program(machine);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_PurgeAgainstCpAndFsync(benchmark::State& state) {
+  const Drives& d = drives();
+  double purge_total = 0;
+  double copy_total = 0;
+  for (auto _ : state) {
+    d.empty_drive_a();
+    auto start = std::chrono::steady_clock::now();
+    const files::Outcome outcome =
+        run(files::real_file_system(), 2, console::keys({"x", "NEW", "Enter", "x"}));
+    const double purge = seconds_since(start);
+    if (outcome.kind != files::StopKind::kHandedOver) state.SkipWithError("purge failed");
+
+    const std::string copy = d.drives.folder_a + "/COPY.DTA";
+    start = std::chrono::steady_clock::now();
+    const std::string command = "cp " + d.drives.folder_b + "/BIG.DTA " + copy;
+    if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
+    const int fd = ::open(copy.c_str(), O_RDONLY);
+    ::fsync(fd);
+    ::close(fd);
+    const double copied = seconds_since(start);
+
+    state.SetIterationTime(purge);
+    purge_total += purge;
+    copy_total += copied;
+  }
+  state.counters["cp_fsync_ms"] = benchmark::Counter(copy_total * 1000 / state.iterations());
+  state.counters["purge_over_cp"] = benchmark::Counter(purge_total / copy_total);
+}
+BENCHMARK(BM_PurgeAgainstCpAndFsync)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SplitRangeDataBytes(benchmark::State& state) {
+  const Drives& d = drives();
+  const std::string lower = Drives::key(kRangeStart);
+  const std::string upper = Drives::key(kRangeStart + kRangeLength - 1);
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    d.empty_drive_a();
+    testing_support::RecordingFileSystem recording(files::real_file_system());
+    const files::Outcome outcome = run(
+        recording, 1,
+        console::keys({"x", "NEW", "Enter", "KEY", "Enter", lower, "Enter", upper, "Enter", "x"}));
+    if (outcome.kind != files::StopKind::kHandedOver) state.SkipWithError("split failed");
+    bytes = recording.bytes_read("/B/BIG.DTA");
+  }
+  // The first record, the records before the range that share the lower bound's index key, the
+  // range, and the record above it that ends the copy.
+  const int sharing = (kRangeStart - 1) % kPerIndexKey;
+  state.counters["data_bytes_read"] = benchmark::Counter(static_cast<double>(bytes));
+  state.counters["target_bytes"] =
+      benchmark::Counter(static_cast<double>((1 + sharing + kRangeLength + 1) * 507));
+  state.counters["data_file_bytes"] = benchmark::Counter((kRecords + 1) * 507.0);
+}
+BENCHMARK(BM_SplitRangeDataBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

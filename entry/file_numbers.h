@@ -1,0 +1,9 @@
+#pragma once
+// The numbers under which the open database's files stay open from start-up on.
+
+namespace entry::file_number {
+
+constexpr int kIndex = 1;  // NAME.INX, a record file of X-byte entries
+constexpr int kData = 2;   // NAME.DTA, a record file of R-byte records
+
+}  // namespace entry::file_number

@@ -1,0 +1,66 @@
+#include "files/disk_actions.h"
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "console/failure.h"
+#include "files/drives.h"
+#include "files/errors.h"
+#include "files/open_file_access.h"
+
+namespace files {
+
+namespace {
+
+// The identity of the existing file `name` leads to; empty when there is none to be had.
+std::optional<FileIdentity> identity_of(OpenFiles& files, std::string_view name) {
+  try {
+    const FilePlace place =
+        locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
+    if (!place.exists) return std::nullopt;
+    FileIdentity identity;
+    if (files.fs->identity(place.folder, place.name, &identity) != 0) return std::nullopt;
+    return identity;
+  } catch (const console::Failure&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void cut_file(OpenFiles& files, int number, uint64_t length) {
+  if (open_file(files, number).mode == FileMode::kRecord) write_gathered(files, number);
+  OpenFile& file = open_file(files, number);
+  file.ahead.clear();
+  file.known_size.reset();
+  if (const int status = files.fs->set_size(file.handle, length); status != 0) {
+    raise_file_error(files, number, status);
+  }
+  if (file.gather_limit > 0) file.known_size = length;
+}
+
+void remove_file(OpenFiles& files, std::string_view name) {
+  const FilePlace place = locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
+  if (!place.exists) return;
+  if (const int status = files.fs->remove(place.folder, place.name); status != 0) {
+    console::raise_error(disk_error_for_errno(status));
+  }
+}
+
+void sync_drive(OpenFiles& files, char drive) {
+  const std::string folder = drive_folder(files.drives, drive);
+  if (folder.empty()) console::raise_error(error::kBadFileNumber);
+  if (const int status = files.fs->sync_folder(folder); status != 0) {
+    console::raise_error(status == ENOENT ? error::kDiskNotReady : disk_error_for_errno(status));
+  }
+}
+
+bool same_file(OpenFiles& files, std::string_view name_a, std::string_view name_b) {
+  const std::optional<FileIdentity> a = identity_of(files, name_a);
+  if (!a) return false;
+  const std::optional<FileIdentity> b = identity_of(files, name_b);
+  return b && *a == *b;
+}
+
+}  // namespace files

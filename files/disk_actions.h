@@ -1,0 +1,29 @@
+#pragma once
+// File actions beyond reading and writing the numbered files: cutting an open file, removing a
+// file by name, making a drive's folder durable, and telling whether two names reach one file.
+
+#include <cstdint>
+#include <string_view>
+
+#include "files/open_files.h"
+
+namespace files {
+
+// Cuts the open file `number` to `length` bytes (52 when not open; disk trouble as a write, a
+// full disk closing the file).
+void cut_file(OpenFiles& files, int number, uint64_t length);
+
+// Removes the file `name` (names as parse_file_name, 52); nothing when there is none. Disk
+// trouble 70/71/72.
+void remove_file(OpenFiles& files, std::string_view name);
+
+// Makes the entries of drive `drive`'s folder durable: files created or removed there stay after
+// a power loss. 71 when the drive's folder is missing, other disk trouble 70/72.
+void sync_drive(OpenFiles& files, char drive);
+
+// True when both names lead to existing files that are one and the same file (device and inode),
+// whatever the names, drives or links. False when either name is refused, missing or cannot be
+// looked at: no file can then be reached through both.
+bool same_file(OpenFiles& files, std::string_view name_a, std::string_view name_b);
+
+}  // namespace files

@@ -1,0 +1,241 @@
+// The record copy loop: the source header loaded, the index walked with its pre-filter, the
+// selected records copied renumbered into the new data file on drive A, two end markers, the
+// header copied byte for byte, and the hand-back to VESPRANO.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "database/formats.h"
+#include "files/disk_actions.h"
+#include "files/error_trap.h"
+#include "files/errors.h"
+#include "files/numbers.h"
+#include "files/open_files.h"
+#include "program/header_loader.h"
+#include "split/procedures.h"
+#include "split/steps.h"
+
+namespace split {
+
+namespace {
+
+constexpr int kHeaderFile = 1;
+constexpr int kDataFile = 1;
+constexpr int kIndexFile = 2;
+constexpr int kNewDataFile = 3;
+constexpr int kNewHeaderFile = 2;
+
+// Every field the header names, up to the most the program holds, whatever its width; each width
+// is the whole line after the name, rounded.
+constexpr program::HeaderLoad kHeaderLoad = {
+    .file = kHeaderFile,
+    .steps = {.open = step::kOpenHeader,
+              .at_end = step::kHeaderAtEnd,
+              .name = step::kReadFieldName,
+              .width = step::kReadFieldWidth},
+    .limits = {.max_fields = database::kMaxFields, .width_read = program::WidthRead::kWholeLine},
+};
+
+std::string new_file(const Torvalk& t, std::string_view extension) {
+  return "A:" + t.result_name + std::string(extension);
+}
+
+// Reads the source header's names and widths; a header of more fields than the program holds
+// fails.
+void load_source_header(Torvalk& t) {
+  std::optional<database::FieldList> fields =
+      program::load_header(t.rt, t.shared.database_name, kHeaderLoad);
+  files::run_step(t.rt, step::kCheckFieldCount, [&] {
+    if (!fields) console::raise_error(files::error::kIllegalFunctionCall);
+  });
+  t.fields = std::move(*fields);
+}
+
+// Opens the source data and index files by the lengths the header gives. The walk reads the index
+// in order, so it is read ahead in blocks; so is the data file of a purge, which reads every
+// record the index names (a split reads its records one by one: it stops past its range).
+void open_source(Torvalk& t) {
+  files::OpenFiles& f = t.rt.files;
+  files::run_step(t.rt, step::kOpenData, [&] {
+    files::open_record(f, kDataFile, database::data_file_name(t.shared.database_name),
+                       t.fields.data_length);
+    if (purging(t)) files::read_ahead(f, kDataFile, t.block_bytes);
+  });
+  files::run_step(t.rt, step::kOpenIndex, [&] {
+    files::open_record(f, kIndexFile, database::index_file_name(t.shared.database_name),
+                       t.fields.index_length);
+    files::read_ahead(f, kIndexFile, t.block_bytes);
+  });
+}
+
+// The field values of the current record, by the widths, from its first character.
+void split_current_record(Torvalk& t) {
+  t.field_values.resize(t.fields.widths.size());  // the texts keep their room from record to record
+  size_t offset = 0;
+  for (size_t i = 0; i < t.fields.widths.size(); ++i) {
+    const auto length = static_cast<size_t>(std::max(t.fields.widths[i], 0));
+    if (offset < t.current_record.size()) {
+      t.field_values[i].assign(t.current_record, offset, length);
+    } else {
+      t.field_values[i].clear();
+    }
+    offset += length;
+  }
+}
+
+// The index pre-filter: the split field's index key below the lower bound's first two characters.
+bool key_below_lower_bound(const Torvalk& t, const std::string& entry) {
+  const int s = t.selection.split_field;
+  if (s == 0) return false;
+  const std::string key = entry.substr(std::min(entry.size(), static_cast<size_t>(2 * s - 2)), 2);
+  return files::text_order(key, files::left_text(t.selection.lower_bound, 2)) < 0;
+}
+
+// Fetches the next record the index names: the first call loads the header and opens the source.
+// Sets end_reached at the index end marker.
+void fetch_next_record(Torvalk& t) {
+  files::OpenFiles& f = t.rt.files;
+  if (t.index_position == 0) {
+    load_source_header(t);
+    open_source(t);
+  }
+  for (;;) {
+    t.index_position += 1;
+    const std::string entry = files::run_step(t.rt, step::kReadIndexEntry, [&] {
+      files::read_record(f, kIndexFile, static_cast<float>(t.index_position));
+      return files::read_characters(f, kIndexFile, t.fields.index_length);
+    });
+    if (database::is_end_marker(entry)) {
+      t.end_reached = true;
+      return;
+    }
+    t.data_record_number = files::run_step(t.rt, step::kTakeDataRecordNumber, [&] {
+      return files::round_to_whole(files::text_to_number(files::right_text(entry, 4)));
+    });
+    if (key_below_lower_bound(t, entry)) continue;
+    t.current_record = files::run_step(t.rt, step::kReadDataRecord, [&] {
+      files::read_record(f, kDataFile, static_cast<float>(t.data_record_number));
+      return files::read_characters(f, kDataFile, t.fields.data_length);
+    });
+    split_current_record(t);
+    return;
+  }
+}
+
+// Once, after the first fetch: the new data file, the selection, then the progress line. The
+// records are written in blocks: nothing is confirmed before the finish, which writes the last
+// block before the end markers and makes the file durable before it says so.
+void prepare_output(Torvalk& t) {
+  files::run_step(t.rt, step::kCreateNewData, [&] {
+    files::open_record(t.rt.files, kNewDataFile, new_file(t, ".DTA"), t.fields.data_length);
+    files::gather_writes(t.rt.files, kNewDataFile, t.block_bytes);
+  });
+  if (purging(t)) {
+    purge_selection(t);
+  } else {
+    split_dialogue(t);
+  }
+  console::clear_screen(t.rt.console);
+  console::move_cursor(t.rt.console, 12, 35);
+  console::print_line(t.rt.console, t.activity_word + " " + t.shared.database_name);
+}
+
+// Writes `bytes` as record `number` of the new data file.
+void write_new_record(Torvalk& t, int step, const std::string& bytes, int number) {
+  files::run_step(t.rt, step, [&] {
+    files::write_items(t.rt.files, kNewDataFile, {console::text_item(bytes)});
+    files::write_record(t.rt.files, kNewDataFile, static_cast<float>(number));
+  });
+}
+
+// The new header: every byte of the source header before its end, unchanged.
+void copy_header(Torvalk& t) {
+  files::OpenFiles& f = t.rt.files;
+  files::run_step(t.rt, step::kOpenHeaderForCopy, [&] {
+    files::open_input(f, kHeaderFile, database::header_file_name(t.shared.database_name));
+  });
+  files::run_step(t.rt, step::kCreateNewHeader,
+                  [&] { files::open_output(f, kNewHeaderFile, new_file(t, ".HDR")); });
+  const std::string bytes = files::run_step(t.rt, step::kReadHeaderCopy, [&] {
+    std::string copy;
+    while (!files::end_of_file(f, kHeaderFile)) copy += files::read_characters(f, kHeaderFile, 1);
+    return copy;
+  });
+  files::run_step(t.rt, step::kWriteNewHeader,
+                  [&] { files::write_items(f, kNewHeaderFile, {console::text_item(bytes)}); });
+  files::run_step(t.rt, step::kSyncNewHeader, [&] { files::sync_file(f, kNewHeaderFile); });
+  files::close_all(f);
+}
+
+// Two end markers; the new data file ends after them, so nothing of a replaced database stays
+// behind; an index of the new name would name records that are not there. All of it is on the
+// disk before the message says so.
+[[noreturn]] void finish(Torvalk& t) {
+  files::OpenFiles& f = t.rt.files;
+  const int r = t.fields.data_length;
+  const std::string marker = database::data_end_marker(r);
+  files::run_step(t.rt, step::kWriteLastRecords,
+                  [&] { files::stop_gathering_writes(f, kNewDataFile); });
+  write_new_record(t, step::kWriteFirstEndMarker, marker, t.records_written + 1);
+  write_new_record(t, step::kWriteSecondEndMarker, marker, t.records_written + 2);
+  files::run_step(t.rt, step::kCutNewData, [&] {
+    files::cut_file(f, kNewDataFile,
+                    static_cast<uint64_t>(t.records_written + 2) * static_cast<uint64_t>(r));
+  });
+  files::run_step(t.rt, step::kSyncNewData, [&] { files::sync_file(f, kNewDataFile); });
+  files::close_all(f);
+  copy_header(t);
+  files::run_step(t.rt, step::kRemoveOldIndex, [&] { files::remove_file(f, new_file(t, ".INX")); });
+  files::run_step(t.rt, step::kSyncDriveA, [&] { files::sync_drive(f, 'A'); });
+
+  console::Console& c = t.rt.console;
+  console::print_line(c);
+  console::print_line(c, "FINISHED " + t.activity_word + " " + t.shared.database_name +
+                             " MOVE THE DISK IN DRIVE A TO DRIVE B.");
+  console::print_line(c);
+  console::print_line(c, "PUT THE KALIDOR DISK BACK INTO DRIVE A.");
+  console::print_line(c);
+  console::print_line(c, "PRESS ANY KEY WHEN READY");
+  console::read_keys(c, 1);
+  hand_back(t, step::kBackAtEnd);
+}
+
+// In split mode: the split field's value above the upper bound ends the copy.
+bool above_upper_bound(const Torvalk& t) {
+  return !purging(t) &&
+         files::text_order(field_value(t, t.selection.split_field), t.selection.upper_bound) > 0;
+}
+
+bool below_lower_bound(const Torvalk& t) {
+  return files::text_order(field_value(t, t.selection.split_field), t.selection.lower_bound) < 0;
+}
+
+}  // namespace
+
+const std::string& field_value(const Torvalk& t, int field) {
+  static const std::string kNone;
+  if (field < 1 || field > static_cast<int>(t.field_values.size())) return kNone;
+  return t.field_values[static_cast<size_t>(field - 1)];
+}
+
+void record_copy_loop(Torvalk& t) {
+  t.records_written = 0;
+  t.selection_made = false;
+  t.selection = Selection{};
+  for (;;) {
+    fetch_next_record(t);
+    if (!t.selection_made) {
+      t.selection_made = true;
+      prepare_output(t);
+    }
+    if (t.end_reached || above_upper_bound(t)) finish(t);
+    if (deleted_record(t)) continue;
+    if (below_lower_bound(t)) continue;
+    t.records_written += 1;
+    write_new_record(t, step::kWriteRecord, t.current_record, t.records_written);
+  }
+}
+
+}  // namespace split

@@ -1,0 +1,33 @@
+#pragma once
+// The steps of TORVALK, one group per module, all working on the shared Torvalk values.
+
+#include <string>
+#include <string_view>
+
+#include "split/torvalk.h"
+
+namespace split {
+
+// Start-up (startup.cpp): notice, listing, the source and result names, then the copy loop.
+[[noreturn]] void start_up(Torvalk& t);
+// Hands back to VESPRANO with the shared variables as they stand; `step` numbers the start.
+[[noreturn]] void hand_back(Torvalk& t, int step);
+// Mode 2 purges; every other mode splits.
+bool purging(const Torvalk& t);
+
+// Split dialogue (split_dialogue.cpp): the field list, the field name and the two bounds.
+void split_dialogue(Torvalk& t);
+// Purge selection (purge_selection.cpp): split field 1, an empty lower bound, no upper bound.
+void purge_selection(Torvalk& t);
+// True when every character of field 1's value is "/".
+bool deleted_record(const Torvalk& t);
+
+// Error handler (error_handler.cpp): armed for all failures; reports, beeps and ends the program.
+void arm_error_handler(Torvalk& t);
+
+// Record copy loop (copy_loop.cpp): copies the selected records and hands back to VESPRANO.
+[[noreturn]] void record_copy_loop(Torvalk& t);
+// The value of field i (1..N) of the current record; empty for a field the header does not have.
+const std::string& field_value(const Torvalk& t, int field);
+
+}  // namespace split

@@ -1,0 +1,211 @@
+// Start-up: the notice of the mode, the listing of drive B read back from the screen, the source
+// database found, the result name settled, then the copy loop.
+
+#include <stdexcept>
+#include <string>
+
+#include "console/console.h"
+#include "files/disk_actions.h"
+#include "files/error_trap.h"
+#include "files/list_files.h"
+#include "files/numbers.h"
+#include "files/open_files.h"
+#include "split/procedures.h"
+#include "split/steps.h"
+
+namespace split {
+
+namespace {
+
+using console::print_line;
+
+constexpr int kTestFile = 1;
+constexpr size_t kLongestName = 8;
+constexpr int kFirstReadBackRow = 8;
+
+bool is_no(std::string_view key) {
+  return key == "N" || key == "n";
+}
+
+void show_split_notice(console::Console& c) {
+  print_line(c, "IN ORDER TO SPLIT A FILE, IT MUST BE SORTED BY THE FIELD YOU WANT TO SPLIT BY.");
+  print_line(c);
+  console::print_text(
+      c, "IF THE FILE IS NOT SORTED, TYPE <N> AND ENTER KALIDOR IN ORDER TO SORT THE FILE.");
+  for (int i = 0; i < 4; ++i) print_line(c);
+  print_line(c, "IF THE FILE IS ALREADY SORTED, ");
+  print_line(c, "   PLACE THE SORTED FILE IN DRIVE 'B' AND A BLANK FORMATTED DISK IN DRIVE 'A',");
+  print_line(c);
+  print_line(c, std::string(23, ' ') + "and TYPE ANY KEY TO CONTINUE");
+}
+
+void show_purge_notice(console::Console& c) {
+  print_line(c, "TO BEGIN DELETING, PUT A BLANK FORMATTED DISK IN DRIVE A");
+  print_line(c);
+  print_line(c, "IF YOU DON'T WANT TO DELETE TYPE <N>");
+  print_line(c);
+  print_line(c, "PRESS ANY KEY TO CONTINUE");
+}
+
+// The row's 80 characters read back from the screen, cell by cell.
+std::string read_back_row(Torvalk& t, int row) {
+  return files::run_step(t.rt, step::kReadBackRow, [&] {
+    std::string text;
+    for (int column = 1; column <= console::kColumns; ++column) {
+      text.push_back(static_cast<char>(console::character_at(t.rt.console, row, column)));
+    }
+    return text;
+  });
+}
+
+// Lists drive B's header files, then erases the ".HDR" endings from row 8 down to the first row
+// that is blank once erased.
+void list_databases(Torvalk& t) {
+  files::run_step(t.rt, step::kListDatabases, [&] {
+    files::list_files(t.rt.console, t.rt.files.drives, *t.rt.files.fs, "B:*.HDR");
+  });
+  const std::string blank_row(console::kColumns, ' ');
+  t.row_counter = kFirstReadBackRow - 1;
+  do {
+    t.row_counter += 1;
+    t.row_text = read_back_row(t, t.row_counter);
+    for (int p = files::find_text(t.row_text, ".HDR"); p != 0;
+         p = files::find_text(t.row_text, ".HDR")) {
+      console::move_cursor(t.rt.console, t.row_counter, p);
+      console::print_text(t.rt.console, "    ");
+      files::replace_middle(t.row_text, p, "    ");
+    }
+  } while (t.row_text != blank_row);
+}
+
+// Reads a name behind `prompt` (after an empty line) until it has at most 8 characters, so that
+// its files are always names of their own on their drive.
+std::string ask_name(Torvalk& t, std::string_view prompt) {
+  for (;;) {
+    print_line(t.rt.console);
+    std::string name = console::read_line(t.rt.console, prompt, false, false);
+    if (name.size() <= kLongestName) return name;
+    print_line(t.rt.console);
+    print_line(t.rt.console, "File name too long");
+  }
+}
+
+// Whether `name` opens for reading, under a handler of its own: any failure means no.
+bool existence_test(Torvalk& t, const std::string& name, int step) {
+  files::arm_handler(t.rt, [&t]() -> files::Verdict {
+    t.found = false;
+    files::resume_at(t.rt, resume::kAfterExistenceTest);
+  });
+  try {
+    files::run_step(t.rt, step, [&] {
+      files::open_input(t.rt.files, kTestFile, name);
+      t.found = true;
+    });
+  } catch (const files::ResumeAt& resume) {
+    if (resume.target != resume::kAfterExistenceTest) throw;
+  }
+  files::close_file(t.rt.files, kTestFile);
+  arm_error_handler(t);
+  return t.found;
+}
+
+// Lists drive B until the source's data file opens. In mode 0 the name is asked each time; in
+// modes 1 and 2 the user puts the disk in and presses a key, or types N to go back.
+void find_source(Torvalk& t) {
+  for (;;) {
+    list_databases(t);
+    if (t.shared.operation_mode == 0) {
+      t.shared.database_name = ask_name(t, "WHAT FILE DO YOU WANT TO SPLIT? ");
+    }
+    if (existence_test(t, "b:" + t.shared.database_name + ".DTA", step::kTestSourceOpen)) return;
+    print_line(t.rt.console);
+    print_line(t.rt.console, "CAN'T FIND " + t.shared.database_name + " ON DRIVE B");
+    print_line(t.rt.console);
+    if (t.shared.operation_mode != 0) {
+      print_line(t.rt.console, "TYPE <N> TO GO BACK, ANY OTHER KEY TO TRY AGAIN");
+      if (is_no(console::read_keys(t.rt.console, 1))) hand_back(t, step::kBackAtMissingSource);
+    }
+  }
+}
+
+// True when a file of the new database would be a file of the source: the copy would overwrite
+// what it has still to read.
+bool target_is_source(Torvalk& t) {
+  const std::string source = "B:" + t.shared.database_name;
+  const std::string target = "A:" + t.result_name;
+  for (const char* new_extension : {".DTA", ".HDR"}) {
+    for (const char* source_extension : {".DTA", ".HDR", ".INX"}) {
+      if (files::same_file(t.rt.files, target + new_extension, source + source_extension)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// "... ALREADY EXISTS ON DRIVE A" and the question until it is answered: true for yes.
+bool replace_confirmed(Torvalk& t) {
+  for (;;) {
+    print_line(t.rt.console, t.result_name + " ALREADY EXISTS ON DRIVE A");
+    const std::string answer =
+        console::read_line(t.rt.console, "DO YOU WANT TO REPLACE THIS FILE? (Y/N)", false, false);
+    if (answer.empty()) continue;
+    if (answer[0] == 'Y' || answer[0] == 'y') return true;
+    if (answer[0] == 'N' || answer[0] == 'n') return false;
+  }
+}
+
+// Asks for the new database's name until it is free on drive A or may be replaced.
+void settle_result_name(Torvalk& t) {
+  for (;;) {
+    t.result_name = ask_name(t, "WHAT WOULD YOU LIKE TO NAME THE RESULTING FILE? ");
+    const bool exists = existence_test(t, "A:" + t.result_name + ".DTA", step::kTestTargetOpen);
+    if (target_is_source(t)) {
+      print_line(t.rt.console, t.result_name + " IS THE FILE BEING COPIED");
+      continue;
+    }
+    if (!exists || replace_confirmed(t)) return;
+  }
+}
+
+}  // namespace
+
+bool purging(const Torvalk& t) {
+  return t.shared.operation_mode == 2;
+}
+
+void hand_back(Torvalk& t, int step) {
+  files::run_step(t.rt, step, [&] { handoff::start_program(t.rt, t.shared, "VESPRANO"); });
+  // start_program never returns; a failure it raised has ended the program in the handler.
+  throw std::logic_error("hand-back returned");
+}
+
+void start_up(Torvalk& t) {
+  console::Console& c = t.rt.console;
+  t.activity_word = purging(t) ? "DELETEING FROM" : "";
+  console::clear_screen(c);
+  files::close_all(t.rt.files);
+  arm_error_handler(t);
+  if (purging(t)) {
+    show_purge_notice(c);
+  } else {
+    show_split_notice(c);
+  }
+  if (is_no(console::read_keys(c, 1))) hand_back(t, step::kBackAtNotice);
+  find_source(t);
+  settle_result_name(t);
+  t.shared.database_name = "B:" + t.shared.database_name;
+  record_copy_loop(t);
+}
+
+files::Outcome run_torvalk(const program::Machine& machine, Torvalk& t) {
+  t.shared = machine.shared;
+  return program::run_program("torvalk", machine, t.rt, t.shared, [&] { start_up(t); });
+}
+
+files::Outcome run_torvalk_program(const program::Machine& machine) {
+  Torvalk t;
+  return run_torvalk(machine, t);
+}
+
+}  // namespace split

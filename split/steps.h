@@ -1,0 +1,55 @@
+#pragma once
+// TORVALK's numbered steps: every step that can fail carries one of these numbers, which the
+// error handler prints after " has occurred in line ". They rise in the order the steps first
+// run; the finish runs once, after every step of the walk, so every step from kCreateNewHeader on
+// comes after the new header file was created.
+
+namespace split::step {
+
+// Start-up.
+constexpr int kBackAtNotice = 10;  // hand-back after "N" at the notice
+constexpr int kListDatabases = 20;
+constexpr int kReadBackRow = 30;
+constexpr int kTestSourceOpen = 40;  // caught by the existence test's own handler
+constexpr int kBackAtMissingSource = 45;
+constexpr int kTestTargetOpen = 50;  // caught by the existence test's own handler
+
+// Header loading and opening the source.
+constexpr int kOpenHeader = 100;
+constexpr int kHeaderAtEnd = 110;
+constexpr int kReadFieldName = 120;
+constexpr int kReadFieldWidth = 130;
+constexpr int kCheckFieldCount = 135;  // more fields than the program holds
+constexpr int kOpenData = 140;
+constexpr int kOpenIndex = 150;
+
+// The walk and the copy.
+constexpr int kReadIndexEntry = 200;
+constexpr int kTakeDataRecordNumber = 210;
+constexpr int kReadDataRecord = 220;
+constexpr int kCreateNewData = 230;
+constexpr int kWriteRecord = 240;       // also writes the block of records gathered before it
+constexpr int kWriteLastRecords = 250;  // the records still gathered when the walk ends
+
+// The finish.
+constexpr int kWriteFirstEndMarker = 300;
+constexpr int kWriteSecondEndMarker = 310;
+constexpr int kCutNewData = 320;
+constexpr int kSyncNewData = 330;
+constexpr int kOpenHeaderForCopy = 340;
+constexpr int kCreateNewHeader = 350;
+constexpr int kReadHeaderCopy = 360;
+constexpr int kWriteNewHeader = 370;
+constexpr int kSyncNewHeader = 380;
+constexpr int kRemoveOldIndex = 390;
+constexpr int kSyncDriveA = 400;
+constexpr int kBackAtEnd = 410;  // hand-back to VESPRANO after the last key
+
+}  // namespace split::step
+
+namespace split::resume {
+
+// Where an existence test's own handler continues: the closing after the test open.
+constexpr int kAfterExistenceTest = 1;
+
+}  // namespace split::resume

@@ -1,0 +1,286 @@
+// Faults at every file operation of a save (add and modify mode) and of leaving add mode: a full
+// disk or a drive that is not ready, and afterwards the database loads with every record confirmed
+// before, and the record under way either whole or absent.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "console/keys.h"
+#include "database/consistency.h"
+#include "tests/entry/entry_fixture.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/scripted_terminal.h"
+
+namespace testing_support {
+namespace {
+
+using console::keys;
+using files::Fault;
+using files::FsOperation;
+using files::StopKind;
+using Record = std::vector<std::string>;
+
+const handoff::SharedVariables kMail{"MAIL", 1};
+const Record kSmith = {"SMITH", "LONDON", "12345"};
+const Record kJones = {"JONES", "PARIS", "75001"};
+const Record kBrown = {"BROWN", "ROME", "00100"};
+const std::string kMenuTitle = std::string(29, ' ') + "MAIN MENU";
+
+// The index keys of a record.
+std::string keys_of(const Record& values) {
+  Record fitted;
+  for (int i = 0; i < 3; ++i) {
+    fitted.push_back(database::fit_to_width(values[size_t(i)], people_header().widths[size_t(i)]));
+  }
+  return database::build_index_entry(fitted, 0).substr(0, 6);
+}
+
+// One kind of fault to inject: which calls, what they report, whether the disk stays that way.
+struct Injection {
+  FsOperation op;
+  int nth;
+  Fault fault;
+  bool from_then_on;
+  bool first_part = true;  // the call comes before a given key (see SaveFaultsTest::injections)
+};
+
+std::string describe(const Injection& i) {
+  static const char* const kOps[] = {"open", "read", "write", "sync"};
+  return std::string(i.fault == Fault::kDiskFull ? "full disk" : "not ready") + " at " +
+         kOps[int(i.op)] + " " + std::to_string(i.nth) + (i.from_then_on ? " on" : "") +
+         (i.first_part ? "" : " (later)");
+}
+
+class SaveFaultsTest : public EntryTest {
+ protected:
+  void SetUp() override {
+    EntryTest::SetUp();
+    write_mail();
+  }
+
+  // How many calls of `op` a clean run of `script` makes between the waits for key `from` and key
+  // `to` (to the end of the script when `to` is past it).
+  int calls_between(const std::vector<console::Key>& script, int from, int to, FsOperation op) {
+    files::FaultyFileSystem counting(files::real_file_system());
+    fs_ = &counting;
+    int before = 0;
+    int after = -1;
+    start_prepared(kMail, script, [&](ScriptedTerminal& terminal) {
+      terminal.on_wait = [&](int taken) {
+        if (taken == from) before = counting.calls(op);
+        if (taken == to) after = counting.calls(op);
+      };
+    });
+    fs_ = &files::real_file_system();
+    return (after < 0 ? counting.calls(op) : after) - before;
+  }
+  int calls_after(const std::vector<console::Key>& script, int at, FsOperation op) {
+    return calls_between(script, at, int(script.size()) + 1, op);
+  }
+
+  // Every fault of each kind at each call that a clean run makes once `at` keys have been taken;
+  // `first_part` tells those among the calls made before the wait for key `part_end`.
+  std::vector<Injection> injections(const std::vector<console::Key>& script, int at,
+                                    int part_end = 0) {
+    std::vector<Injection> all;
+    for (FsOperation op :
+         {FsOperation::kOpen, FsOperation::kRead, FsOperation::kWrite, FsOperation::kSync}) {
+      const int calls = calls_after(script, at, op);
+      const int in_part = part_end > 0 ? calls_between(script, at, part_end, op) : calls;
+      for (int nth = 1; nth <= calls; ++nth) {
+        for (auto [fault, on] :
+             {std::pair{Fault::kDiskFull, false}, std::pair{Fault::kDiskFull, true},
+              std::pair{Fault::kNotReady, false}}) {
+          all.push_back({op, nth, fault, on, nth <= in_part});
+        }
+      }
+    }
+    return all;
+  }
+
+  // Runs `script` on a fresh MAIL with `injection` armed as the key at index `at` is taken.
+  VespranoRun run_with(const std::vector<console::Key>& script, int at,
+                       const Injection& injection) {
+    write_mail();
+    files::FaultyFileSystem faulty(files::real_file_system());
+    fs_ = &faulty;
+    VespranoRun run = start_prepared(kMail, script, [&](ScriptedTerminal& terminal) {
+      terminal.keep_screens = true;
+      terminal.on_wait = [&, at](int taken) {
+        if (taken == at)
+          faulty.fail(injection.op, injection.nth, injection.fault, injection.from_then_on);
+      };
+    });
+    fs_ = &files::real_file_system();
+    return run;
+  }
+
+  // MAIL loads (start-up reaches the menu) and is consistent; at each position k the data record
+  // that entry k names, and the entry's keys, are each one of allowed[k-1]; at least `fewest`
+  // records are there. Record numbers are those of the positions. On a disk that takes no write
+  // at all any more, the data file's end marker may be lost under a record that was not
+  // committed: the index still ends the records there.
+  void expect_loads(const std::vector<std::vector<Record>>& allowed, size_t fewest,
+                    bool nothing_writable = false) {
+    const std::string index = read_file(path_b("MAIL.INX"));
+    const std::string data = read_file(path_b("MAIL.DTA"));
+    const database::Consistency check = database::check_consistency(people_header(), index, data);
+    for (const std::string& problem : check.problems) {
+      if (nothing_writable && problem.rfind("data file has no end marker", 0) == 0) continue;
+      ADD_FAILURE() << problem;
+    }
+    VespranoRun run = start(kMail, {});
+    ASSERT_EQ(trimmed_row(run.screen(), 1), kMenuTitle) << screen_dump(run.screen());
+    const size_t records = size_t(run.program->end_position) - 1;
+    EXPECT_GE(records, fewest);
+    ASSERT_LE(records, allowed.size());
+    for (size_t k = 1; k <= records; ++k) {
+      SCOPED_TRACE("position " + std::to_string(k));
+      const std::string entry = index.substr((k - 1) * 10, 10);
+      ASSERT_EQ(entry.substr(6), "000" + std::to_string(k));
+      const std::string record = data.substr((k - 1) * 41, 41);
+      const auto& choices = allowed[k - 1];
+      EXPECT_TRUE(std::any_of(choices.begin(), choices.end(), [&](const Record& r) {
+        return database::build_data_record(people_header(), r) == record;
+      })) << record;
+      EXPECT_TRUE(std::any_of(choices.begin(), choices.end(), [&](const Record& r) {
+        return keys_of(r) == entry.substr(0, 6);
+      })) << entry;
+    }
+  }
+};
+
+TEST_F(SaveFaultsTest, AddingAndLeavingAddModeKeepEveryConfirmedRecord) {
+  // A record confirmed with Y, a key for the recovery or the next form, a quit from add mode, a
+  // key for the recovery or the menu.
+  const auto script = keys({"F1", "NEW", "Esc", "Y", "k", "F10", "y", "k"});
+  const int at_confirm = 5;
+  const Record added = {"NEW", "", ""};
+  // The faults of the save come before the next form waits for its first key; the later ones
+  // hit leaving add mode.
+  const std::vector<Injection> all = injections(script, at_confirm, at_confirm + 1);
+  ASSERT_GE(all.size(), 3u * 12);
+  for (const Injection& injection : all) {
+    SCOPED_TRACE(describe(injection));
+    VespranoRun run = run_with(script, at_confirm, injection);
+    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
+    EXPECT_EQ(trimmed_row(run.screen(), 1), kMenuTitle) << screen_dump(run.screen());
+    // A drive that was not ready was retried, so the record is there.
+    const size_t fewest = injection.fault == Fault::kNotReady ? 4 : 3;
+    expect_loads({{kSmith}, {kJones}, {kBrown}, {added}}, fewest, injection.from_then_on);
+    // What followed the save: "Can't find disk " for a retry, else the next empty form, at the
+    // position where the end markers stand.
+    const console::Screen& after = run.terminal->screens_at_wait.at(at_confirm + 1);
+    const std::string first_row = trimmed_row(after, 1);
+    if (injection.first_part && injection.fault == Fault::kNotReady) {
+      EXPECT_EQ(first_row, "Can't find disk");
+    } else if (injection.first_part) {
+      EXPECT_TRUE(first_row == std::string(24, ' ') + "VESPRANO ADDING RECORD # 4" ||
+                  first_row == std::string(24, ' ') + "VESPRANO ADDING RECORD # 5")
+          << first_row;
+    } else {
+      EXPECT_EQ(first_row, std::string(24, ' ') + "VESPRANO ADDING RECORD # 5");
+    }
+  }
+}
+
+TEST_F(SaveFaultsTest, ModifyingKeepsEveryRecordAndTheOneUnderWayWholeOrAsItWas) {
+  // Record 2 changed and confirmed, a key for the recovery, Enter to leave the selection, a key
+  // for the menu.
+  const auto script = keys({"F2", "#", "2", "Enter", "CHANGED", "Esc", "Y", "k", "Enter", "k"});
+  const int at_confirm = 12;
+  const Record changed = {"CHANGED", "PARIS", "75001"};
+  const std::vector<Injection> all = injections(script, at_confirm);
+  ASSERT_GE(all.size(), 3u * 4);
+  for (const Injection& injection : all) {
+    SCOPED_TRACE(describe(injection));
+    VespranoRun run = run_with(script, at_confirm, injection);
+    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
+    EXPECT_EQ(trimmed_row(run.screen(), 1), kMenuTitle) << screen_dump(run.screen());
+    if (injection.fault == Fault::kNotReady) {
+      expect_loads({{kSmith}, {changed}, {kBrown}}, 3);
+    } else {
+      expect_loads({{kSmith}, {kJones, changed}, {kBrown}}, 3);
+    }
+  }
+}
+
+TEST_F(SaveFaultsTest, DriveNotReadyWhileARecordIsReadIsRetried) {
+  const auto script = keys({"F4", "#", "2", "Enter", "k"});
+  const int at_number = 3;  // the Enter that ends the record number
+  for (FsOperation op : {FsOperation::kRead}) {
+    const int calls = calls_after(script, at_number, op);
+    ASSERT_GE(calls, 2);  // the index entry and the data record
+    for (int nth = 1; nth <= calls; ++nth) {
+      SCOPED_TRACE("read " + std::to_string(nth));
+      VespranoRun run = run_with(script, at_number, {op, nth, Fault::kNotReady, false});
+      EXPECT_EQ(trimmed_row(run.terminal->screens_at_wait.at(at_number + 1), 1), "Can't find disk");
+      EXPECT_EQ(trimmed_row(run.screen(), 1),
+                std::string(24, ' ') + "VESPRANO DISPLAYING RECORD # 2");
+      EXPECT_EQ(trimmed_row(run.screen(), 3), "NAME         JONES");
+    }
+  }
+}
+
+// After a full disk the program goes on in the loop that was running: add mode's next empty form
+// when a record was being saved, the main menu when the end markers were being written on leaving
+// add mode. Either way both files end in end markers at position 4 again.
+TEST_F(SaveFaultsTest, FullDiskResumesAtTheNextEmptyFormOrAtTheMenu) {
+  struct Case {
+    const char* what;
+    std::vector<console::Key> script;  // its last key is taken where the program went on
+    int at;                            // the disk fills as this many keys have been taken
+    bool from_then_on;                 // no later write finds room either
+    bool next_form;                    // add mode's next form follows (else the menu)
+  };
+  const auto saving = keys({"F1", "NEW", "Esc", "Y", "k"});
+  const auto leaving = keys({"F1", "F10", "y", "k"});
+  for (const Case& c : {Case{"saving a record", saving, 5, false, true},
+                        Case{"saving a record, disk stays full", saving, 5, true, true},
+                        Case{"leaving add mode", leaving, 2, false, false},
+                        Case{"leaving add mode, disk stays full", leaving, 2, true, false}}) {
+    SCOPED_TRACE(c.what);
+    VespranoRun run =
+        run_with(c.script, c.at, {FsOperation::kWrite, 1, Fault::kDiskFull, c.from_then_on});
+    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
+    const console::Screen& next = run.terminal->screens_at_wait.at(size_t(c.at) + 1);
+    if (c.next_form) {
+      EXPECT_EQ(trimmed_row(next, 1), std::string(24, ' ') + "VESPRANO ADDING RECORD # 4")
+          << screen_dump(next);
+      EXPECT_EQ(trimmed_row(next, 3), "NAME");  // an empty form, field 1 under the cursor
+      EXPECT_EQ(next.cursor_row, 3);
+      EXPECT_EQ(next.cursor_column, 14);
+    } else {
+      EXPECT_EQ(trimmed_row(next, 1), kMenuTitle) << screen_dump(next);
+      EXPECT_EQ(trimmed_row(next, 23), std::string(9, ' ') + "WHICH ONE?");
+    }
+    const database::Consistency check = database::check_consistency(
+        people_header(), read_file(path_b("MAIL.INX")), read_file(path_b("MAIL.DTA")));
+    EXPECT_TRUE(check.consistent);
+    EXPECT_EQ(check.end_position, 4);
+  }
+}
+
+TEST_F(SaveFaultsTest, FullDiskLeadsToTheNextEmptyFormWithTheRecordInReach) {
+  // No file can grow: the end markers behind the new record find no room.
+  write_mail();
+  files::FaultyFileSystem faulty(files::real_file_system());
+  fs_ = &faulty;
+  const auto script = keys({"F1", "NEW", "Esc", "Y", "F2"});
+  VespranoRun run = start_prepared(kMail, script, [&](ScriptedTerminal& terminal) {
+    terminal.keep_screens = true;
+    terminal.on_wait = [&](int taken) {
+      if (taken == 5) faulty.fail_growth(Fault::kDiskFull);
+    };
+  });
+  fs_ = &files::real_file_system();
+  const console::Screen& told = run.terminal->screens_at_wait.at(6);
+  EXPECT_EQ(trimmed_row(told, 1), std::string(24, ' ') + "VESPRANO ADDING RECORD # 4");
+  // The record that found no room is the previous record: F2 puts it on the new form.
+  EXPECT_EQ(trimmed_row(run.screen(), 3), "NAME         NEW");
+  expect_loads({{kSmith}, {kJones}, {kBrown}}, 3);
+}
+
+}  // namespace
+}  // namespace testing_support

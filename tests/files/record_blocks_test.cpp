@@ -1,0 +1,174 @@
+// Record files read ahead in growing blocks and written in gathered blocks: the same bytes as
+// record by record, from far fewer calls, and nothing gathered is lost or left unreported.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/disk_actions.h"
+#include "files/open_files.h"
+#include "tests/support/drive_fixture.h"
+#include "tests/support/faulty_file_system.h"
+#include "tests/support/recording_file_system.h"
+
+namespace {
+
+using console::text_item;
+using testing_support::DriveFixture;
+using testing_support::error_of;
+using testing_support::RecordingFileSystem;
+
+constexpr int kLength = 10;
+
+// Record k (from 1) of the test files: its number and letters, 10 bytes.
+std::string record(int k) {
+  std::string text = std::to_string(k);
+  text.resize(kLength, static_cast<char>('a' + k % 26));
+  return text;
+}
+
+class RecordBlocksTest : public ::testing::Test {
+ protected:
+  // B:DATA.DTA holding records 1..count, opened as record file 1.
+  void open_records(int count) {
+    std::string bytes;
+    for (int k = 1; k <= count; ++k) bytes += record(k);
+    drives.write_file('B', "DATA.DTA", bytes);
+    files::open_record(open, 1, "B:DATA.DTA", kLength);
+  }
+  std::string read(int k) {
+    files::read_record(open, 1, static_cast<float>(k));
+    return open.table[1]->buffer;
+  }
+  void write(int k, const std::string& bytes) {
+    files::write_items(open, 1, {text_item(bytes)});
+    files::write_record(open, 1, static_cast<float>(k));
+  }
+  int reads() const { return static_cast<int>(recording.read_offsets("DATA.DTA").size()); }
+  int writes() const {
+    int count = 0;
+    for (const auto& e : recording.events) count += e.kind == RecordingFileSystem::Kind::kWrite;
+    return count;
+  }
+  std::string on_disk() const { return drives.read_file('B', "DATA.DTA"); }
+
+  DriveFixture drives;
+  files::FaultyFileSystem faulty{files::real_file_system()};
+  RecordingFileSystem recording{faulty};
+  files::OpenFiles open = drives.open_files(recording);
+};
+
+TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOneRecord) {
+  const struct {
+    const char* what;
+    std::vector<int> order;
+    int most_reads;
+    int most_bytes;  // read from the file
+  } cases[] = {
+      // 10, 20, 40, 80 bytes, then blocks of 100 bytes: 14 reads for 100 records.
+      {"in order",
+       [] {
+         std::vector<int> v;
+         for (int k = 1; k <= 100; ++k) v.push_back(k);
+         return v;
+       }(),
+       14, 100 * kLength},
+      {"backwards", {5, 4, 3, 2, 1}, 5, 5 * kLength},
+      {"a record twice, then on from it", {7, 7, 8, 9, 10}, 3, 7 * kLength},
+      {"past the end: zeros", {99, 100, 101, 102}, 4, 2 * kLength},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files::close_all(open);
+    recording.events.clear();
+    open_records(100);
+    files::read_ahead(open, 1, 10 * kLength);
+    for (int k : c.order) {
+      EXPECT_EQ(read(k), k <= 100 ? record(k) : std::string(kLength, '\0')) << k;
+    }
+    EXPECT_LE(reads(), c.most_reads);
+    EXPECT_LE(recording.bytes_read("DATA.DTA"), static_cast<uint64_t>(c.most_bytes));
+  }
+}
+
+TEST_F(RecordBlocksTest, AWriteDropsWhatWasReadAhead) {
+  open_records(20);
+  files::read_ahead(open, 1, 20 * kLength);
+  read(1);
+  read(2);  // reads records 2 and 3 ahead
+  write(3, "new third!");
+  EXPECT_EQ(read(3), "new third!");
+  files::cut_file(open, 1, 3 * kLength);
+  EXPECT_EQ(read(4), std::string(kLength, '\0'));
+}
+
+TEST_F(RecordBlocksTest, GatheredRecordsAreWrittenInBlocksAndAllOfThemReachTheFile) {
+  drives.write_file('B', "DATA.DTA", "");
+  files::open_record(open, 1, "B:DATA.DTA", kLength);
+  files::gather_writes(open, 1, 3 * kLength);
+  std::string expected;
+  for (int k = 1; k <= 7; ++k) {
+    write(k, record(k));
+    expected += record(k);
+  }
+  EXPECT_EQ(writes(), 2);  // records 1-3 and 4-6; record 7 is still gathered
+  EXPECT_EQ(on_disk().substr(0, 6 * kLength), expected.substr(0, 6 * kLength));
+  EXPECT_EQ(on_disk().size(), 128u);
+
+  write(2, "again two!");  // elsewhere: record 7 goes first
+  expected.replace(kLength, kLength, "again two!");
+  EXPECT_EQ(writes(), 3);
+  files::stop_gathering_writes(open, 1);
+  EXPECT_EQ(on_disk(), expected + std::string(128 - expected.size(), '\0'));
+  write(8, record(8));  // one by one again
+  EXPECT_EQ(on_disk().substr(7 * kLength, kLength), record(8));
+}
+
+TEST_F(RecordBlocksTest, SyncCutReadAndCloseWriteWhatIsGatheredFirst) {
+  const struct {
+    const char* what;
+    std::function<void(files::OpenFiles&)> act;
+  } cases[] = {
+      {"sync", [](files::OpenFiles& f) { files::sync_file(f, 1); }},
+      {"cut", [](files::OpenFiles& f) { files::cut_file(f, 1, 2 * kLength); }},
+      {"read", [](files::OpenFiles& f) { files::read_record(f, 1, 1); }},
+      {"length", [](files::OpenFiles& f) { files::file_length(f, 1); }},
+      {"close", [](files::OpenFiles& f) { files::close_file(f, 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files::close_all(open);
+    drives.write_file('B', "DATA.DTA", "");
+    files::open_record(open, 1, "B:DATA.DTA", kLength);
+    files::gather_writes(open, 1, 100 * kLength);
+    write(1, record(1));
+    write(2, record(2));
+    EXPECT_EQ(on_disk(), "");
+    c.act(open);
+    EXPECT_EQ(on_disk().substr(0, 2 * kLength), record(1) + record(2));
+  }
+}
+
+TEST_F(RecordBlocksTest, AFailedBlockIsReportedAndAFullDiskClosesTheFile) {
+  const struct {
+    files::Fault fault;
+    int error;
+    bool stays_open;
+  } cases[] = {{files::Fault::kDiskFull, 61, false}, {files::Fault::kNotReady, 71, true}};
+  for (const auto& c : cases) {
+    files::close_all(open);
+    faulty.clear();
+    drives.write_file('B', "DATA.DTA", "");
+    files::open_record(open, 1, "B:DATA.DTA", kLength);
+    files::gather_writes(open, 1, 2 * kLength);
+    write(1, record(1));
+    write(2, record(2));
+    faulty.fail(files::FsOperation::kWrite, 1, c.fault, true);
+    EXPECT_EQ(error_of([&] { write(3, record(3)); }), c.error);
+    EXPECT_EQ(open.table[1].has_value(), c.stays_open);
+    EXPECT_EQ(on_disk(), "");
+  }
+}
+
+}  // namespace

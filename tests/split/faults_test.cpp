@@ -1,0 +1,198 @@
+// Faults at every file operation of the copy and the finish: a full drive or a drive that is not
+// ready ends TORVALK in its error handler with the failing step's number, the source on drive B
+// stays as it was, and no new header exists unless the failure came after it was created.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "console/keys.h"
+#include "files/numbers.h"
+#include "split/steps.h"
+#include "tests/split/split_fixture.h"
+#include "tests/support/faulty_file_system.h"
+
+namespace testing_support {
+namespace {
+
+using console::keys;
+using files::Fault;
+using files::FsOperation;
+using files::StopKind;
+
+// The key that ends the result name: the copy and the finish run after it.
+constexpr int kResultEnter = 4;
+
+class FaultsTest : public TorvalkTest {
+ protected:
+  // MAIL with a deleted record, and an old index of the new name on drive A.
+  void prepare_drives() {
+    empty_drive('A');
+    empty_drive('B');
+    write_database("MAIL", people_header(),
+                   {{"ADAMS", "BOSTON", "1"},
+                    {std::string(20, '/'), "GONE", "2"},
+                    {"BAKER", "CAIRO", "3"},
+                    {"CLARK", "DENVER", "4"}});
+    fixture_.write_file('A', "NEW.INX", "old index");
+  }
+
+  static std::vector<console::Key> script(float mode) {
+    if (mode == 2) return keys({"x", "NEW", "Enter", "x"});
+    return keys({"x", "NEW", "Enter", "NAME", "Enter", "A", "Enter", "C", "Enter", "x"});
+  }
+
+  // Runs with `faulty`, calling `at_copy` once the result name is settled. The copy writes blocks
+  // of one record, so that a block is written in the walk and one is left for the finish.
+  TorvalkRun run_with(files::FaultyFileSystem& faulty, float mode,
+                      const std::function<void()>& at_copy) {
+    return run_torvalk(
+        drives_, faulty, {"MAIL", mode}, script(mode),
+        [&](ScriptedTerminal& t) {
+          t.on_wait = [&, at_copy](int taken) {
+            if (taken == kResultEnter) at_copy();
+          };
+        },
+        static_cast<size_t>(people_header().data_length));
+  }
+
+  // How many calls of `op` the copy and the finish of a clean run make.
+  int calls_of_clean_copy(float mode, FsOperation op) {
+    prepare_drives();
+    files::FaultyFileSystem counting(files::real_file_system());
+    int before = 0;
+    TorvalkRun run = run_with(counting, mode, [&] { before = counting.calls(op); });
+    EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver);
+    return counting.calls(op) - before;
+  }
+};
+
+TEST_F(FaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSource) {
+  const std::set<int> expected_steps = {
+      split::step::kOpenHeader,
+      split::step::kHeaderAtEnd,
+      split::step::kOpenData,
+      split::step::kOpenIndex,
+      split::step::kReadIndexEntry,
+      split::step::kReadDataRecord,
+      split::step::kCreateNewData,
+      split::step::kWriteRecord,
+      split::step::kWriteLastRecords,
+      split::step::kWriteFirstEndMarker,
+      split::step::kWriteSecondEndMarker,
+      split::step::kCutNewData,
+      split::step::kSyncNewData,
+      split::step::kOpenHeaderForCopy,
+      split::step::kCreateNewHeader,
+      split::step::kReadHeaderCopy,
+      split::step::kWriteNewHeader,
+      split::step::kSyncNewHeader,
+      split::step::kRemoveOldIndex,
+      split::step::kSyncDriveA,
+  };
+  const struct {
+    Fault fault;
+    std::set<int> errors;
+  } faults[] = {{Fault::kDiskFull, {61, 67}}, {Fault::kNotReady, {71}}};
+  for (float mode : {2.0f, 1.0f}) {
+    std::set<int> steps_seen;
+    for (FsOperation op :
+         {FsOperation::kOpen, FsOperation::kRead, FsOperation::kWrite, FsOperation::kSync,
+          FsOperation::kSetSize, FsOperation::kRemove, FsOperation::kSyncFolder}) {
+      const int calls = calls_of_clean_copy(mode, op);
+      ASSERT_GT(calls, 0);
+      for (const auto& f : faults) {
+        for (int nth = 1; nth <= calls; ++nth) {
+          SCOPED_TRACE("mode " + std::to_string(mode) + ", call " + std::to_string(nth) +
+                       " of kind " + std::to_string(static_cast<int>(op)) + ", fault " +
+                       std::to_string(static_cast<int>(f.fault)));
+          prepare_drives();
+          const auto before_b = snapshot(fixture_.folder('B'));
+          files::FaultyFileSystem faulty(files::real_file_system());
+          TorvalkRun run = run_with(faulty, mode, [&] { faulty.fail(op, nth, f.fault, true); });
+          ASSERT_EQ(run.outcome.kind, StopKind::kErrorReport) << screen_dump(run.screen());
+          const int error = run.outcome.error_number;
+          const int step = run.outcome.step_number;
+          EXPECT_TRUE(f.errors.count(error)) << error;
+          EXPECT_TRUE(expected_steps.count(step)) << step;
+          steps_seen.insert(step);
+          EXPECT_NE(run.outcome.exit_status, 0);
+          const std::string report =
+              "Error number " + files::number_to_text(static_cast<float>(error)) +
+              "  has occurred in line " + files::number_to_text(static_cast<float>(step)) + " ";
+          const int row = run.screen().cursor_row - 2;  // the report, then the end's line end
+          ASSERT_GE(row, 1);
+          EXPECT_EQ(row_of(run.screen(), row).substr(0, report.size()), report)
+              << screen_dump(run.screen());
+          ASSERT_FALSE(run.terminal->tones.empty());
+          EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
+          if (step < split::step::kCreateNewHeader) {
+            EXPECT_FALSE(fixture_.file_exists('A', "NEW.HDR"));
+          }
+          if (step < split::step::kReadIndexEntry) {  // while the header was loaded
+            EXPECT_FALSE(fixture_.file_exists('A', "NEW.DTA"));
+          }
+          if (step < split::step::kRemoveOldIndex) {
+            EXPECT_EQ(fixture_.read_file('A', "NEW.INX"), "old index");
+          }
+        }
+      }
+    }
+    EXPECT_EQ(steps_seen, expected_steps) << "mode " << mode;
+  }
+}
+
+// A drive A that fills up: the records go to the disk in blocks, so the full disk is met when a
+// block is written, in the walk or at its end, and never goes unreported. The new data file then
+// holds the whole blocks written before it and no end marker.
+TEST_F(FaultsTest, AFullDriveAIsMetWhenABlockIsWritten) {
+  const int r = people_header().data_length;
+  const struct {
+    const char* what;
+    size_t block;
+    int full_at;  // the write that meets the full disk; 0: the disk is full from the start
+    int step;
+    int records_kept;
+  } cases[] = {
+      {"the program's blocks", 0, 0, split::step::kWriteLastRecords, 0},
+      {"one record a block, no room", static_cast<size_t>(r), 0, split::step::kWriteRecord, 0},
+      {"one record a block, room for one", static_cast<size_t>(r), 2, split::step::kWriteRecord, 1},
+      {"one record a block, room for two", static_cast<size_t>(r), 3,
+       split::step::kWriteLastRecords, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prepare_drives();
+    const auto before_b = snapshot(fixture_.folder('B'));
+    files::FaultyFileSystem faulty(files::real_file_system());
+    TorvalkRun run = run_torvalk(
+        drives_, faulty, {"MAIL", 2}, script(2),
+        [&](ScriptedTerminal& t) {
+          t.on_wait = [&](int taken) {
+            if (taken != kResultEnter) return;
+            if (c.full_at == 0) {
+              faulty.fail_growth(Fault::kDiskFull);
+            } else {
+              faulty.fail(FsOperation::kWrite, c.full_at, Fault::kDiskFull, true);
+            }
+          };
+        },
+        c.block);
+    ASSERT_EQ(run.outcome.kind, StopKind::kErrorReport) << screen_dump(run.screen());
+    EXPECT_EQ(run.outcome.error_number, 61);
+    EXPECT_EQ(run.outcome.step_number, c.step);
+    const std::vector<std::vector<std::string>> copied = {{"ADAMS", "BOSTON", "1"},
+                                                          {"BAKER", "CAIRO", "3"}};
+    std::string records;
+    for (int k = 0; k < c.records_kept; ++k) records += record_bytes(people_header(), copied[k]);
+    const std::string kept = fixture_.read_file('A', "NEW.DTA");
+    EXPECT_EQ(kept.substr(0, records.size()), records);
+    EXPECT_EQ(kept.find_first_not_of('\0', records.size()), std::string::npos)
+        << "nothing but the records kept, and no end marker";
+    EXPECT_FALSE(fixture_.file_exists('A', "NEW.HDR"));
+    EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
+  }
+}
+
+}  // namespace
+}  // namespace testing_support

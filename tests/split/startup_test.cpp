@@ -1,0 +1,303 @@
+// Start-up: the notices and the "N" that hands back, the listing read back from row 8, the source
+// found on drive B (asked for in mode 0, waited for in modes 1 and 2), the result name with its
+// length rule, the replace question, and a result that would be the source itself.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "console/keys.h"
+#include "split/steps.h"
+#include "tests/split/split_fixture.h"
+
+namespace testing_support {
+namespace {
+
+using console::keys;
+using files::StopKind;
+
+const std::string kSplitNotice =
+    "1|IN ORDER TO SPLIT A FILE, IT MUST BE SORTED BY THE FIELD YOU WANT TO SPLIT BY.\n"
+    "3|IF THE FILE IS NOT SORTED, TYPE <N> AND ENTER KALIDOR IN ORDER TO SORT THE FILE.\n"
+    "8|IF THE FILE IS ALREADY SORTED,\n"
+    "9|   PLACE THE SORTED FILE IN DRIVE 'B' AND A BLANK FORMATTED DISK IN DRIVE 'A',\n"
+    "11|                       and TYPE ANY KEY TO CONTINUE\n";
+const std::string kPurgeNotice =
+    "1|TO BEGIN DELETING, PUT A BLANK FORMATTED DISK IN DRIVE A\n"
+    "3|IF YOU DON'T WANT TO DELETE TYPE <N>\n"
+    "5|PRESS ANY KEY TO CONTINUE\n";
+const std::string kResultPrompt = "WHAT WOULD YOU LIKE TO NAME THE RESULTING FILE?";
+
+class StartupTest : public TorvalkTest {
+ protected:
+  void write_header_only(const std::string& name) {
+    fixture_.write_file('B', name + ".HDR", database::header_file_text(people_header()));
+  }
+};
+
+TEST_F(StartupTest, EachModeShowsItsNoticeAndWaitsForAKey) {
+  write_mail();
+  const struct {
+    float mode;
+    std::string notice;
+    int cursor_row;
+  } cases[] = {
+      {0, kSplitNotice, 12}, {1, kSplitNotice, 12}, {2, kPurgeNotice, 6}, {7, kSplitNotice, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TorvalkRun run = start({c.mode == 0 ? "" : "MAIL", c.mode}, {});
+    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_EQ(shown_rows(run.screen()), c.notice);
+    EXPECT_EQ(run.screen().cursor_row, c.cursor_row);
+    EXPECT_EQ(run.screen().cursor_column, 1);
+    EXPECT_EQ(run.program->activity_word, c.mode == 2 ? "DELETEING FROM" : "");
+  }
+}
+
+TEST_F(StartupTest, NAtTheNoticeHandsBackAtOnceWithNothingTouched) {
+  write_mail();
+  const auto before_b = snapshot(fixture_.folder('B'));
+  for (float mode : {1.0f, 2.0f}) {
+    for (const char* key : {"N", "n"}) {
+      SCOPED_TRACE(std::string(key) + " in mode " + std::to_string(mode));
+      TorvalkRun run = start({"MAIL", mode}, keys({key}));
+      EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver);
+      EXPECT_EQ(run.outcome.program, "vesprano");
+      EXPECT_EQ(run.outcome.database_name, "MAIL");
+      EXPECT_EQ(run.outcome.operation_mode, mode);
+      // No listing: below the notice the screen stays blank.
+      for (int row = 12; row <= 25; ++row) EXPECT_EQ(trimmed_row(run.screen(), row), "");
+      EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
+      EXPECT_TRUE(fixture_.list('A').empty());
+    }
+  }
+}
+
+TEST_F(StartupTest, PurgeListingKeepsTheEndingsOfItsFirstTwoRows) {
+  for (int i = 1; i <= 14; ++i)
+    write_header_only("DB" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  write_mail();  // 15 databases: three rows from row 6, the third at row 8
+  TorvalkRun run = start({"MAIL", 2}, keys({"x"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 6),
+            "DB01    .HDR DB02    .HDR DB03    .HDR DB04    .HDR DB05    .HDR DB06    .HDR");
+  EXPECT_EQ(trimmed_row(run.screen(), 7),
+            "DB07    .HDR DB08    .HDR DB09    .HDR DB10    .HDR DB11    .HDR DB12    .HDR");
+  EXPECT_EQ(trimmed_row(run.screen(), 8), "DB13         DB14         MAIL");
+  // The erasing left the cursor on row 8, so the empty line before the prompt ends that row.
+  EXPECT_EQ(trimmed_row(run.screen(), 9), kResultPrompt);
+}
+
+TEST_F(StartupTest, SplitListingKeepsEveryEnding) {
+  for (int i = 1; i <= 7; ++i) write_header_only("DB" + std::to_string(i));
+  write_mail();
+  TorvalkRun run = start({"MAIL", 1}, keys({"x"}));
+  EXPECT_EQ(shown_rows(run.screen()),
+            kSplitNotice +
+                "12|DB1     .HDR DB2     .HDR DB3     .HDR DB4     .HDR DB5     .HDR DB6     .HDR\n"
+                "13|DB7     .HDR MAIL    .HDR\n"
+                "15|" +
+                kResultPrompt + "\n");
+  EXPECT_EQ(run.screen().cursor_row, 15);
+  EXPECT_EQ(run.screen().cursor_column, 49);
+}
+
+TEST_F(StartupTest, ModeZeroAsksForTheSourceUntilItsDataFileOpens) {
+  write_mail();
+  TorvalkRun run = start({"", 0}, keys({"x", "NOSUCH", "Enter", "MAIL", "Enter"}));
+  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_EQ(shown_rows(run.screen()), kSplitNotice +
+                                          "12|MAIL    .HDR\n"
+                                          "14|WHAT FILE DO YOU WANT TO SPLIT? NOSUCH\n"
+                                          "16|CAN'T FIND NOSUCH ON DRIVE B\n"
+                                          "18|MAIL    .HDR\n"
+                                          "20|WHAT FILE DO YOU WANT TO SPLIT? MAIL\n"
+                                          "22|" +
+                                          kResultPrompt + "\n");
+  EXPECT_EQ(run.program->shared.database_name, "MAIL");
+}
+
+// Names that are no files of drive B, or would reach outside it, are not found.
+TEST_F(StartupTest, SourceNamesThatAreNoFileOfDriveBAreNotFound) {
+  write_mail();
+  for (const char* typed : {"", "MAIL.HDR", "../MAIL", "A:MAIL", "MA IL"}) {
+    SCOPED_TRACE(typed);
+    auto script = keys({"x"});
+    for (console::Key key : console::typed(typed)) script.push_back(key);
+    script.push_back(console::char_key(13));
+    TorvalkRun run = start({"", 0}, script);
+    EXPECT_EQ(trimmed_row(run.screen(), 16), std::string("CAN'T FIND ") + typed + " ON DRIVE B");
+  }
+}
+
+TEST_F(StartupTest, MissingSourceInModesOneAndTwoWaitsForAKey) {
+  write_header_only("MAIL");  // listed, but its data file is not there
+  for (float mode : {1.0f, 2.0f}) {
+    SCOPED_TRACE(mode);
+    const int listing_row = mode == 2 ? 6 : 12;
+    // No key after the message: the program waits instead of repeating.
+    TorvalkRun waiting = start({"MAIL", mode}, keys({"x"}));
+    EXPECT_EQ(waiting.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_EQ(waiting.terminal->keys_taken, 1);
+    EXPECT_EQ(trimmed_row(waiting.screen(), listing_row), "MAIL    .HDR");
+    EXPECT_EQ(trimmed_row(waiting.screen(), listing_row + 2), "CAN'T FIND MAIL ON DRIVE B");
+    EXPECT_EQ(trimmed_row(waiting.screen(), listing_row + 4),
+              "TYPE <N> TO GO BACK, ANY OTHER KEY TO TRY AGAIN");
+    EXPECT_EQ(trimmed_row(waiting.screen(), listing_row + 5), "");
+    EXPECT_EQ(waiting.screen().cursor_row, listing_row + 5);
+
+    for (const char* key : {"N", "n"}) {
+      TorvalkRun back = start({"MAIL", mode}, keys({"x", key}));
+      EXPECT_EQ(back.outcome.kind, StopKind::kHandedOver);
+      EXPECT_EQ(back.outcome.database_name, "MAIL");
+      EXPECT_EQ(back.outcome.operation_mode, mode);
+    }
+  }
+}
+
+TEST_F(StartupTest, AnyOtherKeyTriesTheSourceAgain) {
+  write_header_only("MAIL");
+  // The disk with the data file is put in while the message waits for the second key.
+  TorvalkRun run = start({"MAIL", 2}, keys({"x", "y"}), [&](ScriptedTerminal& terminal) {
+    terminal.on_wait = [&](int taken) {
+      if (taken == 1) write_mail();
+    };
+  });
+  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_EQ(shown_rows(run.screen()), kPurgeNotice +
+                                          "6|MAIL    .HDR\n"
+                                          "8|CAN'T FIND MAIL ON DRIVE B\n"
+                                          "10|TYPE <N> TO GO BACK, ANY OTHER KEY TO TRY AGAIN\n"
+                                          "11|MAIL    .HDR\n"
+                                          "13|" +
+                                          kResultPrompt + "\n");
+}
+
+TEST_F(StartupTest, NamesOfMoreThanEightCharactersAreAskedAgain) {
+  write_mail();
+  const struct {
+    handoff::SharedVariables shared;
+    std::vector<console::Key> script;
+    int prompt_row;
+    std::string prompt;
+  } cases[] = {
+      {{"", 0}, keys({"x", "MAILINGLS", "Enter"}), 14, "WHAT FILE DO YOU WANT TO SPLIT?"},
+      {{"MAIL", 2}, keys({"x", "RESULTNAME", "Enter"}), 8, kResultPrompt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prompt);
+    TorvalkRun run = start(c.shared, c.script);
+    const console::Screen& s = run.screen();
+    EXPECT_EQ(trimmed_row(s, c.prompt_row + 1), "");
+    EXPECT_EQ(trimmed_row(s, c.prompt_row + 2), "File name too long");
+    EXPECT_EQ(trimmed_row(s, c.prompt_row + 3), "");
+    EXPECT_EQ(trimmed_row(s, c.prompt_row + 4), c.prompt);
+    EXPECT_EQ(run.screen().cursor_row, c.prompt_row + 4);
+  }
+  // Eight characters are taken.
+  TorvalkRun eight = start({"MAIL", 2}, keys({"x", "RESULT12", "Enter", "x"}));
+  EXPECT_EQ(eight.outcome.kind, StopKind::kHandedOver);
+  EXPECT_TRUE(fixture_.file_exists('A', "RESULT12.DTA"));
+  EXPECT_TRUE(fixture_.file_exists('A', "RESULT12.HDR"));
+}
+
+TEST_F(StartupTest, ReplaceQuestionTakesTheFirstCharacterOfANonEmptyAnswer) {
+  write_mail();
+  const std::string old_data = "OLD DATA";
+  const struct {
+    const char* answer;
+    const char* next;  // what follows on the screen: the question again, or the name prompt
+    bool replaced;
+  } cases[] = {
+      {"", "OLD ALREADY EXISTS ON DRIVE A", false},
+      {" y", "OLD ALREADY EXISTS ON DRIVE A", false},
+      {"x", "OLD ALREADY EXISTS ON DRIVE A", false},
+      {"n", "", false},
+      {"NO", "", false},
+      {"y", nullptr, true},
+      {"yes", nullptr, true},
+      {"Y", nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("answer [") + c.answer + "]");
+    fixture_.write_file('A', "OLD.DTA", old_data);
+    auto script = keys({"x", "OLD", "Enter"});
+    for (console::Key key : console::typed(c.answer)) script.push_back(key);
+    script.push_back(console::char_key(13));
+    TorvalkRun run = start({"MAIL", 2}, script);
+    if (c.replaced) {
+      EXPECT_EQ(trimmed_row(run.screen(), 12), std::string(34, ' ') + "DELETEING FROM B:MAIL");
+      EXPECT_NE(fixture_.read_file('A', "OLD.DTA"), old_data);
+      continue;
+    }
+    const console::Screen& s = run.screen();
+    EXPECT_EQ(trimmed_row(s, 9), "OLD ALREADY EXISTS ON DRIVE A");
+    EXPECT_EQ(trimmed_row(s, 10),
+              std::string("DO YOU WANT TO REPLACE THIS FILE? (Y/N)") + c.answer);
+    EXPECT_EQ(trimmed_row(s, 11), c.next);
+    EXPECT_EQ(trimmed_row(s, 12),
+              *c.next == '\0' ? kResultPrompt : "DO YOU WANT TO REPLACE THIS FILE? (Y/N)");
+    EXPECT_EQ(fixture_.read_file('A', "OLD.DTA"), old_data);
+  }
+}
+
+// A new database whose data or header file is a file of the source (one folder for both drives,
+// or a link) would overwrite the source while it is read: the name is asked for again.
+TEST_F(StartupTest, AResultThatIsTheSourceItselfIsAskedAgain) {
+  write_mail();
+  namespace fs = std::filesystem;
+  const fs::path b = fixture_.folder('B');
+  const fs::path a = fixture_.folder('A');
+  // Links stay inside their folder (a link out of it reaches nothing): drives A and B share one
+  // folder for the linked cases; a hard link is the file itself from any folder.
+  const struct {
+    const char* what;
+    const char* result;
+    std::function<void()> make;
+    bool one_folder;
+  } cases[] = {
+      {"one folder", "MAIL", [] {}, true},
+      {"one folder, other case", "mail", [] {}, true},
+      {"data file linked", "COPY", [&] { fs::create_symlink("MAIL.DTA", b / "COPY.DTA"); }, true},
+      {"data file hard link", "COPY", [&] { fs::create_hard_link(b / "MAIL.DTA", a / "COPY.DTA"); },
+       false},
+      {"header linked", "COPY", [&] { fs::create_symlink("MAIL.HDR", b / "COPY.HDR"); }, true},
+      {"data file linked to the index", "COPY",
+       [&] { fs::create_symlink("MAIL.INX", b / "COPY.DTA"); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(a);
+    fs::create_directory(a);
+    fs::remove(b / "COPY.DTA");
+    fs::remove(b / "COPY.HDR");
+    c.make();
+    const auto before = snapshot(b.string());
+    files::Drives drives = drives_;
+    if (c.one_folder) drives.folder_a = drives.folder_b;
+    auto script = keys({"x", c.result, "Enter"});
+    TorvalkRun run = run_torvalk(drives, *fs_, {"MAIL", 2}, script);
+    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_EQ(trimmed_row(run.screen(), 8), kResultPrompt + " " + c.result);
+    EXPECT_EQ(trimmed_row(run.screen(), 9), std::string(c.result) + " IS THE FILE BEING COPIED");
+    EXPECT_EQ(trimmed_row(run.screen(), 11), kResultPrompt);
+    EXPECT_EQ(snapshot(b.string()), before);
+  }
+}
+
+TEST_F(StartupTest, AResultLinkedOutOfDriveAIsNoFileAndCannotBeCreated) {
+  write_mail();
+  namespace fs = std::filesystem;
+  fs::create_symlink(fs::path(fixture_.folder('B')) / "MAIL.DTA",
+                     fs::path(fixture_.folder('A')) / "COPY.DTA");
+  const auto before = snapshot(fixture_.folder('B'));
+  TorvalkRun run = start({"MAIL", 2}, keys({"x", "COPY", "Enter", "x"}));
+  EXPECT_EQ(run.outcome.kind, StopKind::kErrorReport);
+  EXPECT_EQ(run.outcome.error_number, 67);
+  EXPECT_EQ(run.outcome.step_number, split::step::kCreateNewData);
+  EXPECT_EQ(snapshot(fixture_.folder('B')), before);
+  EXPECT_FALSE(fixture_.file_exists('A', "COPY.HDR"));
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,63 @@
+#pragma once
+// A FileSystem that passes every call to another one. Test file systems that watch or change a few
+// calls derive from it and override only those, so a call added to the interface needs no change
+// in each of them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_system.h"
+
+namespace testing_support {
+
+class FileSystemWrapper : public files::FileSystem {
+ public:
+  explicit FileSystemWrapper(files::FileSystem& inner) : inner_(inner) {}
+
+  int open(const std::string& folder, const std::string& name, files::OpenHow how,
+           int* handle) override {
+    return inner_.open(folder, name, how, handle);
+  }
+  int read(int handle, uint64_t offset, size_t count, std::string* out) override {
+    return inner_.read(handle, offset, count, out);
+  }
+  int write(int handle, uint64_t offset, std::string_view data) override {
+    return inner_.write(handle, offset, data);
+  }
+  int size(int handle, uint64_t* size) override { return inner_.size(handle, size); }
+  int sync(int handle) override { return inner_.sync(handle); }
+  int close(int handle) override { return inner_.close(handle); }
+  int list(const std::string& folder, std::vector<std::string>* names) override {
+    return inner_.list(folder, names);
+  }
+  int kind(const std::string& path, files::FileKind* kind) override {
+    return inner_.kind(path, kind);
+  }
+  int entry_kind(const std::string& folder, const std::string& name,
+                 files::FileKind* kind) override {
+    return inner_.entry_kind(folder, name, kind);
+  }
+  int remove(const std::string& folder, const std::string& name) override {
+    return inner_.remove(folder, name);
+  }
+  int identity(const std::string& folder, const std::string& name,
+               files::FileIdentity* identity) override {
+    return inner_.identity(folder, name, identity);
+  }
+  int lock(int handle, files::LockKind kind, files::LockWait wait) override {
+    return inner_.lock(handle, kind, wait);
+  }
+  int unlock(int handle) override { return inner_.unlock(handle); }
+  int set_size(int handle, uint64_t size) override { return inner_.set_size(handle, size); }
+  int rename(const std::string& folder, const std::string& from, const std::string& to) override {
+    return inner_.rename(folder, from, to);
+  }
+  int sync_folder(const std::string& folder) override { return inner_.sync_folder(folder); }
+
+ protected:
+  files::FileSystem& inner_;
+};
+
+}  // namespace testing_support
