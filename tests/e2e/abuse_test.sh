@@ -2,7 +2,11 @@
 # The terminal under abuse. Standard input or output that is no terminal (a pipe full of keys, a
 # file) ends VESPRANO and KALIDOR's screen program at once with one line on standard error and
 # status 1, having drawn nothing and read no key. A terminal that goes away under the program
-# (its window closed) ends it, whether or not the hang-up reaches it as a signal.
+# (its window closed) ends it, whether or not the hang-up reaches it as a signal. A terminal shrunk
+# to 20 x 5 and grown again while a field is edited or a record is saved loses nothing typed and
+# nothing saved. SIGHUP or SIGTERM while a record is saved leaves the record whole or absent, the
+# database consistent for the next save, and the terminal as the shell needs it. A save is caught
+# in the middle by holding one of its syncs (strace delays it) and sending the signal then.
 # Usage: abuse_test.sh PATH_TO_VESPRANO (kalidor beside it)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -71,4 +75,133 @@ for start in plain own-session; do
   e2e_tmux kill-server
   e2e_poll 5 e2e_process_gone "$pid" || e2e_fail "$start: the program outlived its terminal"
 done
+
+title() { tmux_wait_for "^ {24}VESPRANO $1 RECORD # $2\$"; }
+prompt() { tmux_wait_for "^ {9}$1"; }
+notice='^Please enlarge the$'
+export DRIVE_A="$e2e_drives/A" DRIVE_B="$e2e_drives/B"
+
+# The records of TEST as KALIDOR exports them, after its consistency check.
+expect_records() {
+  local count=$1
+  shift
+  [ "$("$kalidor" check TEST)" = "B:TEST: $count records, consistent" ] ||
+    e2e_fail "check of TEST: $("$kalidor" check TEST 2>&1)"
+  local expected
+  expected=$(printf '%s\r\n' NAME,CITY SMITH,BOSTON JONES,ATLANTA "$@")
+  [ "$("$kalidor" export TEST)" = "$expected" ] || e2e_fail "TEST holds $("$kalidor" export TEST)"
+}
+
+fresh_database() {
+  rm -f B/TEST.*
+  make_test_drives "$e2e_drives"
+}
+
+# VESPRANO at its menu under strace, which holds sync number $1 of the run for 3 seconds (a
+# signal sent meanwhile takes effect when the sync returns, before the save's next write). The
+# leak checker of a sanitizer build cannot work under strace and would fail the exit.
+start_holding_sync() {
+  tmux_start_watched DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME=TEST \
+    HANDOFF_OPERATION_MODE=1 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" -- strace -o /dev/null -e trace=fsync \
+    -e inject=fsync:delay_enter=3000000:when="$1" "$e2e_program"
+  tmux_wait_for '^ {9}WHICH ONE\?$' 10
+  held_pid=$(pgrep -P "$(tmux_watched_pid)" | head -n 1)
+}
+# Stopped by strace, and still so a moment later: held at the sync, not passing another call.
+stopped() { [ "$(awk '/^State:/ { print $2 }' "/proc/$held_pid/status")" = t ]; }
+held() { stopped && sleep 0.3 && stopped; }
+wait_until_held() { e2e_poll 10 held || e2e_fail "the save never reached the held sync"; }
+
+# CARTER of BERN typed into a new record, up to the confirmation.
+type_carter() {
+  tmux_keys F1
+  title ADDING 3
+  tmux_text CARTER
+  tmux_keys Enter
+  tmux_text BERN
+  tmux_keys Escape
+  prompt 'Are all fields correct\? \(Y/N\)$'
+}
+
+# Shrunk while a field is edited: keys typed meanwhile do nothing, and what was typed before
+# comes back with the cursor behind it.
+tmux_start_at_menu
+tmux_keys F1
+title ADDING 3
+tmux_text CAR
+tmux_resize 20 5
+tmux_wait_for "$notice"
+tmux_text XYZ
+tmux_resize 80 25
+title ADDING 3
+tmux_wait_for '^NAME {9}CAR$'
+tmux_expect_cursor 3 17
+tmux_text TER
+tmux_keys Enter
+tmux_text BERN
+tmux_keys Escape
+prompt 'Are all fields correct\? \(Y/N\)$'
+tmux_keys y
+title ADDING 4
+tmux_keys F10 y
+tmux_wait_for '^ {29}MAIN MENU$'
+tmux_keys F10 y Enter
+tmux_wait_for '^EXITED 0$' 10
+tmux_stop
+expect_records 3 CARTER,BERN
+
+# Shrunk while a record is saved (held at its first sync): the save goes on, and the next empty
+# form comes back when the terminal is large enough again.
+fresh_database
+start_holding_sync 1
+type_carter
+tmux_keys y
+wait_until_held
+tmux_resize 20 5
+tmux_wait_for "$notice" 10
+tmux_resize 80 25
+title ADDING 4 10
+tmux_keys F10 y
+tmux_wait_for '^ {29}MAIN MENU$' 10
+tmux_keys F10 y Enter
+tmux_wait_for '^EXITED 0$' 10
+tmux_stop
+expect_records 3 CARTER,BERN
+
+# SIGHUP and SIGTERM while a record is saved: held at the sync before the index entry commits it
+# (sync 1: the record is absent) or at the sync after (sync 3: it is whole). The program ends at
+# once with the terminal given back. Started again it finds the records there are (the title of
+# the next new record tells how many), and the record saved next leaves a consistent database.
+while read -r signal sync records; do
+  fresh_database
+  start_holding_sync "$sync"
+  type_carter
+  tmux_keys y
+  wait_until_held
+  kill -s "$signal" "$held_pid"
+  tmux_wait_for "^EXITED $((128 + $(kill -l "$signal")))\$" 10
+  tmux_expect_terminal_given_back
+  tmux_stop
+  tmux_start_at_menu
+  tmux_keys F1
+  title ADDING "$((records + 1))"
+  tmux_text DAVIS
+  tmux_keys Escape
+  prompt 'Are all fields correct\? \(Y/N\)$'
+  tmux_keys y F10 y
+  tmux_wait_for '^ {29}MAIN MENU$'
+  tmux_keys F10 y Enter
+  tmux_wait_for '^EXITED 0$' 10
+  tmux_stop
+  if [ "$records" = 3 ]; then
+    expect_records 4 CARTER,BERN DAVIS,
+  else
+    expect_records 3 DAVIS,
+  fi
+done <<'CASES'
+HUP 1 2
+TERM 1 2
+HUP 3 3
+TERM 3 3
+CASES
 echo "PASS"
