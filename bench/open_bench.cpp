@@ -1,13 +1,16 @@
-// How long VESPRANO takes to open a database of 9999 records (start-up up to the main menu: the
-// header loaded, the end marker found entry by entry, the previous record read) against reading
-// its three files once from start to end.
+// How long VESPRANO takes to open a database of 1, 1000 and 9999 records (start-up up to the main
+// menu: the header loaded, the end marker found entry by entry, the previous record read) against
+// reading its three files once from start to end with plain reads.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,9 @@
 
 namespace {
 
-constexpr int kRecords = 9999;
-
-// A temporary drive folder pair with the database BIG of 9999 records on drive B.
+// A temporary drive folder pair with the database BIG of `records` records on drive B.
 struct BigDatabase {
-  BigDatabase() {
+  explicit BigDatabase(int count) : records(count) {
     std::string pattern = (std::filesystem::temp_directory_path() / "open-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
     root = pattern;
@@ -36,7 +37,7 @@ struct BigDatabase {
         database::make_field_list({"NAME", "CITY", "ZIP#"}, {20, 15, 5});
     std::string index;
     std::string data;
-    for (int k = 1; k <= kRecords; ++k) {
+    for (int k = 1; k <= records; ++k) {
       const std::vector<std::string> values = {
           database::fit_to_width("NAME " + std::to_string(k), 20),
           database::fit_to_width("CITY", 15), database::fit_to_width(std::to_string(k), 5)};
@@ -56,12 +57,21 @@ struct BigDatabase {
     std::ofstream(file, std::ios::binary) << bytes;
   }
 
+  int records;
   std::string root;
   files::Drives drives;
 };
 
-void BM_OpenDatabaseOf9999Records(benchmark::State& state) {
-  BigDatabase big;
+// One database per size, made once and shared by both benchmarks of that size.
+const BigDatabase& database_of(int records) {
+  static std::map<int, std::unique_ptr<BigDatabase>> made;
+  std::unique_ptr<BigDatabase>& entry = made[records];
+  if (!entry) entry = std::make_unique<BigDatabase>(records);
+  return *entry;
+}
+
+void BM_OpenDatabase(benchmark::State& state) {
+  const BigDatabase& big = database_of(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     testing_support::ScriptedTerminal terminal;  // no keys: the run ends at the menu
     entry::Vesprano v;
@@ -71,28 +81,34 @@ void BM_OpenDatabaseOf9999Records(benchmark::State& state) {
     machine.drives = big.drives;
     machine.shared = {"BIG", 1};
     const files::Outcome outcome = entry::run_vesprano(machine, v);
-    if (v.end_position != kRecords + 1 || outcome.kind != files::StopKind::kScriptEnded) {
+    if (v.end_position != big.records + 1 || outcome.kind != files::StopKind::kScriptEnded) {
       state.SkipWithError("the database did not open");
       break;
     }
   }
 }
-BENCHMARK(BM_OpenDatabaseOf9999Records)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDatabase)->Arg(1)->Arg(1000)->Arg(9999)->Unit(benchmark::kMicrosecond);
 
+// Each file opened and read to its end in blocks of 64 KiB, as the least any opening must do.
 void BM_ReadItsFilesOnce(benchmark::State& state) {
-  BigDatabase big;
+  const BigDatabase& big = database_of(static_cast<int>(state.range(0)));
+  std::vector<char> block(64 * 1024);
   for (auto _ : state) {
     size_t bytes = 0;
     for (const char* name : {"BIG.HDR", "BIG.INX", "BIG.DTA"}) {
-      std::ifstream in(big.path(name), std::ios::binary);
-      const std::string content((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-      bytes += content.size();
+      const int fd = ::open(big.path(name).c_str(), O_RDONLY);
+      if (fd < 0) {
+        state.SkipWithError("a file did not open");
+        return;
+      }
+      ssize_t got = 0;
+      while ((got = ::read(fd, block.data(), block.size())) > 0) bytes += static_cast<size_t>(got);
+      ::close(fd);
     }
     benchmark::DoNotOptimize(bytes);
   }
 }
-BENCHMARK(BM_ReadItsFilesOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadItsFilesOnce)->Arg(1)->Arg(1000)->Arg(9999)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

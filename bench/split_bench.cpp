@@ -1,13 +1,15 @@
 // TORVALK's copy over the real file system: a purge of 9999 records of 507 bytes timed against
-// copying the same data file with cp and an fsync in the same run (target: within 1.5 times), and
-// the data-file bytes a split of 100 of 9999 sorted records reads (target: the range, the first
-// record, the few that share the lower bound's index key, and the one that ends the copy).
+// copying the same data file with cp and an fsync of it and of its folder in the same run (target:
+// within 1.5 times), and the data-file bytes a split of 100 of 9999 sorted records reads (target,
+// counted from the records made: the first record, the few before the range that share the lower
+// bound's index key, the range, and the one that ends the copy).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -103,10 +105,17 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Each round purges, then copies the same data file with cp and an fsync, so both see the same
+// load; the ratio is of the medians, which one slow fsync does not move.
 void BM_PurgeAgainstCpAndFsync(benchmark::State& state) {
   const Drives& d = drives();
-  double purge_total = 0;
-  double copy_total = 0;
+  std::vector<double> purges;
+  std::vector<double> copies;
   for (auto _ : state) {
     d.empty_drive_a();
     auto start = std::chrono::steady_clock::now();
@@ -119,19 +128,36 @@ void BM_PurgeAgainstCpAndFsync(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     const std::string command = "cp " + d.drives.folder_b + "/BIG.DTA " + copy;
     if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
-    const int fd = ::open(copy.c_str(), O_RDONLY);
-    ::fsync(fd);
-    ::close(fd);
+    // Durable as the purge's result is: the file's bytes, then its name in the folder.
+    for (const std::string& synced : {copy, d.drives.folder_a}) {
+      const int fd = ::open(synced.c_str(), O_RDONLY);
+      ::fsync(fd);
+      ::close(fd);
+    }
     const double copied = seconds_since(start);
 
     state.SetIterationTime(purge);
-    purge_total += purge;
-    copy_total += copied;
+    purges.push_back(purge);
+    copies.push_back(copied);
   }
-  state.counters["cp_fsync_ms"] = benchmark::Counter(copy_total * 1000 / state.iterations());
-  state.counters["purge_over_cp"] = benchmark::Counter(purge_total / copy_total);
+  state.counters["purge_median_ms"] = benchmark::Counter(median(purges) * 1000);
+  state.counters["cp_fsync_median_ms"] = benchmark::Counter(median(copies) * 1000);
+  state.counters["purge_over_cp"] = benchmark::Counter(median(purges) / median(copies));
 }
 BENCHMARK(BM_PurgeAgainstCpAndFsync)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Of the sorted keys: the first record (read before the range is asked for), those after it whose
+// index key is the lower bound's but whose key is below it (the index cannot tell them apart), the
+// keys from lower to upper, and the first key above upper (it ends the copy).
+int records_a_split_needs(const std::string& lower, const std::string& upper) {
+  int needed = 1;
+  for (int k = 2; k <= kRecords; ++k) {
+    const std::string key = Drives::key(k);
+    if (key > upper) return needed + 1;
+    if (key >= lower || database::index_key(key) == database::index_key(lower)) needed += 1;
+  }
+  return needed;
+}
 
 void BM_SplitRangeDataBytes(benchmark::State& state) {
   const Drives& d = drives();
@@ -147,12 +173,9 @@ void BM_SplitRangeDataBytes(benchmark::State& state) {
     if (outcome.kind != files::StopKind::kHandedOver) state.SkipWithError("split failed");
     bytes = recording.bytes_read("/B/BIG.DTA");
   }
-  // The first record, the records before the range that share the lower bound's index key, the
-  // range, and the record above it that ends the copy.
-  const int sharing = (kRangeStart - 1) % kPerIndexKey;
   state.counters["data_bytes_read"] = benchmark::Counter(static_cast<double>(bytes));
   state.counters["target_bytes"] =
-      benchmark::Counter(static_cast<double>((1 + sharing + kRangeLength + 1) * 507));
+      benchmark::Counter(static_cast<double>(records_a_split_needs(lower, upper) * 507));
   state.counters["data_file_bytes"] = benchmark::Counter((kRecords + 1) * 507.0);
 }
 BENCHMARK(BM_SplitRangeDataBytes)->Unit(benchmark::kMillisecond);

@@ -91,4 +91,33 @@ Consistency check_consistency(const FieldList& fields, std::string_view index_by
   return result;
 }
 
+bool consistent_but_for_an_unfinished_append(const FieldList& fields, std::string_view index_bytes,
+                                             std::string_view data_bytes) {
+  const Consistency check = check_consistency(fields, index_bytes, data_bytes);
+  if (check.consistent || check.end_position == 0) return false;
+  const size_t length = static_cast<size_t>(fields.data_length);
+  const size_t marker_at = static_cast<size_t>(check.end_position - 1) * length;
+  if (data_bytes.size() < marker_at + length) return false;
+  std::string data(data_bytes);
+  data.replace(marker_at, length, data_end_marker(fields.data_length));
+  return check_consistency(fields, index_bytes, data).consistent;
+}
+
+std::vector<std::vector<std::string>> records_in_index_order(const FieldList& fields,
+                                                             std::string_view index_bytes,
+                                                             std::string_view data_bytes) {
+  const Consistency check = check_consistency(fields, index_bytes, data_bytes);
+  std::vector<std::vector<std::string>> records;
+  if (!check.consistent &&
+      !consistent_but_for_an_unfinished_append(fields, index_bytes, data_bytes)) {
+    return records;
+  }
+  for (int position = 1; position < check.end_position; ++position) {
+    const std::string entry = record_at(index_bytes, position, fields.index_length);
+    const int number = files::round_to_whole(index_entry_record_number(entry));
+    records.push_back(split_data_record(fields, record_at(data_bytes, number, fields.data_length)));
+  }
+  return records;
+}
+
 }  // namespace database

@@ -19,4 +19,17 @@ struct Consistency {
 Consistency check_consistency(const FieldList& fields, std::string_view index_bytes,
                               std::string_view data_bytes);
 
+// Whether the database breaks no rule but that of the data end marker: what a stop between an
+// append's first data record and its index entry on the old end marker leaves. The new records
+// stand where the data end marker stood, named by no entry: every reader finds the database as
+// it was before the append, and the next append writes over them.
+bool consistent_but_for_an_unfinished_append(const FieldList& fields, std::string_view index_bytes,
+                                             std::string_view data_bytes);
+
+// The records of a consistent database (or one with an unfinished append) in index order, each as
+// its field values: what every reader finds in it (none for a database that is not consistent).
+std::vector<std::vector<std::string>> records_in_index_order(const FieldList& fields,
+                                                             std::string_view index_bytes,
+                                                             std::string_view data_bytes);
+
 }  // namespace database

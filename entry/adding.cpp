@@ -171,7 +171,13 @@ void save_record(Vesprano& v, SaveKind kind) {
   if (kind == SaveKind::kNew) {
     // The end markers go one past the new record before the index entry replaces the old index
     // end marker, so the database loads with or without the record after every single write.
+    // The entry itself goes first with "\" in place of its first character: readers still see
+    // the end marker there, and the write that commits the record changes that one character
+    // only, so a power loss in the middle of it cannot leave half an entry.
     write_data_record();
+    fill_buffer(v, step::kFillMaskedEntry, file_number::kIndex,
+                database::kEndMarkerChar + index_record.substr(1));
+    write_buffer(v, step::kWriteMaskedEntry, file_number::kIndex, position);
     fill_buffer(v, step::kFillIndexMarkerAhead, file_number::kIndex,
                 database::index_end_marker(index_length(v)));
     write_buffer(v, step::kWriteIndexMarkerAhead, file_number::kIndex, position + 1);

@@ -5,5 +5,8 @@ namespace entry::file_number {
 
 constexpr int kIndex = 1;  // NAME.INX, a record file of X-byte entries
 constexpr int kData = 2;   // NAME.DTA, a record file of R-byte records
+// NAME.DTA once more: the handle that holds the database's lock, whatever becomes of file 2 (a
+// full disk closes it).
+constexpr int kLock = 3;
 
 }  // namespace entry::file_number

@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/failure.h"
 #include "database/formats.h"
 #include "entry/file_numbers.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
+#include "files/drives.h"
 #include "files/error_trap.h"
 #include "files/errors.h"
 #include "files/numbers.h"
@@ -22,6 +24,7 @@ namespace {
 constexpr int kHeaderFile = 1;  // read and closed again before the index file takes its number
 constexpr int kIndexFile = file_number::kIndex;
 constexpr int kDataFile = file_number::kData;
+constexpr int kLockFile = file_number::kLock;
 
 // The record form holds 1 to 42 fields in two columns of 21; a value area (and the column
 // after it, where the field editor's cursor may rest) must stay on the row and, in the left
@@ -53,7 +56,50 @@ constexpr program::HeaderLoad kHeaderLoad = {
   exit_path(v, "Can't use HDR file in drive B: the record form cannot hold its fields");
 }
 
+// Whether `name` is an existing file; a name that is none is left to the opening, which reports it.
+bool file_there(Vesprano& v, const std::string& name) {
+  files::FileName parsed;
+  try {
+    parsed = files::parse_file_name(v.rt.files.drives, name);
+  } catch (const console::Failure&) {
+    return false;
+  }
+  return files::locate_file(v.rt.files.drives, *v.rt.files.fs, parsed).exists;
+}
+
+// Locks the data file through the lock file, if it is there (or `always`): the lock file's open
+// never makes a data file of its own.
+files::LockOutcome try_lock(Vesprano& v, bool always) {
+  files::OpenFiles& f = v.rt.files;
+  return files::run_step(v.rt, step::kLockDatabase, [&] {
+    files::close_file(f, kLockFile);  // a step run again opens afresh
+    if (!always && !file_there(v, data_file_name(v))) {
+      return files::LockOutcome::kLocked;  // nothing to hold yet
+    }
+    files::open_record(f, kLockFile, data_file_name(v), 0);
+    return files::lock_file(f, kLockFile, files::LockKind::kExclusive, files::LockWait::kTry);
+  });
+}
+
+// Locks the database, showing the in-use screen for as long as another program holds it.
+void lock_until_held(Vesprano& v, bool always) {
+  console::Console& c = v.rt.console;
+  while (try_lock(v, always) == files::LockOutcome::kInUse) {
+    files::close_file(v.rt.files, kLockFile);
+    console::clear_screen(c);
+    console::print_line(c, "Database in use by another program");
+    console::print_line(c);
+    console::print_line(c, "Press any key to try again ");
+    if (console::read_keys(c, 1) == "\x1b") exit_path(v, "Database in use by another program");
+    console::clear_screen(c);
+  }
+}
+
 }  // namespace
+
+void lock_database(Vesprano& v) {
+  lock_until_held(v, false);
+}
 
 std::string index_file_name(const Vesprano& v) {
   return database::index_file_name(v.shared.database_name);
@@ -71,13 +117,18 @@ void load_header(Vesprano& v) {
 
 void compute_lengths_and_open(Vesprano& v) {
   files::OpenFiles& f = v.rt.files;
-  files::close_all(f);
+  // Every file but the lock file: the lock stays.
+  for (int number = 1; number <= files::kMaxFileNumber; ++number) {
+    if (number != kLockFile) files::close_file(f, number);
+  }
   files::run_step(v.rt, step::kOpenIndex, [&] {
     files::open_record(f, kIndexFile, index_file_name(v), v.fields.index_length);
   });
   files::run_step(v.rt, step::kOpenData, [&] {
     files::open_record(f, kDataFile, data_file_name(v), v.fields.data_length);
   });
+  // A data file the opening has just made is locked now.
+  if (!f.table[kLockFile]) lock_until_held(v, true);
 }
 
 void find_end_marker(Vesprano& v) {

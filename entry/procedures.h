@@ -20,7 +20,12 @@ void draw_main_menu(Vesprano& v);
 // database name ("B:" in front) and returns once its header file opens.
 void select_database(Vesprano& v);
 
-// Header loading and file opening (loading.cpp), in the order start-up runs them.
+// Header loading and file opening (loading.cpp), in the order start-up runs them. The database
+// is locked first, for this program alone, until the program ends or hands over: while another
+// program holds it, "Database in use by another program" is shown and a key tries again (Esc gives
+// up through the exit path). Without its data file there is nothing to lock yet; the opening
+// then locks the data file it makes.
+void lock_database(Vesprano& v);
 void load_header(Vesprano& v);
 void compute_lengths_and_open(Vesprano& v);
 void find_end_marker(Vesprano& v);

@@ -88,6 +88,7 @@ void start_up(Vesprano& v) {
   });
   console::labels_off(v.rt.console);
   if (v.shared.operation_mode == 0) select_database(v);
+  lock_database(v);
   load_header(v);
   compute_lengths_and_open(v);
   find_end_marker(v);

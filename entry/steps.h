@@ -18,6 +18,7 @@ constexpr int kTestHeaderOpen = 120;
 constexpr int kPlaceNamePrompt = 130;
 
 // Header loading and file opening.
+constexpr int kLockDatabase = 195;  // before the header is read
 constexpr int kOpenHeader = 200;
 constexpr int kHeaderAtEnd = 205;
 constexpr int kReadFieldName = 210;
@@ -47,13 +48,16 @@ constexpr int kPlaceMenuPrompt = 420;
 constexpr int kPlaceQuitQuestion = 430;
 
 // Saving a record (add and modify mode) and reading one (display and modify mode). A new record
-// goes data record first, then the end markers one past it, then the index entry that commits it.
+// goes data record first, then its index entry behind a "\" (still the end marker), then the end
+// markers one past it, then the entry's first character, which commits it.
 constexpr int kFillDataRecord = 500;
 constexpr int kWriteDataRecord = 505;
 constexpr int kFillIndexMarkerAhead = 510;
 constexpr int kWriteIndexMarkerAhead = 515;
 constexpr int kFillDataMarkerAhead = 520;
 constexpr int kWriteDataMarkerAhead = 525;
+constexpr int kFillMaskedEntry = 526;
+constexpr int kWriteMaskedEntry = 527;
 constexpr int kSyncBeforeCommit = 530;
 constexpr int kFillIndexRecord = 535;
 constexpr int kWriteIndexRecord = 540;

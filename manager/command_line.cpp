@@ -1,4 +1,4 @@
-// The command line: one command per run, messages on standard error, exit status 0, 1 or 2. It
+// The command line: one command per run, messages on standard error, exit status 0, 1, 2 or 3. It
 // runs without the terminal: a Runtime whose console is never used, the header loaded by the
 // loader every program uses, and a handler that ends the command at its first failure.
 
@@ -23,6 +23,7 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+constexpr int kInUse = 3;
 constexpr int kInternalFault = 70;
 
 constexpr const char* kUsageText =
@@ -34,6 +35,8 @@ constexpr const char* kUsageText =
     "       kalidor export NAME [FILE] the records as CSV (UTF-8), index order\n"
     "       kalidor import NAME FILE   append the rows of a CSV file\n"
     "       kalidor --help\n"
+    "--wait after the command (kalidor import --wait NAME FILE) waits while another program\n"
+    "holds the database; without it the command ends at once with status 3.\n"
     "NAME is a database on drive B (MAIL or B:MAIL) or drive A (A:MAIL). FILE is a file on a\n"
     "drive (MAIL.CSV or B:MAIL.CSV on drive B, A:MAIL.CSV on drive A); - is standard input or\n"
     "output.\n";
@@ -43,6 +46,7 @@ struct Command {
   std::string name;  // the command's name, for messages
   std::ostream& out;
   std::ostream& err;
+  files::LockWait wait = files::LockWait::kTry;  // kWait: --wait was given
 
   int refuse(const std::string& message) const {
     err << "kalidor: " << name << ": " << message << "\n";
@@ -97,13 +101,13 @@ int create(const Command& command, const std::vector<std::string>& arguments) {
     if (!parse_width(argument.substr(colon + 1), &field.width)) field.width = 0;
     fields.push_back(field);
   }
-  create_database(command.rt, name, fields);
+  create_database(command.rt, name, fields, command.wait);
   command.out << "created " << name.text() << " with " << fields.size() << " fields\n";
   return kDone;
 }
 
 int index(const Command& command, const DatabaseName& name) {
-  const int records = index_database(command.rt, name);
+  const int records = index_database(command.rt, name, {}, command.wait);
   command.out << name.text() << ": index of " << records << " records built\n";
   return kDone;
 }
@@ -114,13 +118,13 @@ int sort(const Command& command, const DatabaseName& name, const std::string& fi
   if (!utf8_to_cp437(field, &field_name, &problem)) {
     return command.refuse("the field name " + problem);
   }
-  sort_database(command.rt, name, field_name);
+  sort_database(command.rt, name, field_name, {}, command.wait);
   command.out << name.text() << ": sorted by " << field << "\n";
   return kDone;
 }
 
 int check(const Command& command, const DatabaseName& name) {
-  const CheckResult result = check_database(command.rt, name);
+  const CheckResult result = check_database(command.rt, name, command.wait);
   for (const std::string& problem : result.problems) {
     command.out << name.text() << ": " << problem << "\n";
   }
@@ -130,7 +134,7 @@ int check(const Command& command, const DatabaseName& name) {
 }
 
 int export_to(const Command& command, const DatabaseName& name, const std::string* file) {
-  const std::string csv = export_database(command.rt, name);
+  const std::string csv = export_database(command.rt, name, command.wait);
   if (file == nullptr || *file == "-") {
     command.out << csv;
     return kDone;
@@ -152,7 +156,7 @@ int import_from(const Command& command, const DatabaseName& name, const std::str
     if (!place.exists) return command.refuse("there is no file " + file);
     csv = read_whole_file(command.rt, place, step::kReadCsv);
   }
-  const ImportResult result = import_database(command.rt, name, csv);
+  const ImportResult result = import_database(command.rt, name, csv, command.wait);
   if (!result.problems.empty()) {
     for (const std::string& problem : result.problems) command.refuse(problem);
     return command.refuse("nothing was added to " + name.text());
@@ -209,19 +213,30 @@ int run_command_line(const program::Machine& machine) {
     files::resume_at(rt, resume::kCommandFailed);
   });
   Command command{rt, arguments.empty() ? "" : arguments[0], out, err};
+  // --wait right after the command waits for a database another program holds.
+  std::vector<std::string> words = arguments;
+  if (words.size() >= 2 && words[1] == "--wait") {
+    command.wait = files::LockWait::kWait;
+    words.erase(words.begin() + 1);
+  }
   int status = kUsage;
   try {
-    if (!arguments.empty()) status = dispatch(command, arguments, *machine.input);
+    if (!words.empty()) status = dispatch(command, words, *machine.input);
   } catch (const Refusal& refusal) {
-    std::string message = refusal.message;
-    for (std::string::size_type end; (end = message.find('\n')) != std::string::npos;) {
-      command.refuse(message.substr(0, end));
-      message.erase(0, end + 1);
+    if (refusal.in_use) {
+      command.refuse(refusal.message);
+      status = kInUse;
+    } else {
+      std::string message = refusal.message;
+      for (std::string::size_type end; (end = message.find('\n')) != std::string::npos;) {
+        command.refuse(message.substr(0, end));
+        message.erase(0, end + 1);
+      }
+      status = command.refuse(message);
     }
-    status = command.refuse(message);
   } catch (const files::ResumeAt&) {
     // Only the handler above resumes, at the end of the command.
-    const std::string about = arguments.size() > 1 ? arguments[1] + ": " : "";
+    const std::string about = words.size() > 1 ? words[1] + ": " : "";
     status = command.refuse(about + failure_text(rt));
   } catch (const console::Failure& failure) {
     command.refuse("internal fault: error " + std::to_string(failure.error_number) +

@@ -63,6 +63,35 @@ constexpr program::HeaderLoad kHeaderLoad{
 
 }  // namespace
 
+DatabaseLock::~DatabaseLock() {
+  if (handle >= 0) fs->close(handle);
+}
+
+void lock_database(files::Runtime& rt, const DatabaseName& name, files::LockKind kind,
+                   files::LockWait wait, DatabaseLock* lock) {
+  const files::FilePlace data_place = database_file(rt, name, "DTA");
+  if (!data_place.exists) return;
+  lock->fs = rt.files.fs;
+  const bool in_use = files::run_step(rt, step::kLockDatabase, [&] {
+    if (lock->handle >= 0) lock->fs->close(lock->handle);  // a step run again opens afresh
+    lock->handle = -1;
+    // Only a handle that writes can hold a file alone; one that reads never changes it.
+    const files::OpenHow how =
+        kind == files::LockKind::kExclusive ? files::OpenHow::kReadWrite : files::OpenHow::kRead;
+    int handle = -1;
+    if (const int status = lock->fs->open(data_place.folder, data_place.name, how, &handle);
+        status != 0) {
+      console::raise_error(files::open_error_for_errno(status, how != files::OpenHow::kRead));
+    }
+    lock->handle = handle;
+    const int status = lock->fs->lock(handle, kind, wait);
+    if (status == EWOULDBLOCK && wait == files::LockWait::kTry) return true;
+    if (status != 0) raise_disk_error(status);
+    return false;
+  });
+  if (in_use) throw Refusal{name.text() + " is in use by another program", true};
+}
+
 files::FilePlace database_file(files::Runtime& rt, const DatabaseName& name,
                                std::string_view extension) {
   return files::run_step(rt, step::kFindFile, [&] {

@@ -11,6 +11,7 @@
 #include "database/field_list.h"
 #include "files/drives.h"
 #include "files/error_trap.h"
+#include "files/file_system.h"
 #include "manager/database_name.h"
 
 namespace manager {
@@ -18,7 +19,28 @@ namespace manager {
 // Thrown when an operation is refused; nothing was changed.
 struct Refusal {
   std::string message;
+  bool in_use = false;  // another program holds the database
 };
+
+// A lock on a database as a whole, held through a handle of its own on the data file (the file
+// every program of the system locks): released when this goes out of scope, or when the program
+// ends however it ends.
+struct DatabaseLock {
+  DatabaseLock() = default;
+  ~DatabaseLock();
+  DatabaseLock(const DatabaseLock&) = delete;
+  DatabaseLock& operator=(const DatabaseLock&) = delete;
+
+  files::FileSystem* fs = nullptr;
+  int handle = -1;  // -1: no lock held
+};
+
+// Locks the database `name` shared (reading) or exclusive (writing) before any of its files is
+// read, in step kLockDatabase. Without a data file there is nothing to lock and nothing is made:
+// the operation then refuses for the missing file. kTry: a Refusal with in_use when another
+// program holds the database in the way; kWait: waits until none does.
+void lock_database(files::Runtime& rt, const DatabaseName& name, files::LockKind kind,
+                   files::LockWait wait, DatabaseLock* lock);
 
 // Where one file of a database lives: found whatever its letter case, or where it would be made.
 files::FilePlace database_file(files::Runtime& rt, const DatabaseName& name,

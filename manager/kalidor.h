@@ -20,8 +20,10 @@ bool uses_screen(const std::vector<std::string>& arguments);
 
 // Runs the command of `machine.arguments` and gives the exit status: 0 done, 1 refused or failed
 // (a message on `machine.errors`; for check, the problems on `machine.output`), 2 no such
-// command (the usage on `machine.errors`), 70 a failure outside every numbered step (a fault of
-// the program). `machine.input` is read for "import NAME -".
+// command (the usage on `machine.errors`), 3 the database is in use by another program (one
+// line naming it on `machine.errors`, nothing written; "--wait" after the command waits
+// instead), 70 a failure outside every numbered step (a fault of the program). `machine.input`
+// is read for "import NAME -".
 int run_command_line(const program::Machine& machine);
 
 // The values of the screen program.

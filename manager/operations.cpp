@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/failure.h"
+#include "files/errors.h"
 #include "manager/cp437_text.h"
 #include "manager/csv_transfer.h"
 #include "manager/steps.h"
@@ -31,6 +33,18 @@ size_t offset_of(int position, int length) {
   return static_cast<size_t>(position - 1) * static_cast<size_t>(length);
 }
 
+// Whether the file at `place` is missing, empty or an end marker alone: what a create that was
+// stopped before it wrote the header leaves. It holds no record.
+bool missing_or_left_by_create(files::Runtime& rt, const files::FilePlace& place, bool data) {
+  if (!place.exists) return true;
+  const std::string bytes = read_whole_file(rt, place, data ? step::kReadData : step::kReadIndex);
+  if (bytes.empty()) return true;
+  if (bytes[0] != database::kEndMarkerChar) return false;
+  const std::string_view blanks = std::string_view(bytes).substr(1, bytes.size() - (data ? 2 : 1));
+  return (!data || (bytes.size() >= 2 && bytes.back() == '\r')) &&
+         blanks.find_first_not_of(' ') == std::string_view::npos;
+}
+
 }  // namespace
 
 LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name) {
@@ -49,7 +63,7 @@ LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name) {
 }
 
 void create_database(files::Runtime& rt, const DatabaseName& name,
-                     const std::vector<NewField>& fields) {
+                     const std::vector<NewField>& fields, files::LockWait wait) {
   const std::vector<std::string> problems = field_list_problems(fields);
   if (!problems.empty()) {
     std::string message;
@@ -59,7 +73,9 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
   const files::FilePlace header_place = database_file(rt, name, "HDR");
   const files::FilePlace data_place = database_file(rt, name, "DTA");
   const files::FilePlace index_place = database_file(rt, name, "INX");
-  if (header_place.exists || data_place.exists || index_place.exists) {
+  // Files that a stopped create left behind are made again; anything else is in the way.
+  if (header_place.exists || !missing_or_left_by_create(rt, data_place, true) ||
+      !missing_or_left_by_create(rt, index_place, false)) {
     throw Refusal{name.text() + " already exists"};
   }
   std::vector<std::string> names;
@@ -69,11 +85,50 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
     widths.push_back(field.width);
   }
   const database::FieldList list = database::make_field_list(std::move(names), std::move(widths));
+  // The data file is made empty and locked first, so that no other program opens the database
+  // while it is made; then the data file gets its end marker in place, under the lock. Whoever
+  // made a file of it in the meantime has it: refused, and the file is left to them.
+  DatabaseLock lock;
+  files::run_step(rt, step::kWriteNewData, [&] {
+    int handle = -1;
+    if (const int status = rt.files.fs->open(data_place.folder, data_place.name,
+                                             files::OpenHow::kReadWrite, &handle);
+        status != 0) {
+      console::raise_error(files::open_error_for_errno(status, true));
+    }
+    rt.files.fs->close(handle);
+  });
+  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
+  const uint64_t length = files::run_step(rt, step::kWriteNewData, [&] {
+    uint64_t size = 0;
+    if (const int status = rt.files.fs->size(lock.handle, &size); status != 0) {
+      console::raise_error(files::disk_error_for_errno(status));
+    }
+    return size;
+  });
+  if (database_file(rt, name, "HDR").exists ||
+      (length != 0 && !missing_or_left_by_create(rt, database_file(rt, name, "DTA"), true)) ||
+      !missing_or_left_by_create(rt, database_file(rt, name, "INX"), false)) {
+    throw Refusal{name.text() + " already exists"};
+  }
   // The header comes last: a database is listed only once its other files are there.
-  std::vector<const files::FilePlace*> written;
+  std::vector<const files::FilePlace*> written{&data_place};
   try {
-    write_file_durably(rt, data_place, database::data_end_marker(list.data_length));
-    written.push_back(&data_place);
+    files::run_step(rt, step::kWriteNewData, [&] {
+      const std::string marker = database::data_end_marker(list.data_length);
+      if (const int status = rt.files.fs->write(lock.handle, 0, marker); status != 0) {
+        console::raise_error(files::disk_error_for_errno(status));
+      }
+      // The end marker of a stopped create of other widths may be longer.
+      if (length > marker.size()) {
+        if (const int status = rt.files.fs->set_size(lock.handle, marker.size()); status != 0) {
+          console::raise_error(files::disk_error_for_errno(status));
+        }
+      }
+      if (const int status = rt.files.fs->sync(lock.handle); status != 0) {
+        console::raise_error(files::disk_error_for_errno(status));
+      }
+    });
     write_file_durably(rt, index_place, database::index_end_marker(list.index_length));
     written.push_back(&index_place);
     write_file_durably(rt, header_place, database::header_file_text(list));
@@ -84,7 +139,10 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
   }
 }
 
-int index_database(files::Runtime& rt, const DatabaseName& name, const Progress& progress) {
+int index_database(files::Runtime& rt, const DatabaseName& name, const Progress& progress,
+                   files::LockWait wait) {
+  DatabaseLock lock;
+  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
   const database::FieldList fields = load_field_list(rt, name);
   const files::FilePlace data_place = database_file(rt, name, "DTA");
   if (!data_place.exists) throw Refusal{name.text() + " has no data file " + name.file("DTA")};
@@ -97,7 +155,9 @@ int index_database(files::Runtime& rt, const DatabaseName& name, const Progress&
 }
 
 void sort_database(files::Runtime& rt, const DatabaseName& name, std::string_view field_name,
-                   const Progress& progress) {
+                   const Progress& progress, files::LockWait wait) {
+  DatabaseLock lock;
+  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   const auto found = std::find(db.fields.names.begin(), db.fields.names.end(), field_name);
   if (found == db.fields.names.end()) {
@@ -112,9 +172,12 @@ void sort_database(files::Runtime& rt, const DatabaseName& name, std::string_vie
   write_file_durably(rt, db.index_place, sorted);
 }
 
-CheckResult check_database(files::Runtime& rt, const DatabaseName& name) {
+CheckResult check_database(files::Runtime& rt, const DatabaseName& name, files::LockWait wait) {
+  DatabaseLock lock;
+  lock_database(rt, name, files::LockKind::kShared, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   CheckResult result;
+  result.fields = db.fields.count;
   const int widest = widest_field(db.fields.count);
   for (int i = 0; i < db.fields.count; ++i) {
     if (db.fields.widths[i] > widest) {
@@ -132,7 +195,9 @@ CheckResult check_database(files::Runtime& rt, const DatabaseName& name) {
   return result;
 }
 
-std::string export_database(files::Runtime& rt, const DatabaseName& name) {
+std::string export_database(files::Runtime& rt, const DatabaseName& name, files::LockWait wait) {
+  DatabaseLock lock;
+  lock_database(rt, name, files::LockKind::kShared, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   require_consistent(db);
   return files::run_step(rt, step::kGatherRecords, [&] {
@@ -146,9 +211,16 @@ std::string export_database(files::Runtime& rt, const DatabaseName& name) {
 }
 
 ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
-                             std::string_view csv_text) {
+                             std::string_view csv_text, files::LockWait wait) {
+  DatabaseLock lock;
+  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
-  require_consistent(db);
+  // A stopped append (an import, a record added in VESPRANO) leaves new data records where the
+  // data end marker stood; this import writes its own over them.
+  if (!db.index_place.exists ||
+      !database::consistent_but_for_an_unfinished_append(db.fields, db.index, db.data)) {
+    require_consistent(db);
+  }
   ImportResult result;
   const ImportPlan plan =
       files::run_step(rt, step::kPlanImport, [&] { return plan_import(db.fields, csv_text); });
@@ -186,10 +258,12 @@ ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
                    step::kAppendData);
     write_in_place(rt, db.index_place, offset_of(end, entry_length),
                    database::index_end_marker(entry_length), step::kAppendIndexEndMarker);
-    if (!later_entries.empty()) {
-      write_in_place(rt, db.index_place, offset_of(position + 1, entry_length), later_entries,
-                     step::kAppendEntries);
-    }
+    // The entries go in with "\" in place of the first one's first character, which every
+    // reader still takes for the old end marker; the last write changes that one character only,
+    // so a power loss in the middle of it cannot leave half an entry.
+    write_in_place(rt, db.index_place, offset_of(position, entry_length),
+                   database::kEndMarkerChar + first_entry.substr(1) + later_entries,
+                   step::kAppendEntries);
     entry_on_old_marker = true;
     write_in_place(rt, db.index_place, offset_of(position, entry_length), first_entry,
                    step::kAppendFirstEntry);
@@ -205,6 +279,13 @@ ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
   }
   result.added = count;
   return result;
+}
+
+database::FieldList read_field_list(files::Runtime& rt, const DatabaseName& name,
+                                    files::LockWait wait) {
+  DatabaseLock lock;
+  lock_database(rt, name, files::LockKind::kShared, wait, &lock);
+  return load_field_list(rt, name);
 }
 
 }  // namespace manager

@@ -87,11 +87,10 @@ void refresh_summary(Kalidor& k) {
   k.summary = "CAN'T BE READ";  // stays when a failure stops the reading (it is shown)
   k.doing = "CAN'T READ " + k.database.text();
   try {
-    const database::FieldList fields = load_field_list(k.rt, k.database);
     const CheckResult result = check_database(k.rt, k.database);
     if (result.problems.empty()) {
       k.summary =
-          std::to_string(fields.count) + " FIELDS, " + std::to_string(result.records) + " RECORDS";
+          std::to_string(result.fields) + " FIELDS, " + std::to_string(result.records) + " RECORDS";
     } else if (!database_file(k.rt, k.database, "INX").exists) {
       k.summary = "NO INDEX YET: PRESS F4 TO BUILD IT";
     } else {
@@ -273,7 +272,7 @@ void sort_dialogue(Kalidor& k) {
   console::Console& c = k.rt.console;
   database::FieldList fields;
   if (!attempt(k, "CAN'T SORT " + k.database.text(),
-               [&] { fields = load_field_list(k.rt, k.database); })) {
+               [&] { fields = read_field_list(k.rt, k.database); })) {
     return;
   }
   console::clear_screen(c);

@@ -9,6 +9,9 @@ namespace manager::step {
 // Finding a file of a drive (the drive folder listed).
 constexpr int kFindFile = 10;
 
+// Locking a database before any of its files is read.
+constexpr int kLockDatabase = 15;
+
 // Loading the header (program::load_header).
 constexpr int kOpenHeader = 20;
 constexpr int kHeaderAtEnd = 21;
@@ -33,6 +36,9 @@ constexpr int kWriteTemporary = 51;
 constexpr int kSyncTemporary = 52;
 constexpr int kRenameIntoPlace = 53;
 constexpr int kSyncFolder = 54;
+
+// Making the data file of a new database, in place under its lock.
+constexpr int kWriteNewData = 56;
 
 // Appending imported records.
 constexpr int kAppendData = 60;

@@ -124,14 +124,21 @@ void fetch_next_record(Torvalk& t) {
   }
 }
 
-// Once, after the first fetch: the new data file, the selection, then the progress line. The
-// records are written in blocks: nothing is confirmed before the finish, which writes the last
-// block before the end markers and makes the file durable before it says so.
-void prepare_output(Torvalk& t) {
+// Once, after the first fetch: the new data file, locked, the selection, then the progress line.
+// The records are written in blocks: nothing is confirmed before the finish, which writes the last
+// block before the end markers and makes the file durable before it says so. False, with nothing
+// written, when the new data file was not there before and another program holds it now.
+bool prepare_output(Torvalk& t) {
   files::run_step(t.rt, step::kCreateNewData, [&] {
+    // An index of the new name would name records of the data file about to be written over: it
+    // is gone for good before anything of the new database is written, so that however the copy
+    // stops, no old index stands beside new records.
+    files::remove_file(t.rt.files, new_file(t, ".INX"));
+    files::sync_drive(t.rt.files, 'A');
     files::open_record(t.rt.files, kNewDataFile, new_file(t, ".DTA"), t.fields.data_length);
     files::gather_writes(t.rt.files, kNewDataFile, t.block_bytes);
   });
+  if (!t.rt.files.table[kTargetLockFile] && !lock_target(t, step::kCreateNewData)) return false;
   if (purging(t)) {
     purge_selection(t);
   } else {
@@ -140,6 +147,7 @@ void prepare_output(Torvalk& t) {
   console::clear_screen(t.rt.console);
   console::move_cursor(t.rt.console, 12, 35);
   console::print_line(t.rt.console, t.activity_word + " " + t.shared.database_name);
+  return true;
 }
 
 // Writes `bytes` as record `number` of the new data file.
@@ -166,12 +174,12 @@ void copy_header(Torvalk& t) {
   files::run_step(t.rt, step::kWriteNewHeader,
                   [&] { files::write_items(f, kNewHeaderFile, {console::text_item(bytes)}); });
   files::run_step(t.rt, step::kSyncNewHeader, [&] { files::sync_file(f, kNewHeaderFile); });
-  files::close_all(f);
+  close_all_but_locks(t);
 }
 
 // Two end markers; the new data file ends after them, so nothing of a replaced database stays
-// behind; an index of the new name would name records that are not there. All of it is on the
-// disk before the message says so.
+// behind (its index went before the copy began). All of it is on the disk before the message
+// says so.
 [[noreturn]] void finish(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   const int r = t.fields.data_length;
@@ -185,9 +193,8 @@ void copy_header(Torvalk& t) {
                     static_cast<uint64_t>(t.records_written + 2) * static_cast<uint64_t>(r));
   });
   files::run_step(t.rt, step::kSyncNewData, [&] { files::sync_file(f, kNewDataFile); });
-  files::close_all(f);
+  close_all_but_locks(t);
   copy_header(t);
-  files::run_step(t.rt, step::kRemoveOldIndex, [&] { files::remove_file(f, new_file(t, ".INX")); });
   files::run_step(t.rt, step::kSyncDriveA, [&] { files::sync_drive(f, 'A'); });
 
   console::Console& c = t.rt.console;
@@ -224,11 +231,16 @@ void record_copy_loop(Torvalk& t) {
   t.records_written = 0;
   t.selection_made = false;
   t.selection = Selection{};
+  t.index_position = 0;
+  t.end_reached = false;
   for (;;) {
     fetch_next_record(t);
     if (!t.selection_made) {
       t.selection_made = true;
-      prepare_output(t);
+      if (!prepare_output(t)) {
+        close_all_but_locks(t);
+        return;
+      }
     }
     if (t.end_reached || above_upper_bound(t)) finish(t);
     if (deleted_record(t)) continue;

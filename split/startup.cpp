@@ -90,21 +90,27 @@ std::string ask_name(Torvalk& t, std::string_view prompt) {
   }
 }
 
-// Whether `name` opens for reading, under a handler of its own: any failure means no.
-bool existence_test(Torvalk& t, const std::string& name, int step) {
+// Whether `name` opens for reading, under a handler of its own: any failure means no. With
+// `lock_shared`, the file found is also locked shared and stays open as the source lock file; a
+// file another program holds alone counts as not found.
+bool existence_test(Torvalk& t, const std::string& name, int step, bool lock_shared = false) {
+  const int number = lock_shared ? kSourceLockFile : kTestFile;
+  files::close_file(t.rt.files, number);  // the lock of an earlier test goes
   files::arm_handler(t.rt, [&t]() -> files::Verdict {
     t.found = false;
     files::resume_at(t.rt, resume::kAfterExistenceTest);
   });
   try {
     files::run_step(t.rt, step, [&] {
-      files::open_input(t.rt.files, kTestFile, name);
-      t.found = true;
+      files::open_input(t.rt.files, number, name);
+      t.found =
+          !lock_shared || files::lock_file(t.rt.files, number, files::LockKind::kShared,
+                                           files::LockWait::kTry) == files::LockOutcome::kLocked;
     });
   } catch (const files::ResumeAt& resume) {
     if (resume.target != resume::kAfterExistenceTest) throw;
   }
-  files::close_file(t.rt.files, kTestFile);
+  if (!lock_shared || !t.found) files::close_file(t.rt.files, number);
   arm_error_handler(t);
   return t.found;
 }
@@ -117,7 +123,9 @@ void find_source(Torvalk& t) {
     if (t.shared.operation_mode == 0) {
       t.shared.database_name = ask_name(t, "WHAT FILE DO YOU WANT TO SPLIT? ");
     }
-    if (existence_test(t, "b:" + t.shared.database_name + ".DTA", step::kTestSourceOpen)) return;
+    if (existence_test(t, "b:" + t.shared.database_name + ".DTA", step::kTestSourceOpen, true)) {
+      return;
+    }
     print_line(t.rt.console);
     print_line(t.rt.console, "CAN'T FIND " + t.shared.database_name + " ON DRIVE B");
     print_line(t.rt.console);
@@ -155,7 +163,13 @@ bool replace_confirmed(Torvalk& t) {
   }
 }
 
-// Asks for the new database's name until it is free on drive A or may be replaced.
+// "... IS IN USE": another program holds the database of the new name.
+void report_target_in_use(Torvalk& t) {
+  print_line(t.rt.console, t.result_name + " IS IN USE");
+}
+
+// Asks for the new database's name until it is free on drive A or may be replaced; one that is
+// there is locked then, and one another program holds is asked again.
 void settle_result_name(Torvalk& t) {
   for (;;) {
     t.result_name = ask_name(t, "WHAT WOULD YOU LIKE TO NAME THE RESULTING FILE? ");
@@ -164,11 +178,33 @@ void settle_result_name(Torvalk& t) {
       print_line(t.rt.console, t.result_name + " IS THE FILE BEING COPIED");
       continue;
     }
-    if (!exists || replace_confirmed(t)) return;
+    if (exists && !replace_confirmed(t)) continue;
+    if (!exists || lock_target(t, step::kLockTarget)) return;
+    report_target_in_use(t);
   }
 }
 
 }  // namespace
+
+bool lock_target(Torvalk& t, int step) {
+  files::OpenFiles& f = t.rt.files;
+  const bool locked = files::run_step(t.rt, step, [&] {
+    files::close_file(f, kTargetLockFile);  // a step run again opens afresh
+    files::open_record(f, kTargetLockFile, "A:" + t.result_name + ".DTA", 0);
+    return files::lock_file(f, kTargetLockFile, files::LockKind::kExclusive,
+                            files::LockWait::kTry) == files::LockOutcome::kLocked;
+  });
+  if (!locked) files::close_file(f, kTargetLockFile);
+  return locked;
+}
+
+void close_all_but_locks(Torvalk& t) {
+  for (int number = 1; number <= files::kMaxFileNumber; ++number) {
+    if (number != kSourceLockFile && number != kTargetLockFile) {
+      files::close_file(t.rt.files, number);
+    }
+  }
+}
 
 bool purging(const Torvalk& t) {
   return t.shared.operation_mode == 2;
@@ -193,9 +229,15 @@ void start_up(Torvalk& t) {
   }
   if (is_no(console::read_keys(c, 1))) hand_back(t, step::kBackAtNotice);
   find_source(t);
-  settle_result_name(t);
-  t.shared.database_name = "B:" + t.shared.database_name;
-  record_copy_loop(t);
+  const std::string source_name = t.shared.database_name;
+  for (;;) {
+    settle_result_name(t);
+    t.shared.database_name = "B:" + source_name;
+    record_copy_loop(t);
+    // The new data file was made by another program meanwhile, and it holds it.
+    t.shared.database_name = source_name;
+    report_target_in_use(t);
+  }
 }
 
 files::Outcome run_torvalk(const program::Machine& machine, Torvalk& t) {

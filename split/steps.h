@@ -13,6 +13,7 @@ constexpr int kReadBackRow = 30;
 constexpr int kTestSourceOpen = 40;  // caught by the existence test's own handler
 constexpr int kBackAtMissingSource = 45;
 constexpr int kTestTargetOpen = 50;  // caught by the existence test's own handler
+constexpr int kLockTarget = 55;      // an existing data file of the new name locked
 
 // Header loading and opening the source.
 constexpr int kOpenHeader = 100;
@@ -27,7 +28,7 @@ constexpr int kOpenIndex = 150;
 constexpr int kReadIndexEntry = 200;
 constexpr int kTakeDataRecordNumber = 210;
 constexpr int kReadDataRecord = 220;
-constexpr int kCreateNewData = 230;
+constexpr int kCreateNewData = 230;     // after the old index of the new name is gone, durably
 constexpr int kWriteRecord = 240;       // also writes the block of records gathered before it
 constexpr int kWriteLastRecords = 250;  // the records still gathered when the walk ends
 
@@ -41,7 +42,6 @@ constexpr int kCreateNewHeader = 350;
 constexpr int kReadHeaderCopy = 360;
 constexpr int kWriteNewHeader = 370;
 constexpr int kSyncNewHeader = 380;
-constexpr int kRemoveOldIndex = 390;
 constexpr int kSyncDriveA = 400;
 constexpr int kBackAtEnd = 410;  // hand-back to VESPRANO after the last key
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # KALIDOR with VESPRANO in a real terminal: a database created and filled on the command line
 # opens in VESPRANO, and an export piped into an import gives the same records; a copy without
-# index (as the split-and-purge program leaves it on drive A), indexed by `kalidor index A:NAME`,
-# opens once its files are on drive B; Alt-F10 from VESPRANO's menu reaches KALIDOR's screen,
+# index (TORVALK's purge result on drive A), indexed by `kalidor index A:NAME`, opens once its
+# files are on drive B; Alt-F10 from VESPRANO's menu reaches KALIDOR's screen,
 # whose F9 brings VESPRANO back on the same database.
 # Usage: kalidor_test.sh PATH_TO_VESPRANO (kalidor beside it)
 set -euo pipefail
@@ -46,21 +46,33 @@ status=0
 [ ! -s "$drives/out.txt" ] || e2e_fail "a refused sort wrote to standard output"
 grep -q 'NOSUCH is not a field of B:PEOPLE' "$drives/err.txt" || e2e_fail "no refusal on standard error"
 
-# A copy on drive A with its two end markers and no index, indexed there and moved to drive B.
-{
-  printf '%-20s%-15s\r' 'SMITH' 'BOSTON'
-  printf '\\%34s\r' '' ''
-} > "$drives/A/COPY.DTA"
-cp "$drives/B/TEST.HDR" "$drives/A/COPY.HDR"
+# TORVALK's purge of TEST into COPY on drive A (no index), indexed there and moved to drive B.
+programs=$(e2e_temp_dir)/programs
+mkdir -p "$programs"
+for name in vesprano torvalk kalidor; do cp "$(dirname "$vesprano")/$name" "$programs/$name"; done
+tmux_start DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME=TEST \
+  HANDOFF_OPERATION_MODE=1 -- "$programs/vesprano"
+tmux_wait_for '^ {9}WHICH ONE\?' 10
+tmux_keys M-F3
+tmux_wait_for '^PRESS ANY KEY TO CONTINUE$' 10
+tmux_keys x
+tmux_wait_for '^WHAT WOULD YOU LIKE TO NAME THE RESULTING FILE\?' 10
+tmux_text COPY
+tmux_keys Enter
+tmux_wait_for '^PRESS ANY KEY WHEN READY' 10
+tmux_keys x
+tmux_wait_for '^ {9}WHICH ONE\?' 10
+tmux_keys F10 y Enter
+status=$(tmux_wait_exit 10)
+[ "$status" = 0 ] || e2e_fail "VESPRANO after the purge ended with status $status"
+e2e_tmux kill-server
+[ ! -e "$drives/A/COPY.INX" ] || e2e_fail "the purge left an index"
 "$kalidor" index A:COPY >/dev/null
 mv "$drives/A/COPY.HDR" "$drives/A/COPY.DTA" "$drives/A/COPY.INX" "$drives/B/"
+[ "$("$kalidor" export COPY)" = "$("$kalidor" export TEST)" ] || e2e_fail "COPY is not TEST's records"
 open_in_vesprano COPY
 
 # Alt-F10 from VESPRANO's menu, and back with F9.
-programs=$(e2e_temp_dir)/programs
-mkdir -p "$programs"
-cp "$vesprano" "$programs/vesprano"
-cp "$kalidor" "$programs/kalidor"
 tmux_start DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME=TEST \
   HANDOFF_OPERATION_MODE=1 -- "$programs/vesprano"
 tmux_wait_for '^ {29}MAIN MENU$' 10

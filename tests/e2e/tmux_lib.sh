@@ -29,7 +29,9 @@
 
 set -euo pipefail
 
-e2e_socket="e2e-$$-${RANDOM}"
+e2e_socket_base="e2e-$$-${RANDOM}"
+e2e_socket="$e2e_socket_base-0"
+e2e_sockets=("$e2e_socket")
 e2e_target="e2e"
 e2e_tmp=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
 e2e_escape_pause=0.2  # well past the program's wait for the rest of an escape sequence
@@ -46,7 +48,10 @@ e2e_tmux() { tmux -L "$e2e_socket" -f "$e2e_tmp/tmux.conf" "$@"; }
 # The processes of the pane may still write a file (the exit status) while they go: remove the
 # folder again a moment later if they did.
 e2e_cleanup() {
-  e2e_tmux kill-server >/dev/null 2>&1 || true
+  local socket
+  for socket in "${e2e_sockets[@]}"; do
+    tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+  done
   cd /
   rm -rf "$e2e_tmp" 2>/dev/null || { sleep 0.5 && rm -rf "$e2e_tmp"; }
 }
@@ -80,10 +85,23 @@ tmux_start() {
   [ "${1:-}" = "--" ] || e2e_fail "tmux_start: no -- before the command"
   shift
   rm -f "$e2e_tmp/exit_status"
-  # shellcheck disable=SC2016
-  e2e_tmux new-session -d -s "$e2e_target" -x 80 -y 25 "${env_args[@]}" \
-    bash -c '"$@"; echo "$?" > "$E2E_STATUS_FILE.new"; mv "$E2E_STATUS_FILE.new" "$E2E_STATUS_FILE"
-      exec sleep 3600' e2e-command "$@"
+  # Every session gets a server of its own, on a socket no earlier server used. A server that dies
+  # while it starts (seen on a heavily loaded machine as "server exited unexpectedly", before the
+  # command could run) is given up and the start tried again on a new socket.
+  local attempt
+  for attempt in 1 2 3; do
+    e2e_socket="$e2e_socket_base-${#e2e_sockets[@]}"
+    e2e_sockets+=("$e2e_socket")
+    # shellcheck disable=SC2016
+    if e2e_tmux new-session -d -s "$e2e_target" -x 80 -y 25 "${env_args[@]}" \
+      bash -c '"$@"; echo "$?" > "$E2E_STATUS_FILE.new"; mv "$E2E_STATUS_FILE.new" "$E2E_STATUS_FILE"
+        exec sleep 3600' e2e-command "$@"; then
+      return 0
+    fi
+    echo "tmux_start: the tmux server did not start (attempt $attempt)" >&2
+    e2e_tmux kill-server >/dev/null 2>&1 || true
+  done
+  e2e_fail "tmux_start: no tmux server would start"
 }
 
 # Like tmux_start, under a shell that, once the command has ended, shows "EXITED status" and

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/formats.h"
 #include "entry/procedures.h"
 #include "files/drives.h"
 #include "files/file_system.h"
+#include "tests/support/database_bytes.h"
 #include "tests/support/drive_fixture.h"
 #include "tests/support/program_runner.h"
 
@@ -45,24 +47,11 @@ class EntryTest : public ::testing::Test {
   void write_database(const std::string& name, const database::FieldList& header,
                       const std::vector<std::vector<std::string>>& records,
                       std::vector<int> index_order = {}) {
-    write_file(path_b(name + ".HDR"), database::header_file_text(header));
-    std::string data;
-    for (const auto& values : records) data += database::build_data_record(header, values);
-    data += database::data_end_marker(header.data_length);
-    write_file(path_b(name + ".DTA"), data);
-    if (index_order.empty()) {
-      for (size_t i = 0; i < records.size(); ++i) index_order.push_back(static_cast<int>(i) + 1);
-    }
-    std::string index;
-    for (int number : index_order) {
-      std::vector<std::string> fitted;
-      for (int i = 0; i < header.count; ++i) {
-        fitted.push_back(database::fit_to_width(records[number - 1][i], header.widths[i]));
-      }
-      index += database::build_index_entry(fitted, number);
-    }
-    index += database::index_end_marker(header.index_length);
-    write_file(path_b(name + ".INX"), index);
+    const testing_support::DatabaseBytes bytes =
+        testing_support::database_bytes(header, records, std::move(index_order));
+    write_file(path_b(name + ".HDR"), bytes.header);
+    write_file(path_b(name + ".DTA"), bytes.data);
+    write_file(path_b(name + ".INX"), bytes.index);
   }
 
   // A small database MAIL of three people.

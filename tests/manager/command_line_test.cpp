@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ struct Refused {
 TEST_F(CreateTest, EveryRefusalNamesItsReasonAndWritesNothing) {
   write_database("MAIL", mail_header(), {{"SMITH", "LONDON", "12345"}});
   drives_.write_file('B', "STRAY.DTA", "left alone");
+  // What a stopped create leaves is made again (tests/manager/crash_test.cpp); an end marker
+  // with anything behind it, or a header, is a database in the way.
+  drives_.write_file('B', "MORE.DTA", "\\" + std::string(3, ' ') + "\r" + "NAME\r");
+  drives_.write_file('B', "MORE.INX", "\\" + std::string(5, ' '));
+  drives_.write_file('B', "BLANK.INX", "\\" + std::string(5, ' ') + "NA0001");
+  drives_.write_file('B', "NOTES.HDR", "");
   Arguments wide_in_two_columns = fields("NEW", 22, 26);
   wide_in_two_columns[2] = "F1:27";
   const std::vector<Refused> cases = {
@@ -56,6 +63,9 @@ TEST_F(CreateTest, EveryRefusalNamesItsReasonAndWritesNothing) {
       {"existing database", {"create", "MAIL", "NAME:5"}, "B:MAIL already exists"},
       {"other case", {"create", "mail", "NAME:5"}, "already exists"},
       {"a file of it left", {"create", "STRAY", "NAME:5"}, "B:STRAY already exists"},
+      {"data behind an end marker", {"create", "MORE", "NAME:5"}, "B:MORE already exists"},
+      {"entries behind an end marker", {"create", "BLANK", "NAME:5"}, "B:BLANK already exists"},
+      {"a header alone", {"create", "NOTES", "NAME:5"}, "B:NOTES already exists"},
   };
   const auto before = snapshot(drives_.root);
   for (const Refused& refused : cases) {
@@ -84,6 +94,35 @@ TEST_F(CreateTest, WritesTheHeaderAndAnEmptyDatabaseThatVespranoOpens) {
   EXPECT_EQ(drives_.read_file('B', "PEOPLE.INX"), "\\" + std::string(9, ' '));
   EXPECT_EQ(drives_.read_file('B', "PEOPLE.DTA"), "\\" + std::string(39, ' ') + "\r");
   EXPECT_TRUE(vesprano_opens("PEOPLE"));
+}
+
+// A create stopped before it wrote the header leaves files that hold no record, and no header:
+// creating the database again makes it whole, with the new widths.
+TEST_F(CreateTest, FilesLeftByAStoppedCreateAreMadeAgain) {
+  const std::string old_data_marker = "\\" + std::string(38, ' ') + "\r";  // widths 20, 19
+  const std::string old_index_marker = "\\" + std::string(9, ' ');
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> left;
+  } cases[] = {
+      {"an empty data file", {{"NEW.DTA", ""}}},
+      {"a data file of an end marker", {{"NEW.DTA", old_data_marker}}},
+      {"both files of end markers", {{"NEW.DTA", old_data_marker}, {"NEW.INX", old_index_marker}}},
+      {"temporary files", {{"NEW.DTA", old_data_marker}, {"NEW.INX.new", "half"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : drives_.list('B')) {
+      std::filesystem::remove(drives_.path('B', name));
+    }
+    for (const auto& [name, bytes] : c.left) drives_.write_file('B', name, bytes);
+    const CommandRun run = command({"create", "NEW", "NAME:5"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(drives_.list('B'), (std::vector<std::string>{"NEW.DTA", "NEW.HDR", "NEW.INX"}));
+    EXPECT_EQ(drives_.read_file('B', "NEW.DTA"), "\\" + std::string(4, ' ') + "\r");
+    EXPECT_EQ(drives_.read_file('B', "NEW.INX"), "\\" + std::string(5, ' '));
+    EXPECT_EQ(drives_.read_file('B', "NEW.HDR"), "NAME\r\n5\r\n");
+  }
 }
 
 TEST_F(CreateTest, TheLimitsThemselvesAreAccepted) {
@@ -124,7 +163,10 @@ TEST_F(CreateTest, AMissingDriveIsReportedAsTheDiskNotBeingReady) {
 }
 
 TEST_F(CreateTest, AFailedWriteTakesAwayTheFilesWrittenBeforeIt) {
-  // The data file, the index, then the header: each written under a temporary name first.
+  // The data file in place under its lock, then the index and the header, each written under a
+  // temporary name first.
+  const int steps[] = {manager::step::kWriteNewData, manager::step::kWriteTemporary,
+                       manager::step::kWriteTemporary};
   for (int nth = 1; nth <= 3; ++nth) {
     files::FaultyFileSystem faulty(files::real_file_system());
     faulty.fail(files::FsOperation::kWrite, nth, files::Fault::kWriteProtect);
@@ -133,7 +175,7 @@ TEST_F(CreateTest, AFailedWriteTakesAwayTheFilesWrittenBeforeIt) {
     fs_ = &files::real_file_system();
     EXPECT_EQ(run.status, 1) << nth;
     EXPECT_EQ(run.err, "kalidor: create: NEW: Disk Write Protect in line " +
-                           std::to_string(manager::step::kWriteTemporary) + "\n")
+                           std::to_string(steps[nth - 1]) + "\n")
         << nth;
     EXPECT_EQ(drives_.list('B'), std::vector<std::string>{}) << nth;
   }

@@ -26,28 +26,13 @@ class KillingFileSystem : public FileSystemWrapper {
     if (how != files::OpenHow::kRead) change();
     return inner_.open(folder, name, how, handle);
   }
-  int read(int handle, uint64_t offset, size_t count, std::string* out) override {
-    return inner_.read(handle, offset, count, out);
-  }
   int write(int handle, uint64_t offset, std::string_view data) override {
     change();
     return inner_.write(handle, offset, data);
   }
-  int size(int handle, uint64_t* size) override { return inner_.size(handle, size); }
   int sync(int handle) override {
     change();
     return inner_.sync(handle);
-  }
-  int close(int handle) override { return inner_.close(handle); }
-  int list(const std::string& folder, std::vector<std::string>* names) override {
-    return inner_.list(folder, names);
-  }
-  int kind(const std::string& path, files::FileKind* kind) override {
-    return inner_.kind(path, kind);
-  }
-  int entry_kind(const std::string& folder, const std::string& name,
-                 files::FileKind* kind) override {
-    return inner_.entry_kind(folder, name, kind);
   }
   int remove(const std::string& folder, const std::string& name) override {
     change();
@@ -62,10 +47,6 @@ class KillingFileSystem : public FileSystemWrapper {
     return inner_.sync_folder(folder);
   }
 
-  int lock(int handle, files::LockKind kind, files::LockWait wait) override {
-    return inner_.lock(handle, kind, wait);
-  }
-  int unlock(int handle) override { return inner_.unlock(handle); }
   int set_size(int handle, uint64_t size) override {
     change();
     return inner_.set_size(handle, size);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/field_list.h"
@@ -16,6 +17,7 @@
 #include "files/file_system.h"
 #include "manager/kalidor.h"
 #include "manager/steps.h"
+#include "tests/support/database_bytes.h"
 #include "tests/support/drive_fixture.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/scripted_terminal.h"
@@ -75,24 +77,11 @@ class ManagerTest : public ::testing::Test {
   void write_database(const std::string& name, const database::FieldList& header,
                       const std::vector<std::vector<std::string>>& records,
                       std::vector<int> index_order = {}) {
-    drives_.write_file('B', name + ".HDR", database::header_file_text(header));
-    std::string data;
-    for (const auto& values : records) data += database::build_data_record(header, values);
-    data += database::data_end_marker(header.data_length);
-    drives_.write_file('B', name + ".DTA", data);
-    if (index_order.empty()) {
-      for (size_t i = 0; i < records.size(); ++i) index_order.push_back(static_cast<int>(i) + 1);
-    }
-    std::string index;
-    for (int number : index_order) {
-      std::vector<std::string> fitted;
-      for (int i = 0; i < header.count; ++i) {
-        fitted.push_back(database::fit_to_width(records[number - 1][i], header.widths[i]));
-      }
-      index += database::build_index_entry(fitted, number);
-    }
-    index += database::index_end_marker(header.index_length);
-    drives_.write_file('B', name + ".INX", index);
+    const testing_support::DatabaseBytes bytes =
+        testing_support::database_bytes(header, records, std::move(index_order));
+    drives_.write_file('B', name + ".HDR", bytes.header);
+    drives_.write_file('B', name + ".DTA", bytes.data);
+    drives_.write_file('B', name + ".INX", bytes.index);
   }
 
   // The values of the records of B:NAME in index order, each value without trailing blanks.

@@ -227,5 +227,26 @@ TEST_F(ScreenTest, AFailureIsShownWithItsStepAndTheMenuComesBackWithNoFileLeftOp
   EXPECT_EQ(records_of("MAIL", mail_header())[0][0], "BROWN");
 }
 
+TEST_F(ScreenTest, ADatabaseAnotherProgramHoldsIsShownInUseAndNothingIsWritten) {
+  write_mail();
+  const std::string index = drives_.read_file('B', "MAIL.INX");
+  files::FileSystem& fs = files::real_file_system();
+  int holder = -1;
+  ASSERT_EQ(fs.open(drives_.folder('B'), "MAIL.DTA", files::OpenHow::kReadWrite, &holder), 0);
+  ASSERT_EQ(fs.lock(holder, files::LockKind::kExclusive, files::LockWait::kTry), 0);
+  KalidorRun run = start({"B:MAIL", 0}, keys({"F3"}), {}, /*keep_screens=*/true);
+  ASSERT_EQ(run.terminal->screens_at_wait.size(), 2u);
+  EXPECT_EQ(trimmed_row(run.terminal->screens_at_wait[0], 4),
+            "        B:MAIL IS IN USE BY ANOTHER PROGRAM");
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "CAN'T SORT B:MAIL");
+  EXPECT_EQ(trimmed_row(run.screen(), 2), "B:MAIL IS IN USE BY ANOTHER PROGRAM");
+  EXPECT_EQ(trimmed_row(run.screen(), 4), "PRESS ANY KEY TO GO ON");
+  // Once the holder has let go, the same keys sort.
+  fs.close(holder);
+  run = start({"B:MAIL", 0}, keys({"F3", "NAME", "Enter"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "B:MAIL IS SORTED BY NAME");
+  EXPECT_NE(drives_.read_file('B', "MAIL.INX"), index);
+}
+
 }  // namespace
 }  // namespace testing_support

@@ -173,8 +173,8 @@ TEST_F(SortTest, AFailureAtAnyStepIsReportedWithItsStepAndLeavesNoTemporaryFile)
     const int op = static_cast<int>(failing.op);
     write_database("MAIL", mail_header(), kPeople, kShown);
     files::FaultyFileSystem faulty(files::real_file_system());
-    // Reading the three files takes the first opens; the temporary file's open fails.
-    faulty.fail(failing.op, failing.op == files::FsOperation::kOpen ? 4 : 1,
+    // The lock and reading the three files take the first opens; the temporary file's fails.
+    faulty.fail(failing.op, failing.op == files::FsOperation::kOpen ? 5 : 1,
                 files::Fault::kMediaError);
     fs_ = &faulty;
     const CommandRun run = command({"sort", "MAIL", "CITY"});

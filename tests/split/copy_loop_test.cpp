@@ -161,8 +161,8 @@ TEST_F(CopyLoopTest, AReplacedDatabaseLeavesNothingBehind) {
 }
 
 // What the finish message promises is on the disk when it is shown: both new files synced after
-// their last write, and drive A's folder synced after the files were made and the old index
-// removed.
+// their last write, and drive A's folder synced after the files were made. The old index was
+// removed, durably, before the first write of the new data file.
 TEST_F(CopyLoopTest, TheNewDatabaseIsDurableBeforeTheFinishMessage) {
   write_mail();
   fixture_.write_file('A', "NEW.INX", "old index");
@@ -190,9 +190,12 @@ TEST_F(CopyLoopTest, TheNewDatabaseIsDurableBeforeTheFinishMessage) {
   EXPECT_GT(data_cut, data_written);
   EXPECT_GT(data_synced, data_cut);
   EXPECT_GT(header_synced, header_written);
-  EXPECT_GT(index_removed, data_synced);
+  const int first_data_write = recording.first(Kind::kWrite, "/A/NEW.DTA");
+  const int removal_synced = recording.first(Kind::kSyncFolder, "/A");
+  ASSERT_GE(index_removed, 0);
+  EXPECT_GT(removal_synced, index_removed);
+  EXPECT_LT(removal_synced, first_data_write);
   EXPECT_GT(folder_synced, header_synced);
-  EXPECT_GT(folder_synced, index_removed);
 }
 
 }  // namespace

@@ -87,7 +87,6 @@ TEST_F(FaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSour
       split::step::kReadHeaderCopy,
       split::step::kWriteNewHeader,
       split::step::kSyncNewHeader,
-      split::step::kRemoveOldIndex,
       split::step::kSyncDriveA,
   };
   const struct {
@@ -132,8 +131,12 @@ TEST_F(FaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSour
           if (step < split::step::kReadIndexEntry) {  // while the header was loaded
             EXPECT_FALSE(fixture_.file_exists('A', "NEW.DTA"));
           }
-          if (step < split::step::kRemoveOldIndex) {
+          if (step < split::step::kReadIndexEntry) {
             EXPECT_EQ(fixture_.read_file('A', "NEW.INX"), "old index");
+          }
+          // The old index never stands beside new records.
+          if (fixture_.file_exists('A', "NEW.DTA")) {
+            EXPECT_FALSE(fixture_.file_exists('A', "NEW.INX"));
           }
         }
       }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/keys.h"
@@ -16,6 +17,7 @@
 #include "files/file_system.h"
 #include "files/outcome.h"
 #include "split/torvalk.h"
+#include "tests/support/database_bytes.h"
 #include "tests/support/drive_fixture.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -77,24 +79,11 @@ class TorvalkTest : public ::testing::Test {
   void write_database(const std::string& name, const database::FieldList& header,
                       const std::vector<std::vector<std::string>>& records,
                       std::vector<int> index_order = {}) {
-    fixture_.write_file('B', name + ".HDR", database::header_file_text(header));
-    std::string data;
-    for (const auto& values : records) data += database::build_data_record(header, values);
-    data += database::data_end_marker(header.data_length);
-    fixture_.write_file('B', name + ".DTA", data);
-    if (index_order.empty()) {
-      for (size_t i = 0; i < records.size(); ++i) index_order.push_back(static_cast<int>(i) + 1);
-    }
-    std::string index;
-    for (int number : index_order) {
-      std::vector<std::string> fitted;
-      for (int i = 0; i < header.count; ++i) {
-        fitted.push_back(database::fit_to_width(records[number - 1][i], header.widths[i]));
-      }
-      index += database::build_index_entry(fitted, number);
-    }
-    index += database::index_end_marker(header.index_length);
-    fixture_.write_file('B', name + ".INX", index);
+    const testing_support::DatabaseBytes bytes =
+        testing_support::database_bytes(header, records, std::move(index_order));
+    fixture_.write_file('B', name + ".HDR", bytes.header);
+    fixture_.write_file('B', name + ".DTA", bytes.data);
+    fixture_.write_file('B', name + ".INX", bytes.index);
   }
 
   // Every file of `drive` removed: a blank disk.

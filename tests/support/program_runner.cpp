@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/stopping_file_system.h"
+
 namespace testing_support {
 
 VespranoRun run_vesprano(const files::Drives& drives, files::FileSystem& fs,
@@ -16,7 +18,12 @@ VespranoRun run_vesprano(const files::Drives& drives, files::FileSystem& fs,
   machine.fs = &fs;
   machine.drives = drives;
   machine.shared = std::move(shared);
-  run.outcome = entry::run_vesprano(machine, *run.program);
+  try {
+    run.outcome = entry::run_vesprano(machine, *run.program);
+  } catch (const ProcessKilled&) {
+    run.killed = true;  // as the end of the process: no close, no report, files as they are
+    return run;
+  }
   // A fault of the program itself fails every test that meets one.
   EXPECT_NE(run.outcome.kind, files::StopKind::kInternalFault) << run.outcome.message;
   return run;

@@ -1,7 +1,7 @@
 #pragma once
 // Runs VESPRANO in-process: a scripted keyboard, the given drive folders and file system, the
 // shared variables it is started with. The run ends when the program ends, hands over, reports an
-// error or the script runs out.
+// error or the script runs out, or the file system stops it as a kill would (ProcessKilled).
 
 #include <functional>
 #include <memory>
@@ -17,7 +17,8 @@
 namespace testing_support {
 
 struct VespranoRun {
-  files::Outcome outcome;
+  files::Outcome outcome;  // unset when the run was killed
+  bool killed = false;     // stopped by the file system like a killed process: nothing after ran
   std::unique_ptr<entry::Vesprano> program;  // the values and the screen after the run
   std::unique_ptr<ScriptedTerminal> terminal;
 

@@ -45,6 +45,14 @@ class RecordingFileSystem : public FileSystemWrapper {
     }
     return total;
   }
+  // The position in `events` of the first event of `kind` on a path ending in `suffix`; -1 if
+  // none.
+  int first(Kind kind, std::string_view suffix) const {
+    for (size_t i = 0; i < events.size(); ++i) {
+      if (events[i].kind == kind && ends_with(events[i].path, suffix)) return static_cast<int>(i);
+    }
+    return -1;
+  }
   // The position in `events` of the last event of `kind` on a path ending in `suffix`; -1 if none.
   int last(Kind kind, std::string_view suffix) const {
     for (int i = static_cast<int>(events.size()) - 1; i >= 0; --i) {
@@ -72,7 +80,6 @@ class RecordingFileSystem : public FileSystemWrapper {
     }
     return status;
   }
-  int size(int handle, uint64_t* size) override { return inner_.size(handle, size); }
   int sync(int handle) override {
     const int status = inner_.sync(handle);
     if (status == 0) events.push_back({Kind::kSync, paths_[handle]});
@@ -82,24 +89,10 @@ class RecordingFileSystem : public FileSystemWrapper {
     paths_.erase(handle);
     return inner_.close(handle);
   }
-  int list(const std::string& folder, std::vector<std::string>* names) override {
-    return inner_.list(folder, names);
-  }
-  int kind(const std::string& path, files::FileKind* kind) override {
-    return inner_.kind(path, kind);
-  }
-  int entry_kind(const std::string& folder, const std::string& name,
-                 files::FileKind* kind) override {
-    return inner_.entry_kind(folder, name, kind);
-  }
   int remove(const std::string& folder, const std::string& name) override {
     const int status = inner_.remove(folder, name);
     if (status == 0) events.push_back({Kind::kRemove, folder + "/" + name});
     return status;
-  }
-  int identity(const std::string& folder, const std::string& name,
-               files::FileIdentity* identity) override {
-    return inner_.identity(folder, name, identity);
   }
   int set_size(int handle, uint64_t size) override {
     const int status = inner_.set_size(handle, size);

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Many programs adding to one database at once: four processes import records in small batches
+# through `kalidor import --wait`, while VESPRANO, in a tmux window, adds records by keys in
+# sessions of a few records each (waiting at its in-use screen while an import holds the
+# database) and a reader checks the database over and over with `kalidor check --wait`. At the
+# end every record is there exactly once, every check found the database consistent, and the
+# final check counts them all.
+#
+# Run from the repository: scripts/lock_stress.sh [RECORDS [PATH_TO_VESPRANO]]
+#   RECORDS (default 1000, a multiple of 20): a fifth of them by VESPRANO, the rest imported.
+#   kalidor is taken from beside VESPRANO.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+records=${1:-1000}
+source "$top/tests/e2e/tmux_lib.sh"
+e2e_use_program "${2:-$top/build/bin/vesprano}"
+kalidor=$(dirname "$e2e_program")/kalidor
+[ $((records % 20)) = 0 ] || e2e_fail "RECORDS must be a multiple of 20"
+export DRIVE_A="$e2e_drives/A" DRIVE_B="$e2e_drives/B"
+
+by_keys=$((records / 5))
+per_importer=$(((records - by_keys) / 4))
+batch=5
+per_session=5
+"$kalidor" create STRESS ID:8 WHO:4 >/dev/null
+
+# Importer P adds records IP00001, IP00002, ... in batches.
+importer() {
+  local p=$1 n=1 row
+  while [ "$n" -le "$per_importer" ]; do
+    {
+      echo "ID,WHO"
+      for ((row = 0; row < batch && n + row <= per_importer; row++)); do
+        printf 'I%d%05d,IMP%d\n' "$p" $((n + row)) "$p"
+      done
+    } | "$kalidor" import --wait STRESS - >/dev/null || { echo "importer $p failed" >&2; exit 1; }
+    n=$((n + batch))
+  done
+}
+
+# Checks the database until the file `done` appears; any check that is not consistent fails.
+reader() {
+  local out
+  while [ ! -e "$e2e_drives/done" ]; do
+    out=$("$kalidor" check --wait STRESS) || { echo "check failed: $out" >&2; exit 1; }
+  done
+}
+
+pids=()
+for p in 1 2 3 4; do
+  importer "$p" &
+  pids+=($!)
+done
+reader &
+reader_pid=$!
+
+# VESPRANO adds records V00001, V00002, ... by keys, a few per session.
+added=0
+while [ "$added" -lt "$by_keys" ]; do
+  tmux_start_watched DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME=STRESS \
+    HANDOFF_OPERATION_MODE=1 -- "$e2e_program"
+  tmux_wait_for '^ {29}MAIN MENU$|^Database in use by another program$' 30
+  while e2e_screen_matches '^Database in use by another program$'; do
+    tmux_keys x
+    tmux_wait_for '^ {29}MAIN MENU$|^Database in use by another program$' 30
+  done
+  tmux_keys F1
+  tmux_wait_for 'VESPRANO ADDING RECORD # [0-9]+$' 10
+  number=$(tmux_screen | grep -oE 'ADDING RECORD # [0-9]+' | grep -oE '[0-9]+$')
+  for ((i = 0; i < per_session && added < by_keys; i++)); do
+    added=$((added + 1))
+    tmux_text "$(printf 'V%05d' "$added")"
+    tmux_keys Enter
+    tmux_text VES
+    tmux_keys Enter
+    tmux_wait_for '^ {9}Are all fields correct\? \(Y/N\)$' 10
+    tmux_keys y
+    number=$((number + 1))
+    tmux_wait_for "VESPRANO ADDING RECORD # $number\$" 10
+  done
+  tmux_keys F10
+  tmux_wait_for '^ {9}Are you sure you want to quit\? \(Y/N\)$' 10
+  tmux_keys y
+  tmux_wait_for '^ {29}MAIN MENU$' 10
+  tmux_keys F10 y Enter
+  tmux_wait_for '^EXITED 0$' 10
+  tmux_stop
+done
+
+for pid in "${pids[@]}"; do wait "$pid" || e2e_fail "an importer failed"; done
+touch "$e2e_drives/done"
+wait "$reader_pid" || e2e_fail "a check found the database not consistent"
+
+check=$("$kalidor" check STRESS)
+[ "$check" = "B:STRESS: $records records, consistent" ] || e2e_fail "final check: $check"
+"$kalidor" export STRESS > "$e2e_drives/all.csv"
+ids=$(tail -n +2 "$e2e_drives/all.csv" | cut -d, -f1 | tr -d '\r' | sed 's/ *$//')
+[ "$(sort <<< "$ids" | uniq -d)" = "" ] || e2e_fail "records there twice: $(sort <<< "$ids" | uniq -d | head)"
+expected=$(
+  for ((n = 1; n <= by_keys; n++)); do printf 'V%05d\n' "$n"; done
+  for p in 1 2 3 4; do
+    for ((n = 1; n <= per_importer; n++)); do printf 'I%d%05d\n' "$p" "$n"; done
+  done
+)
+[ "$(sort <<< "$ids")" = "$(sort <<< "$expected")" ] || e2e_fail "the records are not the ones added"
+echo "$records records added by four importers and VESPRANO, each there once; $check"

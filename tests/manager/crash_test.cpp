@@ -1,0 +1,216 @@
+// KALIDOR's writers stopped at every change, as a kill stops a program and as a power loss stops
+// the machine: after each stop the database is the old one or the new one, whole, it loads with
+// VESPRANO's start-up, and what a finished command reported is there even after a power loss.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/consistency.h"
+#include "tests/manager/manager_fixture.h"
+#include "tests/support/crash_loop.h"
+
+namespace testing_support {
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+// Nine people, stored in this order, shown in the order kShown.
+const Records kPeople = {
+    {"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}, {"BROWN", "ROME", "3"},
+    {"WHITE", "OSLO", "4"},   {"GREEN", "BERN", "5"},  {"BLACK", "LIMA", "6"},
+    {"GRAY", "KIEV", "7"},    {"KING", "CAIRO", "8"},  {"WOOD", "DELHI", "9"},
+};
+const std::vector<int> kShown = {5, 3, 1, 9, 2, 4, 8, 6, 7};
+
+class ManagerCrashTest : public ManagerTest {
+ protected:
+  // Runs `kalidor ARGUMENTS` over `fs`; true when it finished and reported success (the moment
+  // the user sees the command done). A stop unwinds out of it.
+  bool finished(files::FileSystem& fs, const std::vector<std::string>& arguments,
+                const std::string& input = "") {
+    fs_ = &fs;
+    struct Restore {
+      files::FileSystem*& fs;
+      ~Restore() { fs = &unsynced_file_system(); }
+    } restore{fs_};
+    const CommandRun run = command(arguments, input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.status == 0;
+  }
+
+  // The database B:NAME is consistent by the rules and by `kalidor check`, and VESPRANO loads it.
+  void expect_sound(const std::string& name) {
+    const std::string index = drives_.read_file('B', name + ".INX");
+    const std::string data = drives_.read_file('B', name + ".DTA");
+    const database::Consistency check = database::check_consistency(mail_header(), index, data);
+    EXPECT_TRUE(check.consistent) << (check.problems.empty() ? "" : check.problems[0]);
+    fs_ = &unsynced_file_system();
+    EXPECT_EQ(command({"check", name}).status, 0);
+    EXPECT_TRUE(vesprano_opens(name));
+  }
+
+  // The loop for one command over MAIL: the index afterwards is `before` until the command
+  // finished, or `after`, and the data file is `data_after` or untouched.
+  CrashScenario index_writer(const std::vector<std::string>& arguments) {
+    return CrashScenario{
+        .prepare =
+            [this] {
+              write_database("MAIL", mail_header(), kPeople, kShown);
+              confirmed_ = false;
+            },
+        .run = [this, arguments](files::FileSystem& fs) { confirmed_ = finished(fs, arguments); },
+        .check =
+            [this](const CrashPoint&) {
+              const std::string index = drives_.read_file('B', "MAIL.INX");
+              if (confirmed_) {
+                EXPECT_EQ(index, index_after_);
+              } else {
+                EXPECT_TRUE(index == index_before_ || index == index_after_);
+              }
+              EXPECT_EQ(drives_.read_file('B', "MAIL.DTA"), data_before_);
+              EXPECT_EQ(drives_.read_file('B', "MAIL.HDR"), header_before_);
+              expect_sound("MAIL");
+            },
+    };
+  }
+
+  // Runs `arguments` once over the real files and keeps MAIL's files before and after.
+  void learn(const std::vector<std::string>& arguments, const std::string& input = "") {
+    write_database("MAIL", mail_header(), kPeople, kShown);
+    index_before_ = drives_.read_file('B', "MAIL.INX");
+    data_before_ = drives_.read_file('B', "MAIL.DTA");
+    header_before_ = drives_.read_file('B', "MAIL.HDR");
+    ASSERT_TRUE(finished(unsynced_file_system(), arguments, input));
+    index_after_ = drives_.read_file('B', "MAIL.INX");
+    ASSERT_NE(index_after_, index_before_);
+  }
+
+  std::vector<std::string> folders() const { return {drives_.folder('A'), drives_.folder('B')}; }
+
+  bool confirmed_ = false;  // the command reported success before the stop
+  std::string index_before_, index_after_, data_before_, header_before_;
+};
+
+TEST_F(ManagerCrashTest, SortAndIndexLeaveTheOldIndexOrTheNewWhereverTheyStop) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"sort", "MAIL", "CITY"}, {"index", "MAIL"}}) {
+    SCOPED_TRACE(arguments[0]);
+    learn(arguments);
+    const CrashScenario scenario = index_writer(arguments);
+    // At least: create the new index under another name, write, sync, rename, folder sync.
+    const int changes = crash_at_every_change(scenario);
+    EXPECT_GE(changes, 5);
+    EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+  }
+}
+
+TEST_F(ManagerCrashTest, AnImportAddsAllItsRecordsOrNoneWhereverItStops) {
+  const std::string csv = "NAME,CITY,ZIP#\nADAMS,ROME,10\nBAKER,OSLO,11\nCLARK,BERN,12\n";
+  // Behind 51 records the entry on the old end marker takes bytes 510 to 519 of the index,
+  // across the end of the first sector: a power loss may land one part of it without the other.
+  Records fifty_one;
+  for (int k = 1; k <= 51; ++k) fifty_one.push_back({"P" + std::to_string(k), "TOWN", "1"});
+  const struct {
+    const char* what;
+    Records records;
+    std::vector<int> shown;
+  } databases[] = {{"nine people", kPeople, kShown}, {"51 records", fifty_one, {}}};
+  for (const auto& database : databases) {
+    SCOPED_TRACE(database.what);
+    write_database("MAIL", mail_header(), database.records, database.shown);
+    const Records before = records_of("MAIL", mail_header());
+    Records after = before;
+    for (const auto& added :
+         Records{{"ADAMS", "ROME", "10"}, {"BAKER", "OSLO", "11"}, {"CLARK", "BERN", "12"}}) {
+      after.push_back(added);
+    }
+    bool confirmed = false;
+    const CrashScenario scenario{
+        .prepare =
+            [&] {
+              write_database("MAIL", mail_header(), database.records, database.shown);
+              confirmed = false;
+            },
+        .run =
+            [&](files::FileSystem& fs) {
+              confirmed = finished(fs, {"import", "MAIL", "-"}, csv);
+            },
+        .check =
+            [&](const CrashPoint&) {
+              // Every reader finds the records; a stop before the entry on the old end marker
+              // leaves new data records where the data end marker stood, which only the next
+              // import puts right.
+              ASSERT_TRUE(vesprano_opens("MAIL"));
+              const std::string index = drives_.read_file('B', "MAIL.INX");
+              const std::string data = drives_.read_file('B', "MAIL.DTA");
+              const database::Consistency check =
+                  database::check_consistency(mail_header(), index, data);
+              ASSERT_TRUE(check.consistent || database::consistent_but_for_an_unfinished_append(
+                                                  mail_header(), index, data))
+                  << check.problems[0];
+              const Records now = records_of("MAIL", mail_header());
+              if (confirmed) {
+                EXPECT_EQ(now, after);
+              } else {
+                EXPECT_TRUE(now == before || now == after) << now.size() << " records";
+              }
+              // The next import goes behind whatever the stop left.
+              ASSERT_TRUE(finished(unsynced_file_system(), {"import", "MAIL", "-"}, csv));
+              EXPECT_EQ(records_of("MAIL", mail_header()).size(), now.size() + 3);
+              expect_sound("MAIL");
+            },
+    };
+    // At least four writes in place, each synced.
+    const int changes = crash_at_every_change(scenario);
+    EXPECT_GE(changes, 8);
+    EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 16), changes);
+  }
+}
+
+TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
+  bool confirmed = false;
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            for (const std::string& name : drives_.list('B')) {
+              std::filesystem::remove(drives_.path('B', name));
+            }
+            confirmed = false;
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            confirmed = finished(fs, {"create", "NEW", "NAME:20", "CITY:15", "ZIP#:5"});
+          },
+      .check =
+          [&](const CrashPoint&) {
+            const bool listed = drives_.file_exists('B', "NEW.HDR");
+            if (confirmed) {
+              EXPECT_TRUE(listed);
+            }
+            if (listed) {
+              expect_sound("NEW");
+              EXPECT_TRUE(records_of("NEW", mail_header()).empty());
+            }
+            // Whatever the stop left, creating the database again makes it whole (or finds it
+            // made already).
+            fs_ = &unsynced_file_system();
+            const CommandRun again = command({"create", "NEW", "NAME:20", "CITY:15", "ZIP#:5"});
+            if (!listed) {
+              EXPECT_EQ(again.status, 0) << again.err;
+            }
+            expect_sound("NEW");
+          },
+  };
+  // At least three files, each: create under another name, write, sync, rename, folder sync.
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 15);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
+}  // namespace
+}  // namespace testing_support
