@@ -110,9 +110,13 @@ struct Places {
   }
 };
 
-void check_screen(const entry::Vesprano& v, const console::Screen& before, const Places& places) {
+// With `all_rows` false only the rows the editor writes to are compared (a stray write elsewhere
+// stays to be found at the end).
+void check_screen(const entry::Vesprano& v, const console::Screen& before, const Places& places,
+                  bool all_rows) {
   const console::Screen& screen = v.rt.console.screen;
   for (int r = 1; r <= console::kRows; ++r) {
+    if (!all_rows && r != 1 && r != places.row && r != kQuestionRow) continue;
     for (int c = 1; c <= console::kColumns; ++c) {
       const console::Cell& cell = screen.at(r, c);
       FUZZ_CHECK(cell.attribute == console::kNormalAttribute, "every cell stays normal");
@@ -148,7 +152,7 @@ void check_screen(const entry::Vesprano& v, const console::Screen& before, const
 void check_waiting(const entry::Vesprano& v, const console::Screen& before, const Places& places,
                    bool numeric) {
   const console::Screen& screen = v.rt.console.screen;
-  check_screen(v, before, places);
+  check_screen(v, before, places, false);
   FUZZ_CHECK(screen.cursor_visible, "the cursor is shown while a key is awaited");
   const bool asking = cells(screen, kQuestionRow, kQuestionColumn,
                             static_cast<int>(kQuitQuestion.size())) == kQuitQuestion;
@@ -197,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   terminal.on_wait = [&](int) { check_waiting(v, before, places, e.numeric); };
   const entry::FieldEdit edit = entry::edit_field(v, e.k);
 
-  check_screen(v, before, places);
+  check_screen(v, before, places, true);
   const console::Screen& screen = v.rt.console.screen;
   if (edit.reason == entry::ExitReason::kQuit) {
     FUZZ_CHECK(edit.value.empty(), "a quit hands back no value");
