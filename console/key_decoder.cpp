@@ -299,6 +299,11 @@ Match escape_sequence(std::string_view bytes) {
       return named_match(inner.named, inner.modifiers | kAlt, inner.length + 1);
     case Match::Kind::kUnknown:
       return unknown(inner.length + 1);
+    case Match::Kind::kChar:
+      // No Alt form: Esc, then the character. Over-long, it is dropped whole from the first ESC,
+      // as it is when its bytes come one at a time and fill the pending bytes first.
+      if (inner.length + 1 > kMaxSequence) return unknown(inner.length + 1);
+      return Match{};
     default:
       return Match{};
   }

@@ -4,15 +4,22 @@ namespace manager {
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A value that begins with the byte-order mark is quoted too: at the start of a text the reader
+// would skip the mark.
 bool needs_quotes(std::string_view value) {
-  return value.find_first_of(",\"\r\n") != std::string_view::npos;
+  return value.find_first_of(",\"\r\n") != std::string_view::npos ||
+         value.substr(0, kByteOrderMark.size()) == kByteOrderMark;
 }
 
 }  // namespace
 
 CsvText parse_csv(std::string_view text) {
   CsvText result;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
   size_t at = 0;
   int line = 1;
   auto fail = [&](std::string message) {

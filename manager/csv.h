@@ -28,7 +28,8 @@ struct CsvText {
 // a quoted field that never closes break the rules.
 CsvText parse_csv(std::string_view text);
 
-// One row: the values joined by commas, each quoted when it must be, and CR LF.
+// One row: the values joined by commas, each quoted when it must be (also when it begins with
+// the byte-order mark, which the reader skips at the start of a text), and CR LF.
 std::string csv_row(const std::vector<std::string>& values);
 
 }  // namespace manager

@@ -288,6 +288,8 @@ TEST(KeyDecoder, OverlongSequencesAreDroppedWhole) {
       {"\x1b[" + std::string(28, '0') + "1~x", {"0,71", "120"}},  // 32 bytes in all: Home
       {"\x1bO" + std::string(31, '1') + "Px", {"120"}},           // SS3 with 31 digits
       {"\x1b\x1b[" + std::string(30, '0') + "1~x", {"120"}},      // Alt form, 34 bytes
+      {"\x1b\x1bO" + std::string(30, '7') + "wx", {"120"}},       // ESC, then a keypad 7: 34 bytes
+      {"\x1b\x1bOwx", {"27", "55", "120"}},                       // the same short: Esc, 7
       {"\x1b[" + std::string(40, '1') + "\rx", {"13", "120"}},    // broken off by a control byte
       {"\x1bO" + std::string(40, '1') + ";x", {"59", "120"}},     // ";" is no SS3 byte
       {"\x1b[" + std::string(40, '1'), {}},                       // unfinished, then a pause

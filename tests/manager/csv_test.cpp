@@ -78,6 +78,17 @@ TEST(Csv, WriterQuotesOnlyWhatMustBeQuotedAndReadsBackTheSame) {
   EXPECT_EQ(csv.rows[1].line, 3);
 }
 
+// Unquoted, a first value that begins with the byte-order mark would lose it when read back.
+TEST(Csv, WriterQuotesAValueThatBeginsWithTheByteOrderMark) {
+  const Values values = {"\xEF\xBB\xBFN", "M"};
+  const std::string row = manager::csv_row(values);
+  EXPECT_EQ(row, "\"\xEF\xBB\xBFN\",M\r\n");
+  const manager::CsvText csv = manager::parse_csv(row);
+  ASSERT_TRUE(csv.ok);
+  ASSERT_EQ(csv.rows.size(), 1u);
+  EXPECT_EQ(csv.rows[0].values, values);
+}
+
 TEST(Cp437Text, EveryCodeOutsideTheControlsComesBackFromItsUtf8) {
   for (int code = 0; code < 256; ++code) {
     const std::string byte(1, static_cast<char>(code));
