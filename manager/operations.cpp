@@ -57,7 +57,16 @@ LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name) {
   db.index_place = database_file(rt, name, "INX");
   if (db.index_place.exists) db.index = read_whole_file(rt, db.index_place, step::kReadIndex);
   db.consistency = files::run_step(rt, step::kCheckConsistency, [&] {
-    return database::check_consistency(db.fields, db.index, db.data);
+    database::Consistency consistency = database::check_consistency(db.fields, db.index, db.data);
+    // A stopped append (a record added in VESPRANO, an import) leaves its new data records where
+    // the data end marker stood, named by no index entry. Every program reads the database as it
+    // was before the append and the next append writes over them: the database is sound.
+    if (!consistency.consistent && db.index_place.exists &&
+        database::consistent_but_for_an_unfinished_append(db.fields, db.index, db.data)) {
+      consistency.consistent = true;
+      consistency.problems.clear();
+    }
+    return consistency;
   });
   return db;
 }
@@ -215,12 +224,8 @@ ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
   DatabaseLock lock;
   lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
-  // A stopped append (an import, a record added in VESPRANO) leaves new data records where the
-  // data end marker stood; this import writes its own over them.
-  if (!db.index_place.exists ||
-      !database::consistent_but_for_an_unfinished_append(db.fields, db.index, db.data)) {
-    require_consistent(db);
-  }
+  // After a stopped append this import writes its own records over the ones left behind.
+  require_consistent(db);
   ImportResult result;
   const ImportPlan plan =
       files::run_step(rt, step::kPlanImport, [&] { return plan_import(db.fields, csv_text); });
