@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +55,7 @@ struct SignalRestore {
   int out_fd = STDOUT_FILENO;
   bool linux_console = false;
   termios saved{};
+  bool winch_was_blocked = false;  // whether SIGWINCH was blocked before the program blocked it
 };
 SignalRestore signal_restore;
 
@@ -79,9 +81,10 @@ void write_all(int fd, const char* bytes, size_t size) {
   }
 }
 
-// Async-signal-safe: plain writes and tcsetattr only.
-void restore_from_signal() {
-  if (!signal_restore.armed) return;
+// Async-signal-safe: plain writes and tcsetattr only. Returns whether it gave the terminal back
+// (it had not been given back already).
+bool restore_from_signal() {
+  if (!signal_restore.armed) return false;
   signal_restore.armed = 0;
   // Below the program's last output, where the end of a normal run leaves the cursor too.
   char position[] = "\x1b[00;1H";
@@ -95,6 +98,7 @@ void restore_from_signal() {
     write_all(signal_restore.out_fd, kSignalResetXterm, sizeof kSignalResetXterm - 1);
   }
   tcsetattr(signal_restore.in_fd, TCSANOW, &signal_restore.saved);
+  return true;
 }
 
 void on_terminating_signal(int signal_number) {
@@ -109,9 +113,13 @@ bool recurs_by_itself(int signal_number, const siginfo_t& info) {
   return fault && info.si_code > 0;
 }
 
-void on_ending_signal(int signal_number, siginfo_t* info, void*) {
+void on_ending_signal(int signal_number, siginfo_t* info, void* context) {
   int saved_errno = errno;
-  restore_from_signal();
+  // The mask the interrupted code gets back when the handler returns loses the program's block
+  // of SIGWINCH along with the terminal, for whatever the previous action does next.
+  if (restore_from_signal() && !signal_restore.winch_was_blocked) {
+    sigdelset(&static_cast<ucontext_t*>(context)->uc_sigmask, SIGWINCH);
+  }
   sigaction(signal_number, &previous_actions[signal_number], nullptr);
   // Anything but a recurring fault is sent again; it stays blocked until the handler returns and
   // then meets the action it had before.
@@ -187,7 +195,9 @@ struct TtyTerminal::State {
   WINDOW* window = nullptr;
   bool active = false;
   bool linux_console = false;
-  termios saved{};  // the modes the terminal had before
+  termios saved{};        // the modes the terminal had before
+  sigset_t saved_mask{};  // the signal mask the program was started with
+  sigset_t wait_mask{};   // the mask while waiting for input: SIGWINCH unblocked
   KeyDecoder decoder;
   Screen model;             // the last screen shown: repainted after a resize
   bool too_small = false;   // the notice is shown instead of the model
@@ -288,17 +298,50 @@ void ring_bell() {
   send("\a");
 }
 
+// SIGWINCH stays blocked while the program runs and is unblocked only while it sleeps in
+// wait_for_input(): ncurses' handler can then only run inside that sleep, never between the look
+// for a resize and the sleep, where it would be seen only at the next key.
+void block_winch(State& state) {
+  sigset_t winch;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  pthread_sigmask(SIG_BLOCK, &winch, &state.saved_mask);
+  state.wait_mask = state.saved_mask;
+  sigdelset(&state.wait_mask, SIGWINCH);
+  signal_restore.winch_was_blocked = sigismember(&state.saved_mask, SIGWINCH) == 1;
+}
+
+// Puts the signal mask back as the program found it, for the shell or the program started next
+// (a started program inherits the mask).
+void unblock_winch(const State& state) {
+  pthread_sigmask(SIG_SETMASK, &state.saved_mask, nullptr);
+}
+
+// How a sleep in wait_for_input() ended.
+enum class Wait { kInput, kSignal, kTimedOut };
+
+// Sleeps until standard input has something to read or has gone away, a signal (a resize) came,
+// or `timeout_ms` passed (-1: no limit). A SIGWINCH that came before is pending and ends the
+// sleep at once.
+Wait wait_for_input(const State& state, int timeout_ms) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  const timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+  const int ready = ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &state.wait_mask);
+  if (ready > 0) return Wait::kInput;
+  return ready == 0 ? Wait::kTimedOut : Wait::kSignal;
+}
+
 // The terminal has gone away (end of input, hang-up): the same end as SIGHUP.
 [[noreturn]] void terminal_gone(TtyTerminal& terminal) {
   terminal.restore();
   _exit(128 + SIGHUP);
 }
 
-// After a blocking read came back without a key: whether the terminal has gone away. A byte
-// that is there after all is handed to the decoder.
+// After a sleep that ended for input but no byte could be read: whether the terminal has gone
+// away. A byte that is there after all is handed to the decoder.
 bool input_gone(State& state) {
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  if (poll(&input, 1, 0) <= 0) return false;  // nothing there: an interrupted wait
+  if (poll(&input, 1, 0) <= 0) return false;  // nothing there any more
   if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
   char byte = 0;
   ssize_t got = ::read(STDIN_FILENO, &byte, 1);
@@ -340,6 +383,7 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
 
   signal_restore.saved = state.saved;
   signal_restore.linux_console = state.linux_console;
+  block_winch(state);
   signal_restore.armed = 1;
   install_signal_handlers();  // before ncurses, which then leaves these signals alone
 
@@ -347,6 +391,7 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
   if (state.curses == nullptr) {  // the type has just been found usable: memory ran out
     signal_restore.armed = 0;
     remove_signal_handlers();
+    unblock_winch(state);
     throw std::bad_alloc();
   }
   state.active = true;
@@ -369,6 +414,7 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
     throw std::bad_alloc();
   }
   keypad(state.window, FALSE);  // raw bytes: the key decoder knows more terminals than terminfo
+  wtimeout(state.window, 0);    // wgetch only takes what is there: wait_for_input() sleeps
   state.too_small = terminal_too_small();
 }
 
@@ -395,6 +441,7 @@ void TtyTerminal::restore() {
   remove_signal_handlers();
   delscreen(state.curses);
   state.curses = nullptr;
+  unblock_winch(state);
 }
 
 void TtyTerminal::show(const Screen& screen) {
@@ -408,12 +455,14 @@ Key TtyTerminal::wait_key(const Screen& screen) {
   State& state = *state_;
   if (!state.active) throw std::logic_error("wait_key on a terminal already given back");
   show(screen);
+  bool woke_for_input = false;  // the last sleep ended because input was there
   for (;;) {
     Decoded decoded = next_key(state.decoder, true);
     if (decoded.kind == Decoded::Kind::kNothing) {
-      bool waiting_for_rest = awaits_more_bytes(state.decoder);
-      wtimeout(state.window, waiting_for_rest ? kEscWaitMs : -1);
-      int input = wgetch(state.window);
+      const bool waiting_for_rest = awaits_more_bytes(state.decoder);
+      // What is there already, a resize included: ncurses turns the SIGWINCH its handler saw
+      // during the sleep into KEY_RESIZE.
+      const int input = wgetch(state.window);
       if (input == KEY_RESIZE) {
         on_resize(state);
         continue;
@@ -423,9 +472,16 @@ Key TtyTerminal::wait_key(const Screen& screen) {
         feed(state.decoder, std::string_view(&byte, 1));
         continue;
       }
-      if (!waiting_for_rest) {
-        if (input_gone(state)) terminal_gone(*this);
-        continue;
+      if (woke_for_input) {  // input was there but made no byte: an end, or a pause passed
+        woke_for_input = false;
+        if (!waiting_for_rest) {
+          if (input_gone(state)) terminal_gone(*this);
+          continue;
+        }
+      } else {
+        const Wait wait = wait_for_input(state, waiting_for_rest ? kEscWaitMs : -1);
+        woke_for_input = wait == Wait::kInput;
+        if (wait != Wait::kTimedOut) continue;
       }
       decoded = next_key(state.decoder, false);  // the pause has passed
     }

@@ -14,7 +14,8 @@ class TtyTerminal : public Terminal {
   // the environment's is not UTF-8), raw input without echo, and handlers that give the terminal
   // back on SIGHUP, SIGTERM, SIGINT, SIGQUIT (then exit with 128 + the signal), on fatal signals
   // and on every other signal whose default action ends the process while it has that action
-  // (then die of them). Only one may exist at a time. Throws std::runtime_error, with a message
+  // (then die of them). SIGWINCH stays blocked except while it sleeps for a key, so no resize is
+  // missed. Only one may exist at a time. Throws std::runtime_error, with a message
   // for the user, when standard input or output is no terminal or the terminal type cannot show
   // the screen (unknown, TERM not set, no cursor addressing); std::bad_alloc when memory runs out.
   TtyTerminal();
@@ -40,7 +41,8 @@ class TtyTerminal : public Terminal {
   void show(const Screen& screen) override;
 
   // Gives the terminal back as it was found: ends ncurses, restores the terminal's own cursor
-  // shape, shows the cursor and restores the terminal modes. Later calls do nothing.
+  // shape, shows the cursor and restores the terminal modes and the signal mask (a program
+  // started next inherits the mask). Later calls do nothing.
   void restore();
 
   struct State;

@@ -43,4 +43,26 @@ done
 start_at_menu
 tmux_bytes 1b 1b 4f 52
 tmux_wait_for '^TORVALK NAME=\[TEST\] MODE=\[2\]$' 10
+tmux_stop
+
+# The started program gets the signal mask VESPRANO was started with: SIGWINCH, which VESPRANO
+# keeps blocked while it runs, is not blocked in it (a full-screen program would never see a
+# resize). The stand-in reports the blocked signals of its own process, as exec handed them on.
+cat > "$programs/torvalk" <<'STANDIN'
+#!/bin/sh
+while read -r field value; do
+  case "$field" in SigBlk:) echo "TORVALK BLOCKED=[$value]" ;; esac
+done < /proc/self/status
+STANDIN
+start_at_menu
+tmux_resize 60 20  # VESPRANO has seen resizes before it hands over
+tmux_wait_for '^Please enlarge the terminal to 80 x 25$'
+tmux_resize 80 25
+tmux_wait_for '^ {9}WHICH ONE\?$'
+tmux_keys M-F5
+tmux_wait_for '^TORVALK BLOCKED=\[[0-9a-f]{16}\]$' 10
+blocked=$(tmux_screen | sed -n 's/^TORVALK BLOCKED=\[\(.*\)\]$/\1/p')
+sigwinch=28
+(((0x$blocked >> (sigwinch - 1)) & 1)) && e2e_fail "SIGWINCH is blocked in the started program: $blocked"
+tmux_wait_for '^EXITED 0$'
 echo "PASS"
