@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace console {
 namespace {
@@ -83,6 +85,57 @@ TEST(TtyTerminal, MemoryRunningOutAtTheStartIsOutOfMemory) {
 #endif
   std::string message;
   EXPECT_EQ(take_over_without_memory(message), kOutOfMemory) << message;
+}
+
+// Takes over a fresh pseudo-terminal in a child started with `blocked` as its signal mask and
+// gives it back; exits 0 when the mask is then as it was, 1 when it is not, 2 when the terminal
+// could not be taken over.
+int mask_after_give_back(const std::vector<int>& blocked) {
+  int controller = -1, terminal = -1;
+  if (openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(terminal, STDIN_FILENO);
+    dup2(terminal, STDOUT_FILENO);
+    setenv("TERM", "xterm", 1);
+    sigset_t before;
+    sigemptyset(&before);
+    for (int signal_number : blocked) sigaddset(&before, signal_number);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    try {
+      TtyTerminal taken;
+      taken.restore();
+    } catch (...) {
+      _exit(2);
+    }
+    sigset_t after;
+    sigprocmask(SIG_SETMASK, nullptr, &after);
+    for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+      if (sigismember(&before, signal_number) != sigismember(&after, signal_number)) _exit(1);
+    }
+    _exit(0);
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(controller);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The shell, or the program a hand-over starts in place of this one, inherits the signal mask:
+// the terminal gives it back exactly as it found it, whatever was blocked before.
+TEST(TtyTerminal, GivingBackRestoresTheSignalMask) {
+  struct Case {
+    const char* name;
+    std::vector<int> blocked;
+  };
+  const Case cases[] = {{"nothing", {}},
+                        {"SIGWINCH", {SIGWINCH}},
+                        {"SIGUSR1", {SIGUSR1}},
+                        {"SIGWINCH and SIGUSR1", {SIGWINCH, SIGUSR1}}};
+  for (const Case& blocked : cases) {
+    EXPECT_EQ(mask_after_give_back(blocked.blocked), 0) << "blocked before: " << blocked.name;
+  }
 }
 
 }  // namespace
