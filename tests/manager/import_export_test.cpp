@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "manager/operations.h"
-#include "tests/manager/killing_file_system.h"
 #include "tests/manager/manager_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/stopping_file_system.h"
 
 namespace testing_support {
 namespace {
@@ -156,13 +156,14 @@ TEST_F(TransferTest, AKillAtAnyStepOfAnImportLeavesADatabaseThatLoads) {
   for (int nth = 1;; ++nth) {
     drives_.write_file('B', "MAIL.DTA", old_data);
     drives_.write_file('B', "MAIL.INX", old_index);
-    KillingFileSystem killer(files::real_file_system(), nth);
+    StoppingFileSystem killer(files::real_file_system());
+    killer.stop_at(nth);
     bool killed = false;
     try {
       run_operation(killer, [&](files::Runtime& rt) {
         manager::import_database(rt, manager::DatabaseName{'B', "MAIL"}, csv);
       });
-    } catch (const Killed&) {
+    } catch (const ProcessKilled&) {
       killed = true;
     }
     const Records now = records_of("MAIL", mail_header());

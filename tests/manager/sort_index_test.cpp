@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "manager/operations.h"
-#include "tests/manager/killing_file_system.h"
 #include "tests/manager/manager_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/stopping_file_system.h"
 
 namespace testing_support {
 namespace {
@@ -123,11 +123,12 @@ void kill_at_every_step(ManagerTest& test, DriveFixture& drives, const std::func
   for (int nth = 1;; ++nth) {
     reset();
     const std::string data = drives.read_file('B', name + ".DTA");
-    KillingFileSystem killer(files::real_file_system(), nth);
+    StoppingFileSystem killer(files::real_file_system());
+    killer.stop_at(nth);
     bool killed = false;
     try {
       operation(killer);
-    } catch (const Killed&) {
+    } catch (const ProcessKilled&) {
       killed = true;
     }
     const std::string index = drives.read_file('B', name + ".INX");
