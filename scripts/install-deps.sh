@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, the packages the build and the tests need, when any is missing.
+# Installs, with apt-get, the packages the build and the tests need, and any packages named on
+# the command line, when any is missing.
+# Usage: scripts/install-deps.sh [PACKAGE ...]
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev tmux strace)
+          libbenchmark-dev tmux strace "$@")
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
