@@ -285,6 +285,54 @@ TEST_F(StartupTest, AResultThatIsTheSourceItselfIsAskedAgain) {
   }
 }
 
+// The new data file and the new header are always two files of their own: a result whose data
+// file or header is a link (symbolic or hard) to another file would be written through it, into
+// its other half or into another database. The name is asked for again, before anything is
+// written.
+TEST_F(StartupTest, AResultWhoseFilesAreLinksIsAskedAgain) {
+  write_mail();
+  namespace fs = std::filesystem;
+  const fs::path a = fixture_.folder('A');
+  const auto link = [&](const char* name, const char* target, bool hard) {
+    if (hard) {
+      fs::create_hard_link(a / target, a / name);
+    } else {
+      fs::create_symlink(target, a / name);
+    }
+  };
+  const struct {
+    const char* what;
+    const char* name;
+    const char* target;
+    bool hard;
+  } cases[] = {
+      {"header a link to its data file", "R.HDR", "R.DTA", false},
+      {"header a hard link to its data file", "R.HDR", "R.DTA", true},
+      {"header a link to another database", "R.HDR", "OTHER.DTA", false},
+      {"header a hard link to another database", "R.HDR", "OTHER.DTA", true},
+      {"data file a link to another database", "R.DTA", "OTHER.DTA", false},
+      {"data file a hard link to another database", "R.DTA", "OTHER.DTA", true},
+      {"data file a link to a name not yet there", "R.DTA", "FRESH.DTA", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    empty_drive('A');
+    fixture_.write_file('A', "OTHER.HDR", database::header_file_text(people_header()));
+    fixture_.write_file('A', "OTHER.DTA", record_bytes(people_header(), {"OTHER", "OSLO", "1"}));
+    if (std::string(c.name) == "R.HDR") fixture_.write_file('A', "R.DTA", "old records");
+    link(c.name, c.target, c.hard);
+    const auto before_a = snapshot(a.string());
+    const auto before_b = snapshot(fixture_.folder('B'));
+    TorvalkRun run = start({"MAIL", 2}, keys({"x", "R", "Enter"}));
+    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_EQ(trimmed_row(run.screen(), 8), kResultPrompt + " R");
+    EXPECT_EQ(trimmed_row(run.screen(), 9), "R IS A LINK TO ANOTHER FILE");
+    EXPECT_EQ(trimmed_row(run.screen(), 11), kResultPrompt);
+    EXPECT_EQ(snapshot(a.string()), before_a);
+    EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
+  }
+}
+
 TEST_F(StartupTest, AResultLinkedOutOfDriveAIsNoFileAndCannotBeCreated) {
   write_mail();
   namespace fs = std::filesystem;
