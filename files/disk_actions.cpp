@@ -30,7 +30,10 @@ std::optional<FileIdentity> identity_of(OpenFiles& files, std::string_view name)
 }  // namespace
 
 void cut_file(OpenFiles& files, int number, uint64_t length) {
-  if (open_file(files, number).mode == FileMode::kRecord) write_gathered(files, number);
+  if (open_file(files, number).mode == FileMode::kRecord) {
+    writable_record_file(files, number);
+    write_gathered(files, number);
+  }
   OpenFile& file = open_file(files, number);
   file.ahead.clear();
   file.known_size.reset();
@@ -53,6 +56,17 @@ void sync_drive(OpenFiles& files, char drive) {
   if (folder.empty()) console::raise_error(error::kBadFileNumber);
   if (const int status = files.fs->sync_folder(folder); status != 0) {
     console::raise_error(status == ENOENT ? error::kDiskNotReady : disk_error_for_errno(status));
+  }
+}
+
+bool is_linked(OpenFiles& files, std::string_view name) {
+  try {
+    const FilePlace place =
+        locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
+    bool linked = false;
+    return files.fs->linked(place.folder, place.name, &linked) == 0 && linked;
+  } catch (const console::Failure&) {
+    return false;
   }
 }
 

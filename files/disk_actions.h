@@ -1,6 +1,7 @@
 #pragma once
 // File actions beyond reading and writing the numbered files: cutting an open file, removing a
-// file by name, making a drive's folder durable, and telling whether two names reach one file.
+// file by name, making a drive's folder durable, telling whether two names reach one file, and
+// whether a name is a link that writing refuses.
 
 #include <cstdint>
 #include <string_view>
@@ -25,5 +26,10 @@ void sync_drive(OpenFiles& files, char drive);
 // whatever the names, drives or links. False when either name is refused, missing or cannot be
 // looked at: no file can then be reached through both.
 bool same_file(OpenFiles& files, std::string_view name_a, std::string_view name_b);
+
+// True when `name` is a link (symbolic, wherever it leads) or a file that has other names: a
+// file that is never opened to be written, since its writes would land in another file. False
+// when the name is refused, missing or cannot be looked at.
+bool is_linked(OpenFiles& files, std::string_view name);
 
 }  // namespace files

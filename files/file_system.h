@@ -7,7 +7,9 @@
 // reached beneath that folder. A name or link that leads out of the folder ("..", an absolute
 // path or link, a link to somewhere else) reaches nothing outside: it is a file that is not
 // there (ENOENT, kMissing), and one that cannot be created (EEXIST, as for a name taken by
-// something that is no file). Links that stay inside the folder work.
+// something that is no file). Links that stay inside the folder are read through, never written
+// through: a name that is a link, or a file that has other names (a hard link), does not open to
+// be written (EEXIST, EMLINK), so that no write ever lands in another file.
 
 #include <cstdint>
 #include <string>
@@ -66,6 +68,9 @@ class FileSystem {
   // when there is none or it leads out.
   virtual int identity(const std::string& folder, const std::string& name,
                        FileIdentity* identity) = 0;
+  // Whether the entry `name` beneath `folder` is a link (wherever it leads) or a file that has
+  // other names: one that does not open to be written. False when there is no such entry.
+  virtual int linked(const std::string& folder, const std::string& name, bool* linked) = 0;
 
   // Locks and lengths: what lets several programs share one database safely. A lock belongs to
   // the open handle, not to the program: two handles of one file conflict even in one program,

@@ -10,6 +10,12 @@ OpenFile& open_file(OpenFiles& files, int number);
 const OpenFile& open_file(const OpenFiles& files, int number);
 // The open file `number` when it is a record file; 54 otherwise (also when not open).
 OpenFile& record_file(OpenFiles& files, int number);
+// The same for a record file that may be written; 54 also for one opened to be read only.
+OpenFile& writable_record_file(OpenFiles& files, int number);
+
+// Writes the gathered records of a record file that is being closed, as far as they go (every
+// whole record that fits); never fails.
+void write_gathered_at_close(OpenFiles& files, OpenFile& file);
 
 // Raises the error for a failed file-system call on file `number`. A full disk (61) closes the
 // file first, without writing anything more to it: its number becomes free.

@@ -63,6 +63,12 @@ OpenFile& record_file(OpenFiles& files, int number) {
   return *files.table[number];
 }
 
+OpenFile& writable_record_file(OpenFiles& files, int number) {
+  OpenFile& file = record_file(files, number);
+  if (file.read_only) console::raise_error(error::kBadFileMode);
+  return file;
+}
+
 void raise_file_error(OpenFiles& files, int number, int status) {
   const int error_number = disk_error_for_errno(status);
   if (error_number == error::kDiskFull && number_in_range(number) && files.table[number]) {
@@ -100,7 +106,10 @@ void open_output(OpenFiles& files, int number, std::string_view name) {
   files.table[number] = std::move(file);
 }
 
-void open_record(OpenFiles& files, int number, std::string_view name, int record_length) {
+namespace {
+
+void open_record_file(OpenFiles& files, int number, std::string_view name, int record_length,
+                      bool to_read) {
   check_free_number(files, number);
   if (record_length < 0 || record_length > kMaxRecordLength) {
     console::raise_error(error::kIllegalFunctionCall);
@@ -111,8 +120,19 @@ void open_record(OpenFiles& files, int number, std::string_view name, int record
   file.path = place.path;
   file.record_length = record_length == 0 ? kUnitBytes : record_length;
   file.buffer.assign(static_cast<size_t>(file.record_length), '\0');
-  file.handle = open_handle(files, place, OpenHow::kReadWrite);
+  file.read_only = to_read && place.exists;
+  file.handle = open_handle(files, place, file.read_only ? OpenHow::kRead : OpenHow::kReadWrite);
   files.table[number] = std::move(file);
+}
+
+}  // namespace
+
+void open_record(OpenFiles& files, int number, std::string_view name, int record_length) {
+  open_record_file(files, number, name, record_length, false);
+}
+
+void open_record_to_read(OpenFiles& files, int number, std::string_view name, int record_length) {
+  open_record_file(files, number, name, record_length, true);
 }
 
 void close_file(OpenFiles& files, int number) {
@@ -124,10 +144,8 @@ void close_file(OpenFiles& files, int number) {
   if (file.mode == FileMode::kOutput && file.pending.empty()) {
     files.fs->write(file.handle, file.position, std::string(kUnitBytes, '\x1a'));
   }
-  // Gathered records go to the file as far as they can; a failure leaves what was before them.
-  if (file.mode == FileMode::kRecord && !file.gathered.empty()) {
-    files.fs->write(file.handle, file.gathered_start, file.gathered);
-  }
+  // Gathered records go to the file as far as they can: every whole record that fits.
+  if (file.mode == FileMode::kRecord) write_gathered_at_close(files, file);
   files.fs->close(file.handle);
   files.table[number].reset();
 }

@@ -33,6 +33,7 @@ struct OpenFile {
                             // already on disk, padded with bytes 26)
   int column = 0;           // output: characters since the last line end (for next zone)
   int record_length = 0;    // record files: R
+  bool read_only = false;   // record files: opened to be read only (open_record_to_read)
   std::string buffer;       // record files: R bytes
   int buffer_position = 0;  // record files: 0..R
   int record_number = 0;    // record files: last record read or written
@@ -63,10 +64,15 @@ struct OpenFiles {
 void open_input(OpenFiles& files, int number, std::string_view name);
 void open_output(OpenFiles& files, int number, std::string_view name);
 void open_record(OpenFiles& files, int number, std::string_view name, int record_length);
+// A record file that is only read: an existing file is opened for reading alone, so that a
+// write-protected drive serves; a missing one is created empty as open_record does (70 on such a
+// drive). Writing it, cutting it or changing its length is 54.
+void open_record_to_read(OpenFiles& files, int number, std::string_view name, int record_length);
 
 // Close: an output file gets its byte 26 and last unit first (already on disk unless the data
 // ends on a unit boundary; a marker that does not fit is left out); a record file's gathered
-// records are written as far as they go. Never fails; a number not open is ignored.
+// records are written as far as they go (every whole record that fits). Never fails; a number
+// not open is ignored.
 void close_file(OpenFiles& files, int number);
 void close_all(OpenFiles& files);
 
@@ -109,8 +115,10 @@ void read_ahead(OpenFiles& files, int number, size_t limit);
 // Gathering writes, for a file that is written from its start and confirmed only at its end:
 // records written one after the other are kept and written in blocks of up to `limit` bytes (at
 // least one record); a write elsewhere, a read, a cut, a sync or the end of gathering first writes
-// what is kept, and raises what that write raises (61 closing the file). The file's length is asked
-// once here (disk trouble as write_record). 54 when not a record file.
+// what is kept, and raises what that write raises (61 closing the file). A block that fails is
+// written again record by record as far as the disk takes it, so the file holds every whole
+// record that fits, in order, never a part of one; the failure is raised all the same. The file's
+// length is asked once here (disk trouble as write_record). 54 when not a record file.
 void gather_writes(OpenFiles& files, int number, size_t limit);
 // Writes what is gathered and ends gathering: later writes reach the file one by one. Disk trouble
 // as write_record.

@@ -80,6 +80,28 @@ int write_bytes(OpenFiles& files, OpenFile& file, uint64_t offset, std::string& 
   return 0;
 }
 
+// Writes the gathered records of `file` and lets go of them. When the block fails, as many of its
+// records as the disk takes are written one by one, in order, so that the file holds every whole
+// record that fits and never a part of one. The errno value of the failure, or 0.
+int write_gathered_records(OpenFiles& files, OpenFile& file) {
+  const size_t block = file.gathered.size();
+  const auto length = static_cast<size_t>(file.record_length);
+  int status = write_bytes(files, file, file.gathered_start, file.gathered);  // pads it
+  if (status != 0 && block > length) {
+    for (size_t at = 0; at + length <= block; at += length) {
+      std::string record = file.gathered.substr(at, length);
+      if (const int failed = write_bytes(files, file, file.gathered_start + at, record);
+          failed != 0) {
+        status = failed;
+        break;
+      }
+    }
+    // Had each record on its own gone through, the block's failure is still reported.
+  }
+  file.gathered.clear();
+  return status;
+}
+
 // Fills the buffer with the R bytes at `offset` from what was read ahead, reading ahead again
 // when they are not there.
 void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
@@ -130,7 +152,7 @@ void read_record(OpenFiles& files, int number, float record_number) {
 
 void write_record(OpenFiles& files, int number, float record_number) {
   const int k = round_to_whole(record_number);
-  OpenFile& file = record_file(files, number);
+  OpenFile& file = writable_record_file(files, number);
   const uint64_t offset = record_offset(file, k);
   if (file.gather_limit > 0) {
     const bool follows = offset == file.gathered_start + file.gathered.size();
@@ -176,9 +198,19 @@ void stop_gathering_writes(OpenFiles& files, int number) {
 void write_gathered(OpenFiles& files, int number) {
   OpenFile& file = record_file(files, number);
   if (file.gathered.empty()) return;
-  const int status = write_bytes(files, file, file.gathered_start, file.gathered);
-  file.gathered.clear();  // written, or failed: a failure is raised and ends what was gathered
-  if (status != 0) raise_file_error(files, number, status);
+  // Written, or failed: a failure is raised and ends what was gathered.
+  if (const int status = write_gathered_records(files, file); status != 0) {
+    raise_file_error(files, number, status);
+  }
+}
+
+void write_gathered_at_close(OpenFiles& files, OpenFile& file) {
+  if (file.gathered.empty()) return;
+  try {
+    write_gathered_records(files, file);
+  } catch (const console::Failure&) {
+    file.gathered.clear();  // the file's length could not be had: what was gathered stays out
+  }
 }
 
 std::vector<BoundField> bind_fields(OpenFiles& files, int number, const std::vector<int>& widths) {

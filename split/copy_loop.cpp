@@ -53,19 +53,20 @@ void load_source_header(Torvalk& t) {
   t.fields = std::move(*fields);
 }
 
-// Opens the source data and index files by the lengths the header gives. The walk reads the index
-// in order, so it is read ahead in blocks; so is the data file of a purge, which reads every
-// record the index names (a split reads its records one by one: it stops past its range).
+// Opens the source data and index files by the lengths the header gives, to be read only (a
+// missing one is created empty). The walk reads the index in order, so it is read ahead in blocks;
+// so is the data file of a purge, which reads every record the index names (a split reads its
+// records one by one: it stops past its range).
 void open_source(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   files::run_step(t.rt, step::kOpenData, [&] {
-    files::open_record(f, kDataFile, database::data_file_name(t.shared.database_name),
-                       t.fields.data_length);
+    files::open_record_to_read(f, kDataFile, database::data_file_name(t.shared.database_name),
+                               t.fields.data_length);
     if (purging(t)) files::read_ahead(f, kDataFile, t.block_bytes);
   });
   files::run_step(t.rt, step::kOpenIndex, [&] {
-    files::open_record(f, kIndexFile, database::index_file_name(t.shared.database_name),
-                       t.fields.index_length);
+    files::open_record_to_read(f, kIndexFile, database::index_file_name(t.shared.database_name),
+                               t.fields.index_length);
     files::read_ahead(f, kIndexFile, t.block_bytes);
   });
 }
@@ -184,8 +185,8 @@ void copy_header(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   const int r = t.fields.data_length;
   const std::string marker = database::data_end_marker(r);
-  files::run_step(t.rt, step::kWriteLastRecords,
-                  [&] { files::stop_gathering_writes(f, kNewDataFile); });
+  // The records still gathered are written as every record is: a failure is the record write's.
+  files::run_step(t.rt, step::kWriteRecord, [&] { files::stop_gathering_writes(f, kNewDataFile); });
   write_new_record(t, step::kWriteFirstEndMarker, marker, t.records_written + 1);
   write_new_record(t, step::kWriteSecondEndMarker, marker, t.records_written + 2);
   files::run_step(t.rt, step::kCutNewData, [&] {

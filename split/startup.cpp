@@ -151,6 +151,14 @@ bool target_is_source(Torvalk& t) {
   return false;
 }
 
+// True when the new data file or header is a link, or a file with another name: written, it would
+// write into its other half or into another database. The two are always files of their own.
+bool target_is_linked(Torvalk& t) {
+  const std::string target = "A:" + t.result_name;
+  return files::is_linked(t.rt.files, target + ".DTA") ||
+         files::is_linked(t.rt.files, target + ".HDR");
+}
+
 // "... ALREADY EXISTS ON DRIVE A" and the question until it is answered: true for yes.
 bool replace_confirmed(Torvalk& t) {
   for (;;) {
@@ -176,6 +184,10 @@ void settle_result_name(Torvalk& t) {
     const bool exists = existence_test(t, "A:" + t.result_name + ".DTA", step::kTestTargetOpen);
     if (target_is_source(t)) {
       print_line(t.rt.console, t.result_name + " IS THE FILE BEING COPIED");
+      continue;
+    }
+    if (target_is_linked(t)) {
+      print_line(t.rt.console, t.result_name + " IS A LINK TO ANOTHER FILE");
       continue;
     }
     if (exists && !replace_confirmed(t)) continue;

@@ -133,24 +133,31 @@ void check_the_jail(const DriveFixture& drives) {
     EXPECT_EQ(link, data) << name;
   }
   // Nothing is written through a link inside either: a link, or a file that has another name,
-  // does not open to be written in place (its writes would land in another file), and one
-  // opened to be replaced is replaced itself, as a file of its own.
+  // does not open to be written (its writes would land in another file), nor to be emptied.
   std::filesystem::create_hard_link(drives.path('A', "DATA"), drives.path('A', "HARD"));
-  for (const char* name : {"IN", "IN2", "FRESH", "HARD", "DATA"}) {
-    int handle = -1;
-    EXPECT_NE(fs.open(a, name, files::OpenHow::kReadWrite, &handle), 0) << name;
+  const auto linked = snapshot(drives.root);
+  const struct {
+    const char* name;
+    int status;
+  } refused[] = {
+      {"IN", EEXIST}, {"IN2", EEXIST}, {"FRESH", EEXIST}, {"HARD", EMLINK}, {"DATA", EMLINK}};
+  for (const auto& r : refused) {
+    for (files::OpenHow how : {files::OpenHow::kReadWrite, files::OpenHow::kCreateEmpty}) {
+      int handle = -1;
+      EXPECT_EQ(fs.open(a, r.name, how, &handle), r.status) << r.name;
+    }
+    bool is_linked = false;
+    EXPECT_EQ(fs.linked(a, r.name, &is_linked), 0);
+    EXPECT_TRUE(is_linked) << r.name;
   }
-  for (const char* name : {"IN", "FRESH", "HARD"}) {
-    int handle = -1;
-    ASSERT_EQ(fs.open(a, name, files::OpenHow::kCreateEmpty, &handle), 0) << name;
-    EXPECT_EQ(fs.write(handle, 0, "own"), 0);
-    fs.close(handle);
-    EXPECT_FALSE(std::filesystem::is_symlink(drives.path('A', name))) << name;
-    EXPECT_EQ(drives.read_file('A', name), "own") << name;
-  }
-  EXPECT_EQ(drives.read_file('A', "DATA"), kInside);
-  EXPECT_EQ(std::filesystem::hard_link_count(drives.path('A', "DATA")), 1u);
+  EXPECT_EQ(snapshot(drives.root), linked);
   EXPECT_FALSE(std::filesystem::exists(drives.path('A', "NEWFILE")));
+  std::filesystem::remove(drives.path('A', "HARD"));
+  for (const char* name : {"DATA", "NEWFILE", "SUB"}) {
+    bool is_linked = true;
+    EXPECT_EQ(fs.linked(a, name, &is_linked), 0);
+    EXPECT_FALSE(is_linked) << name;
+  }
   int handle = -1;
   ASSERT_EQ(fs.open(a, "DATA", files::OpenHow::kReadWrite, &handle), 0);  // one name again
   fs.close(handle);
@@ -227,22 +234,16 @@ TEST(DriveJail, NumberedFilesAndTheListingKeepToTheDrive) {
   EXPECT_EQ(testing_support::trimmed_row(console.screen, 1), "DATA         IN           IN2");
   EXPECT_EQ(testing_support::trimmed_row(console.screen, 2), "");
 
-  // A record file is written in place: a link inside, or a file with another name, is refused
-  // as a file that cannot be made; an output file replaces the link with a file of its own.
+  // A link inside, or a file with another name, is a file that cannot be made, for a record file
+  // and for an output file alike.
   std::filesystem::create_hard_link(drives.path('A', "DATA"), drives.path('A', "HARD"));
   const auto inside = snapshot(drives.root);
   for (const char* name : {"A:IN", "A:IN2", "A:FRESH", "A:HARD", "A:DATA"}) {
     EXPECT_EQ(error_of([&] { files::open_record(open, 1, name, 10); }), 67) << name;
+    EXPECT_EQ(error_of([&] { files::open_output(open, 1, name); }), 67) << name;
     EXPECT_FALSE(open.table[1].has_value()) << name;
   }
   EXPECT_EQ(snapshot(drives.root), inside);
-  files::open_output(open, 1, "A:IN2");
-  files::write_items(open, 1, {console::text_item("own")});
-  files::close_all(open);
-  EXPECT_FALSE(std::filesystem::is_symlink(drives.path('A', "IN2")));
-  EXPECT_EQ(drives.read_file('A', "IN2").substr(0, 4), "own\x1a");
-  EXPECT_EQ(drives.read_file('A', "DATA"), kInside);
-  EXPECT_TRUE(std::filesystem::is_symlink(drives.path('A', "IN")));
 }
 
 }  // namespace

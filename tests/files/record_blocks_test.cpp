@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,38 @@ TEST_F(RecordBlocksTest, AFailedBlockIsReportedAndAFullDiskClosesTheFile) {
     EXPECT_EQ(error_of([&] { write(3, record(3)); }), c.error);
     EXPECT_EQ(open.table[1].has_value(), c.stays_open);
     EXPECT_EQ(on_disk(), "");
+  }
+}
+
+// A block that meets a full disk is cut back to the whole records that fit, in order: written
+// again record by record, wherever the block is written (the write after it, a sync, the end of
+// gathering, the close), and never a part of a record. Only the close, which cannot fail, does
+// not report it.
+TEST_F(RecordBlocksTest, AFailedBlockKeepsEveryWholeRecordThatFits) {
+  const struct {
+    const char* what;
+    std::function<void(files::OpenFiles&)> act;
+    int error;
+  } cases[] = {
+      {"the next write", [this](files::OpenFiles&) { write(21, record(21)); }, 61},
+      {"sync", [](files::OpenFiles& f) { files::sync_file(f, 1); }, 61},
+      {"end of gathering", [](files::OpenFiles& f) { files::stop_gathering_writes(f, 1); }, 61},
+      {"close", [](files::OpenFiles& f) { files::close_file(f, 1); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files::close_all(open);
+    faulty.clear();
+    drives.write_file('B', "DATA.DTA", "");
+    files::open_record(open, 1, "B:DATA.DTA", kLength);
+    files::gather_writes(open, 1, 20 * kLength);
+    for (int k = 1; k <= 20; ++k) write(k, record(k));
+    // Room for one unit: twelve records of 10 bytes, the thirteenth would pass it.
+    faulty.fill_up_at(128, files::Fault::kDiskFull);
+    EXPECT_EQ(error_of([&] { c.act(open); }), c.error);
+    std::string kept;
+    for (int k = 1; k <= 12; ++k) kept += record(k);
+    EXPECT_EQ(on_disk(), kept + std::string(8, '\0'));
   }
 }
 

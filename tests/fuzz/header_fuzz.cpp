@@ -85,6 +85,10 @@ class OneHeaderFileSystem : public files::FileSystem {
   int identity(const std::string&, const std::string&, files::FileIdentity*) override {
     return ENOENT;
   }
+  int linked(const std::string&, const std::string&, bool* linked) override {
+    *linked = false;
+    return 0;
+  }
 
  private:
   std::string_view bytes_;

@@ -80,7 +80,6 @@ TEST_F(FaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSour
       split::step::kReadDataRecord,
       split::step::kCreateNewData,
       split::step::kWriteRecord,
-      split::step::kWriteLastRecords,
       split::step::kWriteFirstEndMarker,
       split::step::kWriteSecondEndMarker,
       split::step::kCutNewData,

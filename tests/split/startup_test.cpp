@@ -333,18 +333,21 @@ TEST_F(StartupTest, AResultWhoseFilesAreLinksIsAskedAgain) {
   }
 }
 
-TEST_F(StartupTest, AResultLinkedOutOfDriveAIsNoFileAndCannotBeCreated) {
+// A link out of drive A reaches no file there; it is a link all the same, and the name is asked
+// again before anything is written.
+TEST_F(StartupTest, AResultLinkedOutOfDriveAIsAskedAgain) {
   write_mail();
   namespace fs = std::filesystem;
   fs::create_symlink(fs::path(fixture_.folder('B')) / "MAIL.DTA",
                      fs::path(fixture_.folder('A')) / "COPY.DTA");
-  const auto before = snapshot(fixture_.folder('B'));
-  TorvalkRun run = start({"MAIL", 2}, keys({"x", "COPY", "Enter", "x"}));
-  EXPECT_EQ(run.outcome.kind, StopKind::kErrorReport);
-  EXPECT_EQ(run.outcome.error_number, 67);
-  EXPECT_EQ(run.outcome.step_number, split::step::kCreateNewData);
-  EXPECT_EQ(snapshot(fixture_.folder('B')), before);
-  EXPECT_FALSE(fixture_.file_exists('A', "COPY.HDR"));
+  const auto before_a = snapshot(fixture_.folder('A'));
+  const auto before_b = snapshot(fixture_.folder('B'));
+  TorvalkRun run = start({"MAIL", 2}, keys({"x", "COPY", "Enter"}));
+  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_EQ(trimmed_row(run.screen(), 9), "COPY IS A LINK TO ANOTHER FILE");
+  EXPECT_EQ(trimmed_row(run.screen(), 11), kResultPrompt);
+  EXPECT_EQ(snapshot(fixture_.folder('A')), before_a);
+  EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
 }
 
 }  // namespace

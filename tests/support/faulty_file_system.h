@@ -74,6 +74,9 @@ class FaultyFileSystem : public FileSystem {
                FileIdentity* identity) override {
     return inner_.identity(folder, name, identity);
   }
+  int linked(const std::string& folder, const std::string& name, bool* linked) override {
+    return inner_.linked(folder, name, linked);
+  }
   int lock(int handle, LockKind kind, LockWait wait) override;
   int unlock(int handle) override { return inner_.unlock(handle); }
   int set_size(int handle, uint64_t size) override;

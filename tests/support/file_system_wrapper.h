@@ -46,6 +46,9 @@ class FileSystemWrapper : public files::FileSystem {
                files::FileIdentity* identity) override {
     return inner_.identity(folder, name, identity);
   }
+  int linked(const std::string& folder, const std::string& name, bool* linked) override {
+    return inner_.linked(folder, name, linked);
+  }
   int lock(int handle, files::LockKind kind, files::LockWait wait) override {
     return inner_.lock(handle, kind, wait);
   }

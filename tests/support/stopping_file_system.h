@@ -51,6 +51,7 @@ class StoppingFileSystem : public FileSystemWrapper {
   int remove(const std::string& folder, const std::string& name) override;
   int identity(const std::string& folder, const std::string& name,
                files::FileIdentity* identity) override;
+  int linked(const std::string& folder, const std::string& name, bool* linked) override;
   int lock(int handle, files::LockKind kind, files::LockWait wait) override;
   int unlock(int handle) override;
   int set_size(int handle, uint64_t size) override;
