@@ -35,7 +35,7 @@ void cut_file(OpenFiles& files, int number, uint64_t length) {
     write_gathered(files, number);
   }
   OpenFile& file = open_file(files, number);
-  file.ahead.clear();
+  drop_read_ahead(files, file);
   file.known_size.reset();
   if (const int status = files.fs->set_size(file.handle, length); status != 0) {
     raise_file_error(files, number, status);
@@ -43,12 +43,13 @@ void cut_file(OpenFiles& files, int number, uint64_t length) {
   if (file.gather_limit > 0) file.known_size = length;
 }
 
-void remove_file(OpenFiles& files, std::string_view name) {
+bool remove_file(OpenFiles& files, std::string_view name) {
   const FilePlace place = locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
-  if (!place.exists) return;
+  if (!place.exists) return false;
   if (const int status = files.fs->remove(place.folder, place.name); status != 0) {
     console::raise_error(disk_error_for_errno(status));
   }
+  return true;
 }
 
 void sync_drive(OpenFiles& files, char drive) {

@@ -14,9 +14,9 @@ namespace files {
 // full disk closing the file).
 void cut_file(OpenFiles& files, int number, uint64_t length);
 
-// Removes the file `name` (names as parse_file_name, 52); nothing when there is none. Disk
-// trouble 70/71/72.
-void remove_file(OpenFiles& files, std::string_view name);
+// Removes the file `name` (names as parse_file_name, 52); nothing when there is none. True when
+// a file was removed. Disk trouble 70/71/72.
+bool remove_file(OpenFiles& files, std::string_view name);
 
 // Makes the entries of drive `drive`'s folder durable: files created or removed there stay after
 // a power loss. 71 when the drive's folder is missing, other disk trouble 70/72.

@@ -86,6 +86,15 @@ class FileSystem {
   virtual int lock(int handle, LockKind kind, LockWait wait) = 0;
   // Releases the lock of `handle`, if it holds one.
   virtual int unlock(int handle) = 0;
+
+  // Maps the first `size` bytes (at least 1) of the file of `handle` for reading: *data then
+  // shows them, and the file's later changes, until unmap, without reading them into memory.
+  // Only for a file that no program shortens meanwhile (one held under a lock that keeps writers
+  // out): a mapped byte that the file no longer has ends the program (SIGBUS). An errno value
+  // where the file cannot be mapped; the caller then reads it.
+  virtual int map(int handle, uint64_t size, const char** data) = 0;
+  // Ends a mapping that map made, of the same size.
+  virtual int unmap(const char* data, uint64_t size) = 0;
   // Makes the file `size` bytes long: cut, or grown with bytes of value 0.
   virtual int set_size(int handle, uint64_t size) = 0;
   // Gives the entry `from` beneath `folder` the name `to` in the same folder in one step,

@@ -13,6 +13,9 @@ OpenFile& record_file(OpenFiles& files, int number);
 // The same for a record file that may be written; 54 also for one opened to be read only.
 OpenFile& writable_record_file(OpenFiles& files, int number);
 
+// Drops what a record file has read ahead, and its mapping: the file is about to change or close.
+void drop_read_ahead(OpenFiles& files, OpenFile& file);
+
 // Writes the gathered records of a record file that is being closed, as far as they go (every
 // whole record that fits); never fails.
 void write_gathered_at_close(OpenFiles& files, OpenFile& file);

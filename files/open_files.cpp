@@ -145,7 +145,10 @@ void close_file(OpenFiles& files, int number) {
     files.fs->write(file.handle, file.position, std::string(kUnitBytes, '\x1a'));
   }
   // Gathered records go to the file as far as they can: every whole record that fits.
-  if (file.mode == FileMode::kRecord) write_gathered_at_close(files, file);
+  if (file.mode == FileMode::kRecord) {
+    write_gathered_at_close(files, file);
+    drop_read_ahead(files, file);
+  }
   files.fs->close(file.handle);
   files.table[number].reset();
 }

@@ -38,10 +38,13 @@ struct OpenFile {
   int buffer_position = 0;  // record files: 0..R
   int record_number = 0;    // record files: last record read or written
   // Record files read ahead (read_ahead): bytes of the file from ahead_start, and the most a
-  // window holds; 0 when every read reaches the file.
+  // window holds; 0 when every read reaches the file. Or mapped (map_for_reading): the file's
+  // first mapped_size bytes, from which every read is served.
   size_t read_ahead_limit = 0;
   std::string ahead;
   uint64_t ahead_start = 0;
+  const char* mapped = nullptr;
+  uint64_t mapped_size = 0;
   // Record files whose writes are gathered (gather_writes): consecutive records waiting to be
   // written in one piece from gathered_start, the most a block holds (0: written one by one), and
   // the file's length as this program has made it.
@@ -104,6 +107,13 @@ std::string read_characters(OpenFiles& files, int number, int count);
 // 0. The record number is rounded to a whole number first (6 outside -32768..32767).
 void read_record(OpenFiles& files, int number, float record_number);
 void write_record(OpenFiles& files, int number, float record_number);
+// The record buffer of record file `number` as it stands, its R bytes: what read characters of R
+// from position 0 gives, without a copy. 54 when not a record file.
+const std::string& record_buffer(OpenFiles& files, int number);
+// Puts `bytes` into the record buffer of record file `number` from its position on, as write
+// items does with one text item and no separator: 50 for the first byte past R (those before it
+// are stored). 54 when not a record file.
+void put_characters(OpenFiles& files, int number, std::string_view bytes);
 
 // Reading ahead, for a walk that reads a record file that nobody writes meanwhile: a read that
 // goes on right behind the bytes read last reads twice as many as last time, up to `limit` bytes,
@@ -111,6 +121,13 @@ void write_record(OpenFiles& files, int number, float record_number);
 // of the file through this number drops what was read ahead. 0 turns it off. 54 when not a record
 // file.
 void read_ahead(OpenFiles& files, int number, size_t limit);
+// The same for a walk in any order, over a file that no program shortens meanwhile (one held
+// under a lock that keeps writers out): the file is mapped for reading where the file system can
+// map it, and every read is served from the mapping without a call (the bytes past the file's
+// length at this moment read as zeros, as they do from the file); elsewhere it is read ahead as
+// read_ahead does, up to `limit` bytes. A write or cut through this number, or the close, ends
+// the mapping. 54 when not a record file; disk trouble where its length cannot be had.
+void map_for_reading(OpenFiles& files, int number, size_t limit);
 
 // Gathering writes, for a file that is written from its start and confirmed only at its end:
 // records written one after the other are kept and written in blocks of up to `limit` bytes (at

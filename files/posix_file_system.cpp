@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -359,6 +360,20 @@ class PosixFileSystem : public FileSystem {
   }
 
   int unlock(int handle) override { return set_whole_file_lock(handle, F_UNLCK, false); }
+
+  int map(int handle, uint64_t size, const char** data) override {
+    if (size == 0 || size > kMaxOffset) return EINVAL;
+    // MAP_POPULATE: every page of the file is mapped at once, not page by page as it is read.
+    void* mapped =
+        ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED | MAP_POPULATE, handle, 0);
+    if (mapped == MAP_FAILED) return errno;
+    *data = static_cast<const char*>(mapped);
+    return 0;
+  }
+
+  int unmap(const char* data, uint64_t size) override {
+    return ::munmap(const_cast<char*>(data), static_cast<size_t>(size)) == 0 ? 0 : errno;
+  }
 
   int identity(const std::string& folder, const std::string& name,
                FileIdentity* identity) override {

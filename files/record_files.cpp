@@ -63,7 +63,7 @@ uint64_t current_size(OpenFiles& files, OpenFile& file) {
 // Writes `bytes` at `offset` of record file `number`; a file that grows, grows to the end of the
 // unit that holds the last byte (`bytes` takes the zeros that fill it). The errno value, or 0.
 int write_bytes(OpenFiles& files, OpenFile& file, uint64_t offset, std::string& bytes) {
-  file.ahead.clear();
+  drop_read_ahead(files, file);
   const uint64_t size = current_size(files, file);
   const uint64_t end = offset + bytes.size();
   uint64_t new_size = size;
@@ -102,15 +102,27 @@ int write_gathered_records(OpenFiles& files, OpenFile& file) {
   return status;
 }
 
+// Fills the buffer with the R bytes at `offset` from the mapping (zeros past its end).
+void read_mapped_into_buffer(OpenFile& file, uint64_t offset) {
+  const auto length = static_cast<size_t>(file.record_length);
+  if (offset >= file.mapped_size) {
+    file.buffer.clear();
+    return;
+  }
+  const auto count = static_cast<size_t>(std::min<uint64_t>(length, file.mapped_size - offset));
+  file.buffer.assign(file.mapped + offset, count);
+}
+
 // Fills the buffer with the R bytes at `offset` from what was read ahead, reading ahead again
 // when they are not there.
 void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
   const auto length = static_cast<size_t>(file.record_length);
   const uint64_t ahead_end = file.ahead_start + file.ahead.size();
   if (offset < file.ahead_start || offset + length > ahead_end) {
-    // Right behind the window the walk goes on in order: twice as much; elsewhere one record.
+    // A walk in order goes on behind the window, or from inside it when a record straddles its
+    // end: twice as much as last time; elsewhere one record.
     size_t count = length;
-    if (!file.ahead.empty() && offset == ahead_end) {
+    if (!file.ahead.empty() && offset >= file.ahead_start && offset <= ahead_end) {
       count = std::max(length, std::min(file.read_ahead_limit, 2 * file.ahead.size()));
     }
     if (const int status = files.fs->read(file.handle, offset, count, &file.ahead); status != 0) {
@@ -129,12 +141,21 @@ void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
 
 }  // namespace
 
+void drop_read_ahead(OpenFiles& files, OpenFile& file) {
+  file.ahead.clear();
+  if (file.mapped != nullptr) files.fs->unmap(file.mapped, file.mapped_size);
+  file.mapped = nullptr;
+  file.mapped_size = 0;
+}
+
 void read_record(OpenFiles& files, int number, float record_number) {
   const int k = round_to_whole(record_number);
   OpenFile& file = record_file(files, number);
   const uint64_t offset = record_offset(file, k);
   write_gathered(files, number);
-  if (file.read_ahead_limit > 0) {
+  if (file.mapped != nullptr) {
+    read_mapped_into_buffer(file, offset);
+  } else if (file.read_ahead_limit > 0) {
     read_ahead_into_buffer(files, file, offset);
   } else {
     std::string bytes;
@@ -172,10 +193,37 @@ void write_record(OpenFiles& files, int number, float record_number) {
   file.record_number = k;
 }
 
+const std::string& record_buffer(OpenFiles& files, int number) {
+  return record_file(files, number).buffer;
+}
+
+void put_characters(OpenFiles& files, int number, std::string_view bytes) {
+  OpenFile& file = record_file(files, number);
+  const size_t room = static_cast<size_t>(file.record_length - file.buffer_position);
+  const size_t stored = std::min(bytes.size(), room);
+  file.buffer.replace(static_cast<size_t>(file.buffer_position), stored, bytes.data(), stored);
+  file.buffer_position += static_cast<int>(stored);
+  if (stored < bytes.size()) console::raise_error(error::kRecordBufferOverflow);
+}
+
 void read_ahead(OpenFiles& files, int number, size_t limit) {
   OpenFile& file = record_file(files, number);
   file.read_ahead_limit = limit;
-  file.ahead.clear();
+  drop_read_ahead(files, file);
+}
+
+void map_for_reading(OpenFiles& files, int number, size_t limit) {
+  read_ahead(files, number, limit);
+  OpenFile& file = record_file(files, number);
+  uint64_t size = 0;
+  if (const int status = files.fs->size(file.handle, &size); status != 0) {
+    console::raise_error(disk_error_for_errno(status));
+  }
+  const char* data = nullptr;
+  if (size > 0 && files.fs->map(file.handle, size, &data) == 0) {
+    file.mapped = data;
+    file.mapped_size = size;
+  }
 }
 
 void gather_writes(OpenFiles& files, int number, size_t limit) {

@@ -36,13 +36,13 @@ struct Torvalk {
   int row_counter = 0;              // screen row of the listing read back
   std::string row_text;             // that row's 80 characters
 
-  database::FieldList fields;             // loaded from the source header
-  int index_position = 0;                 // index entry last read; 0 before the first
-  int data_record_number = 0;             // the data record the current entry points to
-  std::string current_record;             // the data record as read, all R bytes
-  std::vector<std::string> field_values;  // entry i-1: value of field i of the current record
-  bool end_reached = false;               // the index end marker was read
-  int records_written = 0;                // records copied into the new data file
+  database::FieldList fields;         // loaded from the source header
+  int index_position = 0;             // index entry last read; 0 before the first
+  int data_record_number = 0;         // the data record the current entry points to
+  std::string current_record;         // the data record as read, all R bytes
+  std::vector<size_t> field_offsets;  // entry i-1: where field i starts in a record
+  bool end_reached = false;           // the index end marker was read
+  int records_written = 0;            // records copied into the new data file
   bool selection_made = false;
   Selection selection;
   size_t block_bytes = kBlockBytes;  // the most the copy reads ahead or gathers in one piece

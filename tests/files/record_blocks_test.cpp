@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,30 +63,54 @@ class RecordBlocksTest : public ::testing::Test {
 };
 
 TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOneRecord) {
+  std::vector<int> in_order;
+  for (int k = 1; k <= 100; ++k) in_order.push_back(k);
+  std::vector<int> shuffled = in_order;
+  std::mt19937 random(7);
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  shuffled.push_back(101);  // past the end: zeros
+  enum class How { kReadAhead, kMapped, kMapFails };
   const struct {
     const char* what;
     std::vector<int> order;
+    size_t limit;  // the largest block
+    How how;
     int most_reads;
     int most_bytes;  // read from the file
   } cases[] = {
       // 10, 20, 40, 80 bytes, then blocks of 100 bytes: 14 reads for 100 records.
-      {"in order",
-       [] {
-         std::vector<int> v;
-         for (int k = 1; k <= 100; ++k) v.push_back(k);
-         return v;
-       }(),
-       14, 100 * kLength},
-      {"backwards", {5, 4, 3, 2, 1}, 5, 5 * kLength},
-      {"a record twice, then on from it", {7, 7, 8, 9, 10}, 3, 7 * kLength},
-      {"past the end: zeros", {99, 100, 101, 102}, 4, 2 * kLength},
+      {"in order", in_order, 10 * kLength, How::kReadAhead, 14, 100 * kLength},
+      // 10, 20, 40, 80, then blocks of 95 bytes that end inside a record: the walk goes on
+      // from the record cut in two, with blocks as large as before.
+      {"in order, blocks that end inside a record", in_order, 95, How::kReadAhead, 16,
+       115 * kLength},
+      {"backwards", {5, 4, 3, 2, 1}, 10 * kLength, How::kReadAhead, 5, 5 * kLength},
+      {"a record twice, then on from it",
+       {7, 7, 8, 9, 10},
+       10 * kLength,
+       How::kReadAhead,
+       3,
+       7 * kLength},
+      {"past the end: zeros", {99, 100, 101, 102}, 10 * kLength, How::kReadAhead, 4, 2 * kLength},
+      // Mapped, the file is read without a single call, in any order.
+      {"any order, mapped", shuffled, 10 * kLength, How::kMapped, 0, 0},
+      // Read record by record, and ahead where two follow one another.
+      {"any order, a file that cannot be mapped", shuffled, 10 * kLength, How::kMapFails, 101,
+       120 * kLength},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     files::close_all(open);
-    recording.events.clear();
+    faulty.clear();
     open_records(100);
-    files::read_ahead(open, 1, 10 * kLength);
+    recording.events.clear();
+    if (c.how == How::kReadAhead) {
+      files::read_ahead(open, 1, c.limit);
+    } else {
+      if (c.how == How::kMapFails)
+        faulty.fail(files::FsOperation::kRead, 1, files::Fault::kMediaError);
+      files::map_for_reading(open, 1, c.limit);
+    }
     for (int k : c.order) {
       EXPECT_EQ(read(k), k <= 100 ? record(k) : std::string(kLength, '\0')) << k;
     }
@@ -94,14 +120,22 @@ TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOn
 }
 
 TEST_F(RecordBlocksTest, AWriteDropsWhatWasReadAhead) {
-  open_records(20);
-  files::read_ahead(open, 1, 20 * kLength);
-  read(1);
-  read(2);  // reads records 2 and 3 ahead
-  write(3, "new third!");
-  EXPECT_EQ(read(3), "new third!");
-  files::cut_file(open, 1, 3 * kLength);
-  EXPECT_EQ(read(4), std::string(kLength, '\0'));
+  for (bool mapped : {false, true}) {
+    SCOPED_TRACE(mapped);
+    files::close_all(open);
+    open_records(20);
+    if (mapped) {
+      files::map_for_reading(open, 1, 20 * kLength);
+    } else {
+      files::read_ahead(open, 1, 20 * kLength);
+    }
+    read(1);
+    read(2);  // reads records 2 and 3 ahead, or has them all mapped
+    write(3, "new third!");
+    EXPECT_EQ(read(3), "new third!");
+    files::cut_file(open, 1, 3 * kLength);
+    EXPECT_EQ(read(4), std::string(kLength, '\0'));
+  }
 }
 
 TEST_F(RecordBlocksTest, GatheredRecordsAreWrittenInBlocksAndAllOfThemReachTheFile) {

@@ -173,6 +173,46 @@ TEST_F(RecordFilesTest, TheBufferRefusesTheByteAtPositionR) {
   EXPECT_EQ(open.table[1]->buffer_position, 10);
 }
 
+// Putting characters into the buffer is writing one text item: from the buffer position, the
+// bytes before position R stored, the first past it refused; the buffer itself reads back as it
+// stands.
+TEST_F(RecordFilesTest, PutCharactersIsWritingOneTextItem) {
+  const struct {
+    const char* what;
+    std::vector<std::string> puts;
+    int error;
+    std::string buffer;
+    int position;
+  } cases[] = {
+      {"whole record", {"ABCDEFGHIJ"}, 0, "ABCDEFGHIJ", 10},
+      {"in two pieces", {"ABC", "DEFG"}, 0, std::string("ABCDEFG") + std::string(3, '\0'), 7},
+      {"past R", {"ABCDEFGH", "IJKL"}, 50, "ABCDEFGHIJ", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool as_items : {false, true}) {
+      files::close_all(open);
+      open_with("", 10);
+      const int error = error_of([&] {
+        for (const std::string& bytes : c.puts) {
+          if (as_items) {
+            files::write_items(open, 1, {text_item(bytes)});
+          } else {
+            files::put_characters(open, 1, bytes);
+          }
+        }
+      });
+      EXPECT_EQ(error, c.error);
+      EXPECT_EQ(files::record_buffer(open, 1), c.buffer);
+      EXPECT_EQ(open.table[1]->buffer_position, c.position);
+    }
+  }
+  drives.write_file('B', "TEXT.TXT", "x");
+  files::open_input(open, 2, "B:TEXT.TXT");
+  EXPECT_EQ(error_of([&] { files::put_characters(open, 2, "x"); }), 54);
+  EXPECT_EQ(error_of([&] { files::record_buffer(open, 2); }), 54);
+}
+
 TEST_F(RecordFilesTest, ReadCharactersTakesTheBufferFromItsPosition) {
   open_with("ABCDEFGHIJ", 10);
   files::read_record(open, 1, 1);

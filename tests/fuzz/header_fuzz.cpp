@@ -85,6 +85,8 @@ class OneHeaderFileSystem : public files::FileSystem {
   int identity(const std::string&, const std::string&, files::FileIdentity*) override {
     return ENOENT;
   }
+  int map(int, uint64_t, const char**) override { return ENOTSUP; }
+  int unmap(const char*, uint64_t) override { return EINVAL; }
   int linked(const std::string&, const std::string&, bool* linked) override {
     *linked = false;
     return 0;

@@ -143,7 +143,10 @@ TEST_F(FaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSour
         }
       }
     }
-    EXPECT_EQ(steps_seen, expected_steps) << "mode " << mode;
+    // A purge maps its source's data file: its records are read without a call that could fail.
+    std::set<int> expected = expected_steps;
+    if (mode == 2) expected.erase(split::step::kReadDataRecord);
+    EXPECT_EQ(steps_seen, expected) << "mode " << mode;
   }
 }
 

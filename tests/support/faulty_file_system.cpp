@@ -67,6 +67,11 @@ int FaultyFileSystem::read(int handle, uint64_t offset, size_t count, std::strin
   return status;
 }
 
+int FaultyFileSystem::map(int handle, uint64_t size, const char** data) {
+  const int status = next_call(FsOperation::kRead);
+  return status != 0 ? status : inner_.map(handle, size, data);
+}
+
 void FaultyFileSystem::fail_growth(Fault fault) {
   fill_up_at(0, fault);
 }

@@ -79,6 +79,9 @@ class FaultyFileSystem : public FileSystem {
   }
   int lock(int handle, LockKind kind, LockWait wait) override;
   int unlock(int handle) override { return inner_.unlock(handle); }
+  // A mapping counts as a read: a read planned to fail makes it fail.
+  int map(int handle, uint64_t size, const char** data) override;
+  int unmap(const char* data, uint64_t size) override { return inner_.unmap(data, size); }
   int set_size(int handle, uint64_t size) override;
   int rename(const std::string& folder, const std::string& from, const std::string& to) override;
   int sync_folder(const std::string& folder) override;
