@@ -5,15 +5,15 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/failure.h"
 #include "entry/adding.h"
 #include "entry/fields.h"
 #include "entry/file_numbers.h"
 #include "entry/form.h"
 #include "entry/steps.h"
-#include "files/error_trap.h"
+#include "errors/failure.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/error_trap.h"
 
 namespace entry {
 
@@ -42,7 +42,7 @@ void ask_record_number(Vesprano& v) {
 float data_record_number_of(const std::string& digits) {
   try {
     return files::text_to_number(digits);
-  } catch (const console::Failure&) {
+  } catch (const errors::Failure&) {
     return 0;  // beyond every number
   }
 }
@@ -53,7 +53,7 @@ float typed_position(const std::string& line) {
   float number = 0;
   try {
     number = files::text_to_number(line);
-  } catch (const console::Failure&) {
+  } catch (const errors::Failure&) {
     const size_t first = line.find_first_not_of(" \t\n");
     return first != std::string::npos && line[first] == '-' ? -kFarAway : kFarAway;
   }
@@ -110,7 +110,7 @@ void answer_not_found(Vesprano& v) {
 bool read_current_record(Vesprano& v, std::vector<std::string>& values) {
   files::OpenFiles& f = v.rt.files;
   // Bound fields read the buffer without moving its position, which writing relies on.
-  const std::string digits = files::run_step(v.rt, step::kReadIndexEntry, [&] {
+  const std::string digits = program::run_step(v.rt, step::kReadIndexEntry, [&] {
     files::read_record(f, file_number::kIndex, v.current_position);
     const std::vector<files::BoundField> entry =
         files::bind_fields(f, file_number::kIndex, {index_length(v) - 4, 4});
@@ -123,7 +123,7 @@ bool read_current_record(Vesprano& v, std::vector<std::string>& values) {
   v.data_record_number = number;
   std::vector<int> widths;
   for (int k = 1; k <= field_count(v); ++k) widths.push_back(field_width(v, k));
-  files::run_step(v.rt, step::kReadDataRecord, [&] {
+  program::run_step(v.rt, step::kReadDataRecord, [&] {
     files::read_record(f, file_number::kData, v.data_record_number);
     const std::vector<files::BoundField> fields = files::bind_fields(f, file_number::kData, widths);
     std::vector<std::string> read;

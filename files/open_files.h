@@ -56,13 +56,19 @@ struct OpenFiles {
   std::array<std::optional<OpenFile>, kMaxFileNumber + 1> table;  // index 0 unused
 };
 
-// Opening. Number 1-127 and free (else 52, 55); names as parse_file_name (52). Input: 53 when the
-// file is missing. Output: an existing file is replaced; 55 when it is open under another number;
-// 67 when it cannot be created. Record: opened or created empty; length 0 means 128 (5 outside
-// 0-32767). Disk trouble 70/71/72. A failed open leaves the number free.
+// Opening. Number 1-127 (else kBadFileNumber) and free (else kFileAlreadyOpen); names as
+// parse_file_name (kBadFileNumber). Input: kFileNotFound when the file is missing. Output: an
+// existing file is replaced; kFileAlreadyOpen when it is open under another number; kTooManyFiles
+// when it cannot be created. Record: opened or created empty; length 0 means 128
+// (kIllegalFunctionCall outside 0-32767). Disk trouble kDiskWriteProtect, kDiskNotReady,
+// kDiskMediaError. A failed open leaves the number free.
 void open_input(OpenFiles& files, int number, std::string_view name);
 void open_output(OpenFiles& files, int number, std::string_view name);
 void open_record(OpenFiles& files, int number, std::string_view name, int record_length);
+// The same for a name already checked (a database's file, say), without its text parsed again.
+void open_input(OpenFiles& files, int number, const FileName& name);
+void open_output(OpenFiles& files, int number, const FileName& name);
+void open_record(OpenFiles& files, int number, const FileName& name, int record_length);
 
 // Close: an output file gets its byte 26 and last unit first (already on disk unless the data
 // ends on a unit boundary; a marker that does not fit is left out); a record file's gathered

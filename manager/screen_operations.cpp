@@ -11,6 +11,7 @@
 #include "manager/operations.h"
 #include "manager/screen.h"
 #include "manager/steps.h"
+#include "program/start_of_run.h"
 
 namespace manager {
 
@@ -39,7 +40,7 @@ void erase_endings(Kalidor& k) {
   const std::string blank_row(console::kColumns, ' ');
   for (int row = 1; row <= console::kRows; ++row) {
     std::string text = k.rt.console.screen.row_text(row);
-    files::run_step(k.rt, step::kEraseEnding, [&] {
+    program::run_step(k.rt, step::kEraseEnding, [&] {
       for (int p = files::find_text(text, ".HDR"); p != 0; p = files::find_text(text, ".HDR")) {
         console::move_cursor(k.rt.console, row, p);
         console::print_text(k.rt.console, "    ");
@@ -124,14 +125,14 @@ void show_and_wait(Kalidor& k, const std::vector<std::string>& lines) {
 }
 
 void show_failure(Kalidor& k) {
-  const int error = files::error_number(k.rt);
-  const int step = files::step_number(k.rt);
+  const int error = program::error_number(k.rt);
+  const int step = program::step_number(k.rt);
   std::vector<std::string> lines;
   if (!k.doing.empty()) lines.push_back(k.doing);
-  if (step == step::kListDatabases && error == files::error::kFileNotFound) {
+  if (step == step::kListDatabases && error == errors::kFileNotFound) {
     lines.push_back("CAN'T FIND A HEADER FILE");
   } else {
-    lines.push_back(upper(std::string(files::error_message(error))) + " IN LINE " +
+    lines.push_back(upper(std::string(errors::error_message(error))) + " IN LINE " +
                     std::to_string(step));
   }
   show_and_wait(k, lines);
@@ -159,12 +160,12 @@ bool attempt(Kalidor& k, std::string_view what, const std::function<void()>& ope
 Progress progress_screen(Kalidor& k, std::string_view title) {
   console::Console& c = k.rt.console;
   console::clear_screen(c);
-  files::run_step(k.rt, step::kPlaceProgress, [&] { console::move_cursor(c, 10, 1); });
+  program::run_step(k.rt, step::kPlaceProgress, [&] { console::move_cursor(c, 10, 1); });
   console::print_text(c, title);
   c.terminal->show(c.screen);
   return [&k](int done, int total) {
     console::Console& console = k.rt.console;
-    files::run_step(k.rt, step::kPlaceProgress, [&] { console::move_cursor(console, 12, 35); });
+    program::run_step(k.rt, step::kPlaceProgress, [&] { console::move_cursor(console, 12, 35); });
     console::print_text(console, std::to_string(done) + " OF " + std::to_string(total) + "   ");
     console.terminal->show(console.screen);
   };
@@ -174,10 +175,10 @@ void choose_database(Kalidor& k) {
   console::Console& c = k.rt.console;
   console::clear_screen(c);
   k.doing.clear();  // no file found is told as such (show_failure)
-  files::run_step(k.rt, step::kListDatabases,
-                  [&] { files::list_files(c, k.rt.files.drives, *k.rt.files.fs, "B:*.HDR"); });
+  program::run_step(k.rt, step::kListDatabases,
+                    [&] { files::list_files(c, k.rt.files.drives, *k.rt.files.fs, "B:*.HDR"); });
   erase_endings(k);
-  files::run_step(k.rt, step::kPlaceNamePrompt, [&] { console::move_cursor(c, 10, 1); });
+  program::run_step(k.rt, step::kPlaceNamePrompt, [&] { console::move_cursor(c, 10, 1); });
   DatabaseName name;
   for (;;) {
     const std::string typed =
@@ -257,8 +258,9 @@ void create_dialogue(Kalidor& k) {
         c, "CREATE " + name.text() + " WITH " + std::to_string(fields.size()) + " FIELDS? (Y/N) ");
     const std::string key = console::read_keys(c, 1);
     console::write_line_end(c);
-    if (key == "N" || key == "n") return;
-    if (key == "Y" || key == "y") break;
+    const program::Answer given = program::answer_of(key);
+    if (given == program::Answer::kNo) return;
+    if (given == program::Answer::kYes) break;
   }
   if (attempt(k, "CAN'T CREATE " + name.text(), [&] { create_database(k.rt, name, fields); })) {
     k.database = name;

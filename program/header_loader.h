@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "database/field_list.h"
-#include "files/error_trap.h"
+#include "program/error_trap.h"
 
 namespace program {
 
@@ -55,7 +55,7 @@ struct HeaderLoad {
 // Reads the header file of `database_name` (the name as the program holds it, "B:MAIL", which
 // gives "B:MAIL.HDR"): name and width pairs up to the end of the data. Empty when the header has
 // more fields than `limits.max_fields` or a width the limits refuse.
-std::optional<database::FieldList> load_header(files::Runtime& rt, std::string_view database_name,
+std::optional<database::FieldList> load_header(program::Runtime& rt, std::string_view database_name,
                                                const HeaderLoad& load);
 
 }  // namespace program

@@ -6,10 +6,12 @@
 
 #include "console/console.h"
 #include "files/disk_actions.h"
-#include "files/error_trap.h"
 #include "files/list_files.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/error_trap.h"
+#include "program/hand_over.h"
+#include "program/start_of_run.h"
 #include "split/procedures.h"
 #include "split/steps.h"
 
@@ -49,7 +51,7 @@ void show_purge_notice(console::Console& c) {
 
 // The row's 80 characters read back from the screen, cell by cell.
 std::string read_back_row(Torvalk& t, int row) {
-  return files::run_step(t.rt, step::kReadBackRow, [&] {
+  return program::run_step(t.rt, step::kReadBackRow, [&] {
     std::string text;
     for (int column = 1; column <= console::kColumns; ++column) {
       text.push_back(static_cast<char>(console::character_at(t.rt.console, row, column)));
@@ -61,7 +63,7 @@ std::string read_back_row(Torvalk& t, int row) {
 // Lists drive B's header files, then erases the ".HDR" endings from row 8 down to the first row
 // that is blank once erased.
 void list_databases(Torvalk& t) {
-  files::run_step(t.rt, step::kListDatabases, [&] {
+  program::run_step(t.rt, step::kListDatabases, [&] {
     files::list_files(t.rt.console, t.rt.files.drives, *t.rt.files.fs, "B:*.HDR");
   });
   const std::string blank_row(console::kColumns, ' ');
@@ -96,18 +98,18 @@ std::string ask_name(Torvalk& t, std::string_view prompt) {
 bool existence_test(Torvalk& t, const std::string& name, int step, bool lock_shared = false) {
   const int number = lock_shared ? kSourceLockFile : kTestFile;
   files::close_file(t.rt.files, number);  // the lock of an earlier test goes
-  files::arm_handler(t.rt, [&t]() -> files::Verdict {
+  program::arm_handler(t.rt, [&t]() -> program::Verdict {
     t.found = false;
-    files::resume_at(t.rt, resume::kAfterExistenceTest);
+    program::resume_at(t.rt, resume::kAfterExistenceTest);
   });
   try {
-    files::run_step(t.rt, step, [&] {
+    program::run_step(t.rt, step, [&] {
       files::open_input(t.rt.files, number, name);
       t.found =
           !lock_shared || files::lock_file(t.rt.files, number, files::LockKind::kShared,
                                            files::LockWait::kTry) == files::LockOutcome::kLocked;
     });
-  } catch (const files::ResumeAt& resume) {
+  } catch (const program::ResumeAt& resume) {
     if (resume.target != resume::kAfterExistenceTest) throw;
   }
   if (!lock_shared || !t.found) files::close_file(t.rt.files, number);
@@ -157,9 +159,9 @@ bool replace_confirmed(Torvalk& t) {
     print_line(t.rt.console, t.result_name + " ALREADY EXISTS ON DRIVE A");
     const std::string answer =
         console::read_line(t.rt.console, "DO YOU WANT TO REPLACE THIS FILE? (Y/N)", false, false);
-    if (answer.empty()) continue;
-    if (answer[0] == 'Y' || answer[0] == 'y') return true;
-    if (answer[0] == 'N' || answer[0] == 'n') return false;
+    // The first character answers.
+    const program::Answer first = program::answer_of(std::string_view(answer).substr(0, 1));
+    if (first != program::Answer::kNeither) return first == program::Answer::kYes;
   }
 }
 
@@ -188,7 +190,7 @@ void settle_result_name(Torvalk& t) {
 
 bool lock_target(Torvalk& t, int step) {
   files::OpenFiles& f = t.rt.files;
-  const bool locked = files::run_step(t.rt, step, [&] {
+  const bool locked = program::run_step(t.rt, step, [&] {
     files::close_file(f, kTargetLockFile);  // a step run again opens afresh
     files::open_record(f, kTargetLockFile, "A:" + t.result_name + ".DTA", 0);
     return files::lock_file(f, kTargetLockFile, files::LockKind::kExclusive,
@@ -211,9 +213,7 @@ bool purging(const Torvalk& t) {
 }
 
 void hand_back(Torvalk& t, int step) {
-  files::run_step(t.rt, step, [&] { handoff::start_program(t.rt, t.shared, "VESPRANO"); });
-  // start_program never returns; a failure it raised has ended the program in the handler.
-  throw std::logic_error("hand-back returned");
+  program::hand_over(t.rt, t.shared, "VESPRANO", step);
 }
 
 void start_up(Torvalk& t) {
@@ -240,12 +240,12 @@ void start_up(Torvalk& t) {
   }
 }
 
-files::Outcome run_torvalk(const program::Machine& machine, Torvalk& t) {
+program::Outcome run_torvalk(const program::Machine& machine, Torvalk& t) {
   t.shared = machine.shared;
   return program::run_program("torvalk", machine, t.rt, t.shared, [&] { start_up(t); });
 }
 
-files::Outcome run_torvalk_program(const program::Machine& machine) {
+program::Outcome run_torvalk_program(const program::Machine& machine) {
   Torvalk t;
   return run_torvalk(machine, t);
 }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "database/field_list.h"
-#include "files/error_trap.h"
-#include "files/outcome.h"
 #include "handoff/handoff.h"
+#include "program/error_trap.h"
+#include "program/outcome.h"
 #include "program/run_program.h"
 
 namespace split {
@@ -27,7 +27,7 @@ struct Selection {
 
 // The values every step of the program shares.
 struct Torvalk {
-  files::Runtime rt;                // console, open files, error trap
+  program::Runtime rt;              // console, open files, error trap
   handoff::SharedVariables shared;  // `database name` (bare, "B:" once the names are settled),
                                     // `operation mode` (2 purge, anything else split)
   std::string activity_word;        // "DELETEING FROM" when purging, else empty
@@ -51,8 +51,8 @@ struct Torvalk {
 // Runs TORVALK from its start to its end or hand-back and tells how it ended; the outcome holds
 // the shared variables as they were at that moment. `t` is the program's values, fresh; tests
 // look at its screen and values afterwards.
-files::Outcome run_torvalk(const program::Machine& machine, Torvalk& t);
+program::Outcome run_torvalk(const program::Machine& machine, Torvalk& t);
 // The same with fresh values of its own: the run function main() names.
-files::Outcome run_torvalk_program(const program::Machine& machine);
+program::Outcome run_torvalk_program(const program::Machine& machine);
 
 }  // namespace split

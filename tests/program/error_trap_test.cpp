@@ -1,33 +1,33 @@
 // The error trap: numbered steps, the armed handler, retry, resume and the standard report.
 
-#include "files/error_trap.h"
+#include "program/error_trap.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
 #include <utility>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/errors.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
 namespace {
 
-using files::Verdict;
+using program::Verdict;
 
 class ErrorTrapTest : public ::testing::Test {
  protected:
   void SetUp() override { console::start_console(rt_.console, terminal_); }
 
   // Runs `body` and returns how the program stopped (kEnded when it did not stop).
-  files::Outcome stopped_by(const std::function<void()>& body) {
+  program::Outcome stopped_by(const std::function<void()>& body) {
     try {
       body();
-    } catch (const files::ProgramStop& stop) {
+    } catch (const program::ProgramStop& stop) {
       return stop.outcome;
     }
-    return files::Outcome{};
+    return program::Outcome{};
   }
 
   bool screen_shows(const std::string& text) const {
@@ -38,7 +38,7 @@ class ErrorTrapTest : public ::testing::Test {
   }
 
   ScriptedTerminal terminal_;
-  files::Runtime rt_;
+  program::Runtime rt_;
 };
 
 TEST_F(ErrorTrapTest, WithoutHandlerAFailureEndsInTheStandardReport) {
@@ -54,9 +54,9 @@ TEST_F(ErrorTrapTest, WithoutHandlerAFailureEndsInTheStandardReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.report);
-    files::Outcome outcome =
-        stopped_by([&] { files::run_step(rt_, 7, [&] { console::raise_error(c.error); }); });
-    EXPECT_EQ(outcome.kind, files::StopKind::kErrorReport);
+    program::Outcome outcome =
+        stopped_by([&] { program::run_step(rt_, 7, [&] { errors::raise_error(c.error); }); });
+    EXPECT_EQ(outcome.kind, program::StopKind::kErrorReport);
     EXPECT_EQ(outcome.error_number, c.error);
     EXPECT_EQ(outcome.step_number, 7);
     EXPECT_EQ(outcome.message, c.report);
@@ -68,39 +68,39 @@ TEST_F(ErrorTrapTest, WithoutHandlerAFailureEndsInTheStandardReport) {
 TEST_F(ErrorTrapTest, RetryRunsTheFailedStepAgainFromItsStart) {
   int attempts = 0;
   std::vector<std::pair<int, int>> seen;  // error and step numbers the handler saw
-  files::arm_handler(rt_, [&] {
-    seen.push_back({files::error_number(rt_), files::step_number(rt_)});
-    EXPECT_TRUE(files::handler_active(rt_));
+  program::arm_handler(rt_, [&] {
+    seen.push_back({program::error_number(rt_), program::step_number(rt_)});
+    EXPECT_TRUE(program::handler_active(rt_));
     return Verdict::kRetry;
   });
-  const int result = files::run_step(rt_, 12, [&] {
-    if (++attempts < 3) console::raise_error(71);
+  const int result = program::run_step(rt_, 12, [&] {
+    if (++attempts < 3) errors::raise_error(71);
     return 42;
   });
   EXPECT_EQ(result, 42);
   EXPECT_EQ(attempts, 3);
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{71, 12}, {71, 12}}));
-  EXPECT_FALSE(files::handler_active(rt_));
+  EXPECT_FALSE(program::handler_active(rt_));
 }
 
 // Running out of memory inside a step is that step's failure 7, never a fault of the program.
 TEST_F(ErrorTrapTest, OutOfMemoryInAStepIsError7) {
-  files::Outcome outcome =
-      stopped_by([&] { files::run_step(rt_, 14, [] { throw std::bad_alloc(); }); });
-  EXPECT_EQ(outcome.kind, files::StopKind::kErrorReport);
+  program::Outcome outcome =
+      stopped_by([&] { program::run_step(rt_, 14, [] { throw std::bad_alloc(); }); });
+  EXPECT_EQ(outcome.kind, program::StopKind::kErrorReport);
   EXPECT_EQ(outcome.error_number, 7);
   EXPECT_EQ(outcome.step_number, 14);
   EXPECT_EQ(outcome.message, "Out of memory in line 14");
   EXPECT_TRUE(screen_shows("Out of memory in line 14"));
 
-  files::Runtime handled;
+  program::Runtime handled;
   std::pair<int, int> seen;
-  files::arm_handler(handled, [&] {
-    seen = {files::error_number(handled), files::step_number(handled)};
+  program::arm_handler(handled, [&] {
+    seen = {program::error_number(handled), program::step_number(handled)};
     return Verdict::kRetry;
   });
   bool failed = false;
-  const int result = files::run_step(handled, 15, [&] {
+  const int result = program::run_step(handled, 15, [&] {
     if (!failed) {
       failed = true;
       throw std::bad_array_new_length();  // a kind of std::bad_alloc
@@ -114,91 +114,91 @@ TEST_F(ErrorTrapTest, OutOfMemoryInAStepIsError7) {
 TEST_F(ErrorTrapTest, TheInnermostRunningStepIsTheFailingOne) {
   int inner_attempts = 0;
   int outer_attempts = 0;
-  files::arm_handler(rt_, [&] { return Verdict::kRetry; });
-  files::run_step(rt_, 1, [&] {
+  program::arm_handler(rt_, [&] { return Verdict::kRetry; });
+  program::run_step(rt_, 1, [&] {
     ++outer_attempts;
-    files::run_step(rt_, 2, [&] {
-      if (++inner_attempts == 1) console::raise_error(71);
+    program::run_step(rt_, 2, [&] {
+      if (++inner_attempts == 1) errors::raise_error(71);
     });
   });
   EXPECT_EQ(outer_attempts, 1);
   EXPECT_EQ(inner_attempts, 2);
-  EXPECT_EQ(files::step_number(rt_), 2);
+  EXPECT_EQ(program::step_number(rt_), 2);
 }
 
 TEST_F(ErrorTrapTest, NotHandledEndsInTheReportOfTheFailure) {
-  files::arm_handler(rt_, [&] { return Verdict::kNotHandled; });
-  files::Outcome outcome =
-      stopped_by([&] { files::run_step(rt_, 30, [&] { console::raise_error(63); }); });
+  program::arm_handler(rt_, [&] { return Verdict::kNotHandled; });
+  program::Outcome outcome =
+      stopped_by([&] { program::run_step(rt_, 30, [&] { errors::raise_error(63); }); });
   EXPECT_EQ(outcome.message, "Bad record number in line 30");
 }
 
 TEST_F(ErrorTrapTest, AFailureWhileTheHandlerRunsIsNotTrappedAgain) {
   int handler_calls = 0;
-  files::arm_handler(rt_, [&] {
+  program::arm_handler(rt_, [&] {
     ++handler_calls;
-    files::run_step(rt_, 41, [&] { console::raise_error(53); });  // e.g. a missing program
+    program::run_step(rt_, 41, [&] { errors::raise_error(53); });  // e.g. a missing program
     return Verdict::kRetry;
   });
-  files::Outcome outcome =
-      stopped_by([&] { files::run_step(rt_, 40, [&] { console::raise_error(62); }); });
+  program::Outcome outcome =
+      stopped_by([&] { program::run_step(rt_, 40, [&] { errors::raise_error(62); }); });
   EXPECT_EQ(handler_calls, 1);
   EXPECT_EQ(outcome.message, "File not found in line 41");
 }
 
 TEST_F(ErrorTrapTest, DisarmingWhileActiveReportsThePendingFailure) {
-  files::arm_handler(rt_, [&] {
-    files::disarm_handler(rt_);
+  program::arm_handler(rt_, [&] {
+    program::disarm_handler(rt_);
     ADD_FAILURE() << "disarm returned";
     return Verdict::kRetry;
   });
-  files::Outcome outcome =
-      stopped_by([&] { files::run_step(rt_, 9, [&] { console::raise_error(61); }); });
+  program::Outcome outcome =
+      stopped_by([&] { program::run_step(rt_, 9, [&] { errors::raise_error(61); }); });
   EXPECT_EQ(outcome.message, "Disk full in line 9");
 }
 
 TEST_F(ErrorTrapTest, ResumeContinuesElsewhereAndTrapsTheNextFailure) {
   int handler_calls = 0;
-  files::arm_handler(rt_, [&]() -> Verdict {
+  program::arm_handler(rt_, [&]() -> Verdict {
     ++handler_calls;
-    files::resume_at(rt_, 5);
+    program::resume_at(rt_, 5);
   });
   for (int round = 1; round <= 2; ++round) {
     int target = 0;
     try {
-      files::run_step(rt_, 3, [&] { console::raise_error(61); });
-    } catch (const files::ResumeAt& resume) {
+      program::run_step(rt_, 3, [&] { errors::raise_error(61); });
+    } catch (const program::ResumeAt& resume) {
       target = resume.target;
     }
     EXPECT_EQ(target, 5);
-    EXPECT_FALSE(files::handler_active(rt_));
+    EXPECT_FALSE(program::handler_active(rt_));
     EXPECT_EQ(handler_calls, round);
   }
 }
 
 TEST_F(ErrorTrapTest, HandlerMayArmAnotherHandlerWhileItRuns) {
   int second_calls = 0;
-  files::arm_handler(rt_, [&] {
-    files::arm_handler(rt_, [&] {
+  program::arm_handler(rt_, [&] {
+    program::arm_handler(rt_, [&] {
       ++second_calls;
       return Verdict::kRetry;
     });
     return Verdict::kRetry;
   });
   int attempts = 0;
-  files::run_step(rt_, 1, [&] {
-    if (++attempts <= 2) console::raise_error(71);
+  program::run_step(rt_, 1, [&] {
+    if (++attempts <= 2) errors::raise_error(71);
   });
   EXPECT_EQ(attempts, 3);
   EXPECT_EQ(second_calls, 1);
 }
 
 TEST(ErrorMessages, TableAndFallback) {
-  EXPECT_EQ(files::error_message(62), "Input past end");
-  EXPECT_EQ(files::error_message(71), "Disk not Ready");
-  EXPECT_NE(files::error_message(50), "Unprintable error");
-  EXPECT_EQ(files::error_message(0), "Unprintable error");
-  EXPECT_EQ(files::error_message(51), "Unprintable error");
+  EXPECT_EQ(errors::error_message(62), "Input past end");
+  EXPECT_EQ(errors::error_message(71), "Disk not Ready");
+  EXPECT_NE(errors::error_message(50), "Unprintable error");
+  EXPECT_EQ(errors::error_message(0), "Unprintable error");
+  EXPECT_EQ(errors::error_message(51), "Unprintable error");
 }
 
 }  // namespace
