@@ -59,9 +59,15 @@ std::string read_keys(Console& console, int count);
 // Thrown by the line reader at Ctrl-Break, once it has written "*Break*": the program ends.
 struct Break {};
 
-// The line reader: prompt, optional "? ", editing keys, Enter ends; a line end after it unless
-// `stay`. Ctrl-Break writes 13 and "*Break*" and throws Break.
-std::string read_line(Console& console, std::string_view prompt, bool question_mark, bool stay);
+// How the line reader shows its prompt and ends its line.
+struct LineOptions {
+  bool question_mark = false;  // "? " after the prompt
+  bool stay = false;           // no line end after Enter: the cursor stays behind the line
+};
+
+// The line reader: prompt, "? " when asked, editing keys, Enter ends; a line end after it unless
+// it is to stay. Ctrl-Break writes 13 and "*Break*" and throws Break.
+std::string read_line(Console& console, std::string_view prompt, LineOptions options = {});
 
 // The beep (800 Hz, about 0.22 s) and the line reader's refusal sound. Return at once.
 void beep(Console& console);

@@ -84,7 +84,7 @@ bool database_full(const Vesprano& v) {
 
 void tell_database_full(Vesprano& v) {
   place_cursor(v, step::kPlaceFullAnswer, form::kPromptRow, form::kPromptColumn);
-  console::read_line(v.rt.console, "DATABASE IS FULL (press enter)", false, true);
+  console::read_line(v.rt.console, "DATABASE IS FULL (press enter)", {.stay = true});
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "files/errors.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/database_lock.h"
+#include "program/database_name.h"
 #include "program/error_trap.h"
 #include "program/header_loader.h"
 
@@ -63,28 +65,23 @@ constexpr program::HeaderLoad kHeaderLoad = {
   exit_path(v, "Can't use HDR file in drive B: the record form cannot hold its fields");
 }
 
-// Whether `name` is an existing file; a name that is none is left to the opening, which reports it.
-bool file_there(Vesprano& v, const std::string& name) {
-  files::FileName parsed;
-  try {
-    parsed = files::parse_file_name(v.rt.files.drives, name);
-  } catch (const errors::Failure&) {
-    return false;
-  }
-  return files::locate_file(v.rt.files.drives, *v.rt.files.fs, parsed).exists;
-}
-
-// Locks the data file through the lock file, if it is there (or `always`): the lock file's open
-// never makes a data file of its own.
+// Locks the database through the lock file, if its data file is there (or `always`): the lock
+// file's open never makes a data file of its own. A name that is none is left to the opening,
+// which reports it.
 files::LockOutcome try_lock(Vesprano& v, bool always) {
   files::OpenFiles& f = v.rt.files;
   return program::run_step(v.rt, step::kLockDatabase, [&] {
     files::close_file(f, kLockFile);  // a step run again opens afresh
-    if (!always && !file_there(v, data_file_name(v))) {
+    program::DatabaseName name;
+    if (program::step_failed([&] { name = program::database_name_of(v.shared.database_name); })) {
+      return files::LockOutcome::kLocked;  // nothing to hold
+    }
+    if (!always &&
+        !files::locate_file(f.drives, *f.fs, name.file(program::DatabaseFile::kData)).exists) {
       return files::LockOutcome::kLocked;  // nothing to hold yet
     }
-    files::open_record(f, kLockFile, data_file_name(v), 0);
-    return files::lock_file(f, kLockFile, files::LockKind::kExclusive, files::LockWait::kTry);
+    return program::lock_database(f, kLockFile, name, files::LockKind::kExclusive,
+                                  files::LockWait::kTry);
   });
 }
 
@@ -244,38 +241,33 @@ bool try_end_markers_at(Vesprano& v, float position) {
     files::write_items(f, file, {console::text_item(bytes)});
     files::write_record(f, file, position);
   };
-  // A write that found no room closed its file again; later steps find both files open.
-  auto reopen_if_possible = [&] {
-    try {
-      reopen();
-    } catch (const errors::Failure&) {
-    }
-  };
+  // A write that found no room closed its file again; later steps find both files open. Nothing
+  // more can be done when that fails too.
+  auto reopen_if_possible = [&] { program::step_failed(reopen); };
   std::string old_entry;
-  try {
-    reopen();
-    files::read_record(f, kIndexFile, position);
-    old_entry = files::read_characters(f, kIndexFile, x);
-    put(kIndexFile, database::index_end_marker(x));
-  } catch (const errors::Failure&) {
+  if (program::step_failed([&] {
+        reopen();
+        files::read_record(f, kIndexFile, position);
+        old_entry = files::read_characters(f, kIndexFile, x);
+        put(kIndexFile, database::index_end_marker(x));
+      })) {
     reopen_if_possible();
     return false;  // nothing was changed
   }
-  try {
-    put(kDataFile, database::data_end_marker(r));
-    files::sync_file(f, kIndexFile);
-    files::sync_file(f, kDataFile);
+  if (!program::step_failed([&] {
+        put(kDataFile, database::data_end_marker(r));
+        files::sync_file(f, kIndexFile);
+        files::sync_file(f, kDataFile);
+      })) {
     return true;
-  } catch (const errors::Failure&) {
   }
   // The data file has no room for its marker: the index entry goes back to what it was, so the
   // database is as it was before.
-  try {
+  program::step_failed([&] {
     reopen();
     put(kIndexFile, old_entry);
     files::sync_file(f, kIndexFile);
-  } catch (const errors::Failure&) {
-  }
+  });
   reopen_if_possible();
   return false;
 }

@@ -32,7 +32,7 @@ bool names_a_record(const Vesprano& v) {
 void ask_record_number(Vesprano& v) {
   console::Console& c = v.rt.console;
   place_cursor(v, step::kPlaceNumberQuestion, form::kPromptRow, form::kNumberQuestionColumn);
-  const std::string line = console::read_line(c, "WHAT RECORD NUMBER? ", false, true);
+  const std::string line = console::read_line(c, "WHAT RECORD NUMBER? ", {.stay = true});
   place_cursor(v, step::kPlaceNumberQuestion, form::kPromptRow, form::kPromptColumn);
   console::print(c, {console::blanks_item(62)});
   v.current_position = typed_position(line);
@@ -40,20 +40,18 @@ void ask_record_number(Vesprano& v) {
 
 // The last four characters of an index entry as a data record number; 0 when they are no number.
 float data_record_number_of(const std::string& digits) {
-  try {
-    return files::text_to_number(digits);
-  } catch (const errors::Failure&) {
+  float number = 0;
+  if (program::step_failed([&] { number = files::text_to_number(digits); })) {
     return 0;  // beyond every number
   }
+  return number;
 }
 
 }  // namespace
 
 float typed_position(const std::string& line) {
   float number = 0;
-  try {
-    number = files::text_to_number(line);
-  } catch (const errors::Failure&) {
+  if (program::step_failed([&] { number = files::text_to_number(line); })) {
     const size_t first = line.find_first_not_of(" \t\n");
     return first != std::string::npos && line[first] == '-' ? -kFarAway : kFarAway;
   }
@@ -102,7 +100,7 @@ void answer_not_found(Vesprano& v) {
   if (v.current_position >= v.end_position) v.current_position = v.end_position - 1;
   if (v.current_position < 1) v.current_position = 1;
   place_cursor(v, step::kPlaceNotFound, form::kPromptRow, form::kPromptColumn);
-  console::read_line(c, "RECORD NOT FOUND (press enter)", false, true);
+  console::read_line(c, "RECORD NOT FOUND (press enter)", {.stay = true});
   place_cursor(v, step::kPlaceNotFound, form::kPromptRow, form::kPromptColumn);
   console::print(c, {console::blanks_item(30)});
 }

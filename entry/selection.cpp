@@ -7,9 +7,8 @@
 #include "database/formats.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
-#include "files/list_files.h"
-#include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/database_listing.h"
 #include "program/error_trap.h"
 
 namespace entry {
@@ -38,53 +37,19 @@ program::Verdict open_failed(Vesprano& v) {
   return listing_failed(v);
 }
 
-// Reads one screen row back, cell by cell.
-std::string row_text(Vesprano& v, int row) {
-  return program::run_step(v.rt, step::kReadBackRow, [&] {
-    std::string text;
-    for (int column = 1; column <= console::kColumns; ++column) {
-      text.push_back(static_cast<char>(console::character_at(v.rt.console, row, column)));
-    }
-    return text;
-  });
-}
-
-// Erases every ".HDR" of the listing, row by row, until a row is blank once erased.
-void erase_endings(Vesprano& v) {
-  const std::string blank_row(console::kColumns, ' ');
-  int row = 0;
-  std::string text;
-  do {
-    row += 1;
-    text = row_text(v, row);
-    program::run_step(v.rt, step::kEraseEnding, [&] {
-      const std::string ending(database::kHeaderExtension);
-      const std::string blanks(ending.size(), ' ');
-      for (int p = files::find_text(text, ending); p != 0; p = files::find_text(text, ending)) {
-        console::move_cursor(v.rt.console, row, p);
-        console::print_text(v.rt.console, blanks);
-        files::replace_middle(text, p, blanks);
-      }
-    });
-  } while (text != blank_row);
-}
-
 }  // namespace
 
 void select_database(Vesprano& v) {
   program::arm_handler(v.rt, [&v] { return listing_failed(v); });
   console::clear_screen(v.rt.console);
-  program::run_step(v.rt, step::kListDatabases, [&] {
-    files::list_files(v.rt.console, v.rt.files.drives, *v.rt.files.fs,
-                      "B:*" + std::string(database::kHeaderExtension));
-  });
-  erase_endings(v);
+  program::list_databases(
+      v.rt, 1,
+      {.list = step::kListDatabases, .read_back = step::kReadBackRow, .erase = step::kEraseEnding});
 
   program::run_step(v.rt, step::kPlaceNamePrompt,
                     [&] { console::move_cursor(v.rt.console, 10, 1); });
   for (;;) {
-    v.shared.database_name =
-        console::read_line(v.rt.console, "Which file would you like to use? ", false, false);
+    v.shared.database_name = console::read_line(v.rt.console, "Which file would you like to use? ");
     if (v.shared.database_name.size() <= 8) break;
     console::print_line(v.rt.console);
     console::print_line(v.rt.console, "File name too long");

@@ -10,6 +10,7 @@
 #include "entry/records.h"
 #include "entry/steps.h"
 #include "files/open_files.h"
+#include "program/database_name.h"
 #include "program/error_trap.h"
 #include "program/hand_over.h"
 #include "program/resume_point.h"
@@ -23,15 +24,13 @@ namespace {
 using console::print_line;
 
 void normalise_database_name(Vesprano& v) {
-  std::string& name = v.shared.database_name;
-  if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
-  name = "B:" + name;
+  v.shared.database_name = "B:" + std::string(program::without_drive(v.shared.database_name));
 }
 
 // Alt-F5 (split, mode 1) and Alt-F3 (purge, mode 2): TORVALK gets the name without its "B:".
 [[noreturn]] void hand_over_to_torvalk(Vesprano& v, float mode) {
   v.shared.operation_mode = mode;
-  v.shared.database_name.erase(0, std::min<size_t>(2, v.shared.database_name.size()));
+  v.shared.database_name = std::string(program::without_drive(v.shared.database_name));
   program::hand_over(v.rt, v.shared, "TORVALK", step::kStartTorvalk);
 }
 
@@ -39,7 +38,7 @@ void normalise_database_name(Vesprano& v) {
 void ask_quit(Vesprano& v) {
   program::run_step(v.rt, step::kPlaceQuitQuestion,
                     [&] { console::move_cursor(v.rt.console, 24, 1); });
-  const std::string answer = console::read_line(v.rt.console, "Quit? ", false, false);
+  const std::string answer = console::read_line(v.rt.console, "Quit? ");
   if (program::answer_of(answer) == program::Answer::kYes) exit_path(v);
 }
 

@@ -63,8 +63,7 @@ bool database_argument(const Command& command, const std::string& text, Database
 
 // A file on a drive for export and import: drive B when no drive is given.
 files::FilePlace file_argument(const Command& command, const std::string& text) {
-  const bool has_drive = text.size() >= 2 && text[1] == ':';
-  const std::string name = has_drive ? text : "B:" + text;
+  const std::string name = program::has_drive_prefix(text) ? text : "B:" + text;
   program::Runtime& rt = command.rt;
   return program::run_step(rt, step::kFindFile, [&] {
     return files::locate_file(rt.files.drives, *rt.files.fs,

@@ -8,6 +8,7 @@
 #include "files/file_handle.h"
 #include "manager/cp437_text.h"
 #include "manager/steps.h"
+#include "program/database_lock.h"
 #include "program/header_loader.h"
 
 namespace manager {
@@ -28,41 +29,30 @@ constexpr program::HeaderLoad kHeaderLoad{
 }  // namespace
 
 DatabaseLock::~DatabaseLock() {
-  if (handle >= 0) fs->close(handle);
+  files::close_file(rt.files, kLockFile);
 }
 
-void lock_database(program::Runtime& rt, const DatabaseName& name, files::LockKind kind,
-                   files::LockWait wait, DatabaseLock* lock) {
-  const files::FilePlace data_place = database_file(rt, name, "DTA");
-  if (!data_place.exists) return;
-  lock->fs = rt.files.fs;
-  const bool in_use = program::run_step(rt, step::kLockDatabase, [&] {
-    if (lock->handle >= 0) lock->fs->close(lock->handle);  // a step run again opens afresh
-    lock->handle = -1;
-    // Only a handle that writes can hold a file alone; one that reads never changes it.
-    const files::OpenHow how =
-        kind == files::LockKind::kExclusive ? files::OpenHow::kReadWrite : files::OpenHow::kRead;
-    int handle = -1;
-    files::check_open(lock->fs->open(data_place.folder, data_place.name, how, &handle), how);
-    lock->handle = handle;
-    const int status = lock->fs->lock(handle, kind, wait);
-    if (status == EWOULDBLOCK && wait == files::LockWait::kTry) return true;
-    files::check_disk(status);
-    return false;
+void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWait wait,
+                   DatabaseLock* lock) {
+  program::Runtime& rt = lock->rt;
+  if (!database_file(rt, name, program::DatabaseFile::kData).exists) return;
+  const files::LockOutcome outcome = program::run_step(rt, step::kLockDatabase, [&] {
+    return program::lock_database(rt.files, DatabaseLock::kLockFile, name, kind, wait);
   });
-  if (in_use) throw Refusal{name.text() + " is in use by another program", true};
+  if (outcome == files::LockOutcome::kInUse) {
+    throw Refusal{name.text() + " is in use by another program", true};
+  }
 }
 
 files::FilePlace database_file(program::Runtime& rt, const DatabaseName& name,
-                               std::string_view extension) {
+                               program::DatabaseFile kind) {
   return program::run_step(rt, step::kFindFile, [&] {
-    return files::locate_file(rt.files.drives, *rt.files.fs,
-                              files::parse_file_name(rt.files.drives, name.file(extension)));
+    return files::locate_file(rt.files.drives, *rt.files.fs, name.file(kind));
   });
 }
 
 database::FieldList load_field_list(program::Runtime& rt, const DatabaseName& name) {
-  if (!database_file(rt, name, "HDR").exists) {
+  if (!database_file(rt, name, program::DatabaseFile::kHeader).exists) {
     throw Refusal{"there is no database " + name.text() + " (no header file)"};
   }
   const std::optional<database::FieldList> loaded =

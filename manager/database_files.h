@@ -11,6 +11,7 @@
 #include "database/field_list.h"
 #include "files/drives.h"
 #include "files/file_system.h"
+#include "files/open_files.h"
 #include "manager/database_name.h"
 #include "program/error_trap.h"
 
@@ -22,29 +23,29 @@ struct Refusal {
   bool in_use = false;  // another program holds the database
 };
 
-// A lock on a database as a whole, held through a handle of its own on the data file (the file
-// every program of the system locks): released when this goes out of scope, or when the program
-// ends however it ends.
+// A lock on a database as a whole, held through its data file (the file every program of the
+// system locks) opened as file kLockFile of the running program: released when this goes out of
+// scope, or when the program ends however it ends.
 struct DatabaseLock {
-  DatabaseLock() = default;
+  explicit DatabaseLock(program::Runtime& runtime) : rt(runtime) {}
   ~DatabaseLock();
   DatabaseLock(const DatabaseLock&) = delete;
   DatabaseLock& operator=(const DatabaseLock&) = delete;
 
-  files::FileSystem* fs = nullptr;
-  int handle = -1;  // -1: no lock held
+  static constexpr int kLockFile = files::kMaxFileNumber;  // no other file of the manager has it
+  program::Runtime& rt;
 };
 
 // Locks the database `name` shared (reading) or exclusive (writing) before any of its files is
 // read, in step kLockDatabase. Without a data file there is nothing to lock and nothing is made:
 // the operation then refuses for the missing file. kTry: a Refusal with in_use when another
 // program holds the database in the way; kWait: waits until none does.
-void lock_database(program::Runtime& rt, const DatabaseName& name, files::LockKind kind,
-                   files::LockWait wait, DatabaseLock* lock);
+void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWait wait,
+                   DatabaseLock* lock);
 
 // Where one file of a database lives: found whatever its letter case, or where it would be made.
 files::FilePlace database_file(program::Runtime& rt, const DatabaseName& name,
-                               std::string_view extension);
+                               program::DatabaseFile kind);
 
 // The field list of a database: its header file read by the loader every program uses, with 1
 // to 42 fields of whole widths from 1. A Refusal when the file is missing or its fields cannot

@@ -1,6 +1,7 @@
 #include "manager/operations.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "errors/failure.h"
 #include "files/errors.h"
@@ -52,10 +53,10 @@ LoadedDatabase load_database(program::Runtime& rt, const DatabaseName& name) {
   LoadedDatabase db;
   db.name = name;
   db.fields = load_field_list(rt, name);
-  db.data_place = database_file(rt, name, "DTA");
+  db.data_place = database_file(rt, name, program::DatabaseFile::kData);
   if (!db.data_place.exists) throw Refusal{name.text() + " has no data file " + name.file("DTA")};
   db.data = read_whole_file(rt, db.data_place, step::kReadData);
-  db.index_place = database_file(rt, name, "INX");
+  db.index_place = database_file(rt, name, program::DatabaseFile::kIndex);
   if (db.index_place.exists) db.index = read_whole_file(rt, db.index_place, step::kReadIndex);
   db.consistency = program::run_step(rt, step::kCheckConsistency, [&] {
     database::Consistency consistency = database::check_consistency(db.fields, db.index, db.data);
@@ -80,9 +81,9 @@ void create_database(program::Runtime& rt, const DatabaseName& name,
     for (const std::string& problem : problems) message += (message.empty() ? "" : "\n") + problem;
     throw Refusal{message};
   }
-  const files::FilePlace header_place = database_file(rt, name, "HDR");
-  const files::FilePlace data_place = database_file(rt, name, "DTA");
-  const files::FilePlace index_place = database_file(rt, name, "INX");
+  const files::FilePlace header_place = database_file(rt, name, program::DatabaseFile::kHeader);
+  const files::FilePlace data_place = database_file(rt, name, program::DatabaseFile::kData);
+  const files::FilePlace index_place = database_file(rt, name, program::DatabaseFile::kIndex);
   // Files that a stopped create left behind are made again; anything else is in the way.
   if (header_place.exists || !missing_or_left_by_create(rt, data_place, true) ||
       !missing_or_left_by_create(rt, index_place, false)) {
@@ -98,20 +99,28 @@ void create_database(program::Runtime& rt, const DatabaseName& name,
   // The data file is made empty and locked first, so that no other program opens the database
   // while it is made; then the data file gets its end marker in place, under the lock. Whoever
   // made a file of it in the meantime has it: refused, and the file is left to them.
-  DatabaseLock lock;
+  DatabaseLock lock(rt);
   program::run_step(rt, step::kWriteNewData, [&] {
     files::FileHandle data(*rt.files.fs);
     data.open(data_place, files::OpenHow::kReadWrite);
   });
-  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
+  lock_database(name, files::LockKind::kExclusive, wait, &lock);
+  // The end marker goes in through the handle that holds the lock (-1, refused by the file
+  // system, when the data file went away before it could be locked).
+  const auto lock_handle = [&] {
+    const std::optional<files::OpenFile>& file = rt.files.table[DatabaseLock::kLockFile];
+    return file ? file->handle : -1;
+  };
   const uint64_t length = program::run_step(rt, step::kWriteNewData, [&] {
     uint64_t size = 0;
-    files::check_disk(rt.files.fs->size(lock.handle, &size));
+    files::check_disk(rt.files.fs->size(lock_handle(), &size));
     return size;
   });
-  if (database_file(rt, name, "HDR").exists ||
-      (length != 0 && !missing_or_left_by_create(rt, database_file(rt, name, "DTA"), true)) ||
-      !missing_or_left_by_create(rt, database_file(rt, name, "INX"), false)) {
+  if (database_file(rt, name, program::DatabaseFile::kHeader).exists ||
+      (length != 0 && !missing_or_left_by_create(
+                          rt, database_file(rt, name, program::DatabaseFile::kData), true)) ||
+      !missing_or_left_by_create(rt, database_file(rt, name, program::DatabaseFile::kIndex),
+                                 false)) {
     throw Refusal{name.text() + " already exists"};
   }
   // The header comes last: a database is listed only once its other files are there.
@@ -120,12 +129,12 @@ void create_database(program::Runtime& rt, const DatabaseName& name,
       [&] {
         program::run_step(rt, step::kWriteNewData, [&] {
           const std::string marker = database::data_end_marker(list.data_length);
-          files::check_disk(rt.files.fs->write(lock.handle, 0, marker));
+          files::check_disk(rt.files.fs->write(lock_handle(), 0, marker));
           // The end marker of a stopped create of other widths may be longer.
           if (length > marker.size()) {
-            files::check_disk(rt.files.fs->set_size(lock.handle, marker.size()));
+            files::check_disk(rt.files.fs->set_size(lock_handle(), marker.size()));
           }
-          files::check_disk(rt.files.fs->sync(lock.handle));
+          files::check_disk(rt.files.fs->sync(lock_handle()));
         });
         write_file_durably(rt, index_place, database::index_end_marker(list.index_length));
         written.push_back(&index_place);
@@ -141,23 +150,23 @@ void create_database(program::Runtime& rt, const DatabaseName& name,
 
 int index_database(program::Runtime& rt, const DatabaseName& name, const Progress& progress,
                    files::LockWait wait) {
-  DatabaseLock lock;
-  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
+  DatabaseLock lock(rt);
+  lock_database(name, files::LockKind::kExclusive, wait, &lock);
   const database::FieldList fields = load_field_list(rt, name);
-  const files::FilePlace data_place = database_file(rt, name, "DTA");
+  const files::FilePlace data_place = database_file(rt, name, program::DatabaseFile::kData);
   if (!data_place.exists) throw Refusal{name.text() + " has no data file " + name.file("DTA")};
   const std::string data = read_whole_file(rt, data_place, step::kReadData);
   const BuiltIndex built =
       program::run_step(rt, step::kBuildIndex, [&] { return build_index(fields, data, progress); });
   if (!built.problem.empty()) throw Refusal{name.text() + ": " + built.problem};
-  write_file_durably(rt, database_file(rt, name, "INX"), built.bytes);
+  write_file_durably(rt, database_file(rt, name, program::DatabaseFile::kIndex), built.bytes);
   return built.records;
 }
 
 void sort_database(program::Runtime& rt, const DatabaseName& name, std::string_view field_name,
                    const Progress& progress, files::LockWait wait) {
-  DatabaseLock lock;
-  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
+  DatabaseLock lock(rt);
+  lock_database(name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   const auto found = std::find(db.fields.names.begin(), db.fields.names.end(), field_name);
   if (found == db.fields.names.end()) {
@@ -173,8 +182,8 @@ void sort_database(program::Runtime& rt, const DatabaseName& name, std::string_v
 }
 
 CheckResult check_database(program::Runtime& rt, const DatabaseName& name, files::LockWait wait) {
-  DatabaseLock lock;
-  lock_database(rt, name, files::LockKind::kShared, wait, &lock);
+  DatabaseLock lock(rt);
+  lock_database(name, files::LockKind::kShared, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   CheckResult result;
   result.fields = db.fields.count;
@@ -196,8 +205,8 @@ CheckResult check_database(program::Runtime& rt, const DatabaseName& name, files
 }
 
 std::string export_database(program::Runtime& rt, const DatabaseName& name, files::LockWait wait) {
-  DatabaseLock lock;
-  lock_database(rt, name, files::LockKind::kShared, wait, &lock);
+  DatabaseLock lock(rt);
+  lock_database(name, files::LockKind::kShared, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   require_consistent(db);
   return program::run_step(rt, step::kGatherRecords, [&] {
@@ -212,8 +221,8 @@ std::string export_database(program::Runtime& rt, const DatabaseName& name, file
 
 ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
                              std::string_view csv_text, files::LockWait wait) {
-  DatabaseLock lock;
-  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
+  DatabaseLock lock(rt);
+  lock_database(name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   // After a stopped append this import writes its own records over the ones left behind.
   require_consistent(db);
@@ -281,8 +290,8 @@ ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
 
 database::FieldList read_field_list(program::Runtime& rt, const DatabaseName& name,
                                     files::LockWait wait) {
-  DatabaseLock lock;
-  lock_database(rt, name, files::LockKind::kShared, wait, &lock);
+  DatabaseLock lock(rt);
+  lock_database(name, files::LockKind::kShared, wait, &lock);
   return load_field_list(rt, name);
 }
 

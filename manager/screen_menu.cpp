@@ -25,13 +25,12 @@ constexpr uint8_t kF9 = 67;
 
 // The database handed over (VESPRANO hands its name with "B:"): chosen when its header is there.
 void take_handed_database(Kalidor& k) {
-  std::string text = k.shared.database_name;
-  if (text.size() >= 2 && text[1] == ':') text.erase(0, 2);
+  const std::string text(program::without_drive(k.shared.database_name));
   DatabaseName name;
   std::string ignored;
   if (text.empty() || !parse_database_name(text, &name, &ignored)) return;
   k.doing = "CAN'T OPEN " + name.text();
-  if (!database_file(k.rt, name, "HDR").exists) return;
+  if (!database_file(k.rt, name, program::DatabaseFile::kHeader).exists) return;
   k.database = name;
   k.chosen = true;
   refresh_summary(k);

@@ -33,8 +33,6 @@ struct Torvalk {
   std::string activity_word;        // "DELETEING FROM" when purging, else empty
   std::string result_name;          // base name of the new database on drive A
   bool found = false;               // outcome of the last existence test
-  int row_counter = 0;              // screen row of the listing read back
-  std::string row_text;             // that row's 80 characters
 
   database::FieldList fields;             // loaded from the source header
   int index_position = 0;                 // index entry last read; 0 before the first

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "errors/failure.h"
 #include "files/errors.h"
@@ -191,6 +195,62 @@ TEST_F(ErrorTrapTest, HandlerMayArmAnotherHandlerWhileItRuns) {
   });
   EXPECT_EQ(attempts, 3);
   EXPECT_EQ(second_calls, 1);
+}
+
+TEST_F(ErrorTrapTest, TheHandlerSeesTheErrnoValueOfTheFailure) {
+  int seen = -1;
+  program::arm_handler(rt_, [&] {
+    seen = program::os_error(rt_);
+    return Verdict::kRetry;
+  });
+  int attempts = 0;
+  program::run_step(rt_, 1, [&] {
+    if (++attempts == 1) errors::raise_error(61, ENOSPC);
+  });
+  EXPECT_EQ(seen, ENOSPC);
+  EXPECT_EQ(program::error_number(rt_), 61);
+}
+
+TEST_F(ErrorTrapTest, TheProbeTellsAFailureWithoutTheHandlerOrAReport) {
+  int handled = 0;
+  program::arm_handler(rt_, [&] {
+    ++handled;
+    return Verdict::kNotHandled;
+  });
+  EXPECT_TRUE(program::step_failed([] { errors::raise_error(53); }));
+  EXPECT_TRUE(program::step_failed([] { throw std::bad_alloc(); }));
+  EXPECT_FALSE(program::step_failed([] {}));
+  EXPECT_EQ(handled, 0);
+  EXPECT_FALSE(program::handler_active(rt_));
+  // What is no failure passes on.
+  EXPECT_THROW(program::step_failed([] { throw program::ResumeAt{3}; }), program::ResumeAt);
+}
+
+TEST_F(ErrorTrapTest, TheUndoRunsOnlyWhenAFailureResumesElsewhere) {
+  program::arm_handler(rt_, [&]() -> Verdict { program::resume_at(rt_, 9); });
+  struct Case {
+    const char* what;
+    std::function<void()> body;
+    bool undone;
+  };
+  const std::vector<Case> cases = {
+      {"done", [] {}, false},
+      {"a failure resumed", [&] { program::run_step(rt_, 4, [] { errors::raise_error(61); }); },
+       true},
+      // The program stopping (a kill, the standard report) leaves things as they are.
+      {"the program stopped", [&] { program::end_program(rt_); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool undone = false;
+    try {
+      program::undo_on_failure(c.body, [&] { undone = true; });
+    } catch (const program::ResumeAt& resume) {
+      EXPECT_EQ(resume.target, 9);
+    } catch (const program::ProgramStop&) {
+    }
+    EXPECT_EQ(undone, c.undone);
+  }
 }
 
 TEST(ErrorMessages, TableAndFallback) {
