@@ -27,7 +27,8 @@ void start_console(Console& console, Terminal& terminal);
 // Blanks all 25 rows (labels shown again if on), cursor to row 1, column 1.
 void clear_screen(Console& console);
 
-// Cursor to row 1-25 (1-24 while labels are on), column 1-80; else error 5, cursor unchanged.
+// Cursor to row 1-25 (1-24 while labels are on), column 1-80; else kIllegalFunctionCall, cursor
+// unchanged.
 void move_cursor(Console& console, int row, int column);
 void show_cursor(Console& console);
 void hide_cursor(Console& console);
@@ -73,7 +74,8 @@ std::string read_line(Console& console, std::string_view prompt, LineOptions opt
 void beep(Console& console);
 void refusal_sound(Console& console);
 
-// Soft key n (1-10) gets the first 15 characters of `text`; another n is error 5.
+// Soft key n (1-10) gets the first 15 characters of `text`; another n is
+// kIllegalFunctionCall.
 void set_soft_key(Console& console, int key_number, std::string_view text);
 // Blanks row 25 and opens it to the program.
 void labels_off(Console& console);

@@ -41,7 +41,7 @@ enum class WidthRead {
 struct HeaderLimits {
   int max_fields = database::kMaxFields;  // reading stops at the first field beyond
   bool whole_widths = false;  // true: a width with a fraction (or beyond -32768..32767) is refused;
-                              // false: widths are rounded, error 6 at `steps.width` beyond that
+                              // false: widths are rounded, kOverflow at `steps.width` beyond that
   int min_width = INT_MIN;    // a narrower field is refused
   WidthRead width_read = WidthRead::kNumberItem;
 };
