@@ -1,5 +1,7 @@
 #include "files/file_handle.h"
 
+#include <cerrno>
+
 #include "files/errors.h"
 
 namespace files {
@@ -44,6 +46,11 @@ void FileHandle::close() {
   const int status = fs_.close(handle_);
   handle_ = -1;
   check_disk(status);
+}
+
+void remove_if_there(FileSystem& fs, const FilePlace& place) {
+  const int status = fs.remove(place.folder, place.name);
+  if (status != ENOENT) check_disk(status);
 }
 
 bool put_back(FileSystem& fs, const FilePlace& place, uint64_t offset, std::string_view bytes) {

@@ -40,6 +40,10 @@ class FileHandle {
   int handle_ = -1;
 };
 
+// Removes the entry at `place` (a link itself, never what it leads to); nothing when there is
+// none. Disk trouble as check_disk.
+void remove_if_there(FileSystem& fs, const FilePlace& place);
+
 // Writes `bytes` at `offset` of the file at `place` and makes it durable, without raising: false
 // when any part failed. For putting bytes back after a failure that is reported already.
 bool put_back(FileSystem& fs, const FilePlace& place, uint64_t offset, std::string_view bytes);

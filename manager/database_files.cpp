@@ -1,6 +1,5 @@
 #include "manager/database_files.h"
 
-#include <cerrno>
 #include <optional>
 
 #include "errors/failure.h"
@@ -85,12 +84,10 @@ void write_file_durably(program::Runtime& rt, const files::FilePlace& place,
   const std::string temporary = place.name + ".new";
   // Whatever stands under the temporary name (a file left by a kill, a link) goes first, so the
   // bytes land in a file of our own in the drive folder.
-  program::run_step(rt, step::kRemoveTemporary, [&] {
-    const int status = fs.remove(place.folder, temporary);
-    if (status != ENOENT) files::check_disk(status);
-  });
   files::FilePlace temporary_place = place;
   temporary_place.name = temporary;
+  program::run_step(rt, step::kRemoveTemporary,
+                    [&] { files::remove_if_there(fs, temporary_place); });
   program::undo_on_failure(
       [&] {
         files::FileHandle file(fs);
