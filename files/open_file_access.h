@@ -5,12 +5,15 @@
 
 namespace files {
 
-// The open file `number`; 52 when the number is out of range or not open.
+// The open file `number`; kBadFileNumber when the number is out of range or not
+// open.
 OpenFile& open_file(OpenFiles& files, int number);
 const OpenFile& open_file(const OpenFiles& files, int number);
-// The open file `number` when it is a record file; 54 otherwise (also when not open).
+// The open file `number` when it is a record file; kBadFileMode otherwise (also when not
+// open).
 OpenFile& record_file(OpenFiles& files, int number);
-// The same for a record file that may be written; 54 also for one opened to be read only.
+// The same for a record file that may be written; kBadFileMode also for one opened to be read
+// only.
 OpenFile& writable_record_file(OpenFiles& files, int number);
 
 // Drops what a record file has read ahead, and its mapping: the file is about to change or close.
@@ -20,8 +23,8 @@ void drop_read_ahead(OpenFiles& files, OpenFile& file);
 // whole record that fits); never fails.
 void write_gathered_at_close(OpenFiles& files, OpenFile& file);
 
-// Raises the error for a failed file-system call on file `number`. A full disk (61) closes the
-// file first, without writing anything more to it: its number becomes free.
+// Raises the error for a failed file-system call on file `number`. A full disk (kDiskFull) closes
+// the file first, without writing anything more to it: its number becomes free.
 [[noreturn]] void raise_file_error(OpenFiles& files, int number, int status);
 
 }  // namespace files

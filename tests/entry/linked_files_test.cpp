@@ -14,7 +14,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using files::StopKind;
+using program::StopKind;
 
 class LinkedFilesTest : public EntryTest {};
 
