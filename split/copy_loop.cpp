@@ -99,18 +99,21 @@ void fetch_next_record(Torvalk& t) {
     place_fields(t);
     open_source(t);
   }
+  std::string entry;
   for (;;) {
     t.index_position += 1;
-    const std::string entry = program::run_step(t.rt, step::kReadIndexEntry, [&] {
+    program::run_step(t.rt, step::kReadIndexEntry, [&] {
       files::read_record(f, kIndexFile, static_cast<float>(t.index_position));
-      return files::read_characters(f, kIndexFile, t.fields.index_length);
+      entry = files::record_buffer(f, kIndexFile);
     });
     if (database::is_end_marker(entry)) {
       t.end_reached = true;
       return;
     }
     t.data_record_number = program::run_step(t.rt, step::kTakeDataRecordNumber, [&] {
-      return files::round_to_whole(files::text_to_number(files::right_text(entry, 4)));
+      const std::string_view number =
+          entry.size() > 4 ? std::string_view(entry).substr(entry.size() - 4) : entry;
+      return files::round_to_whole(files::text_to_number(number));
     });
     if (key_below_lower_bound(t, entry)) continue;
     program::run_step(t.rt, step::kReadDataRecord, [&] {
