@@ -41,6 +41,10 @@ void write_char(Console& console, uint8_t code);
 void write_text(Console& console, std::string_view text);
 // A line end through the character writer.
 void write_line_end(Console& console);
+// Puts each byte of `text` into the cell at the cursor as it stands, control codes included (the
+// screen shows their PC picture glyphs), and moves the cursor on with the character writer's wrap
+// and scrolling: no code acts, so what is put there reads back unchanged with character_at.
+void put_glyphs(Console& console, std::string_view text);
 
 // Prints the items in order, each followed by its separator; no items: just a line end.
 void print(Console& console, std::initializer_list<PrintItem> items);
