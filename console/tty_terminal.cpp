@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -518,5 +519,11 @@ void TtyTerminal::tone(int hertz, int milliseconds) {
 }
 
 void TtyTerminal::stop_tone() {}
+
+int64_t TtyTerminal::milliseconds_now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
 
 }  // namespace console

@@ -38,6 +38,9 @@ class TtyTerminal : public Terminal {
   // A terminal bell cannot be stopped; does nothing.
   void stop_tone() override;
 
+  // The monotonic clock of the system, in milliseconds.
+  int64_t milliseconds_now() override;
+
   // Sends the cells that changed since the last show, the cursor position, visibility and shape.
   void show(const Screen& screen) override;
 
