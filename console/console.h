@@ -63,6 +63,9 @@ std::string poll_key(Console& console);
 std::string read_keys(Console& console, int count);
 // Thrown by the line reader at Ctrl-Break, once it has written "*Break*": the program ends.
 struct Break {};
+// Ctrl-Break where the program ends at it, as the line reader does: insert mode off, a 13 and
+// "*Break*" written, then Break thrown.
+[[noreturn]] void stop_on_break(Console& console);
 
 // How the line reader shows its prompt and ends its line.
 struct LineOptions {

@@ -95,5 +95,8 @@ namespace entry::resume {
 
 // Where the error recovery continues after it has closed the database off on a full disk.
 constexpr int kAfterDiskFull = 1;
+// Where the database selection starts again, from the listing, when the user goes back from its
+// retry screen.
+constexpr int kChooseAgain = 2;
 
 }  // namespace entry::resume
