@@ -87,9 +87,10 @@ void start_up(Vesprano& v) {
   normalise_database_name(v);
   arm_error_recovery(v);
   program::reset_soft_keys(v.rt, step::kClearSoftKeys);
-  if (v.shared.operation_mode == 0) select_database(v);
-  lock_database(v);
-  load_header(v);
+  do {
+    if (v.shared.operation_mode == 0) select_database(v);
+    lock_database(v);
+  } while (!load_header(v));
   compute_lengths_and_open(v);
   find_end_marker(v);
   load_previous_record(v);
