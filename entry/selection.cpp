@@ -40,12 +40,13 @@ program::Verdict listing_failed(Vesprano& v) {
   console::print_text(c, kRetryHint);
   console::move_cursor(c, row, column);
   const auto key = static_cast<uint8_t>(console::read_keys(c, 1)[0]);
-  if (key == kCtrlBreak) console::stop_on_break(c);
-  if (key == kEsc) program::resume_at(v.rt, resume::kChooseAgain);
-  // The listing that the retry makes comes below the messages: the hint goes first.
+  // The hint goes once a key is in: a listing the retry makes comes below the messages, and
+  // after Ctrl-Break the shell does.
   console::move_cursor(c, kHintRow, 1);
   console::print_text(c, std::string(kRetryHint.size(), ' '));
   console::move_cursor(c, row, column);
+  if (key == kCtrlBreak) console::stop_on_break(c);
+  if (key == kEsc) program::resume_at(v.rt, resume::kChooseAgain);
   console::write_line_end(c);
   return program::Verdict::kRetry;
 }
