@@ -59,12 +59,15 @@ bool reads_as_end_marker(const Vesprano& v) {
 
 // Puts `bytes` into the record buffer of `file` from its first byte (wherever a read left the
 // buffer position).
+void put_in_buffer(files::OpenFiles& f, int file, const std::string& bytes) {
+  const std::vector<files::BoundField> whole =
+      files::bind_fields(f, file, {static_cast<int>(bytes.size())});
+  files::set_left_justified(f, whole[0], bytes);
+}
+
+// put_in_buffer as the numbered step `step`.
 void fill_buffer(Vesprano& v, int step, int file, const std::string& bytes) {
-  program::run_step(v.rt, step, [&] {
-    const std::vector<files::BoundField> whole =
-        files::bind_fields(v.rt.files, file, {static_cast<int>(bytes.size())});
-    files::set_left_justified(v.rt.files, whole[0], bytes);
-  });
+  program::run_step(v.rt, step, [&] { put_in_buffer(v.rt.files, file, bytes); });
 }
 
 void write_buffer(Vesprano& v, int step, int file, float position) {
@@ -94,9 +97,7 @@ void put_back(Vesprano& v, float position, const std::string& entry, float data_
   files::OpenFiles& f = v.rt.files;
   auto put = [&](int file, float at, const std::string& bytes) {
     program::step_failed([&] {
-      const std::vector<files::BoundField> whole =
-          files::bind_fields(f, file, {static_cast<int>(bytes.size())});
-      files::set_left_justified(f, whole[0], bytes);
+      put_in_buffer(f, file, bytes);
       files::write_record(f, file, at);
       files::sync_file(f, file);
     });
