@@ -148,7 +148,7 @@ TEST_F(ConsoleTest, ItemsAndSeparatorsInOnePrint) {
   move_cursor(con, 2, 1);
   print(con, {text_item("A", Separator::kNextZone), number_item(5, Separator::kNextZone),
               text_item("B", Separator::kLineEnd), blanks_item(3), text_item("C")});
-  EXPECT_EQ(row(2), "A" + std::string(14, ' ') + "5" + std::string(12, ' ') + "B");
+  EXPECT_EQ(row(2), 'A' + std::string(14, ' ') + '5' + std::string(12, ' ') + "B");
   EXPECT_EQ(row(3), "   C");
   expect_cursor(3, 5);
 }
