@@ -19,8 +19,8 @@ comment_of() {
   esac
 }
 
-# Whether FILE carries the line among its first three lines.
-has_line() { head -n 3 "$1" | grep -qF "$tag"; }
+# Whether FILE carries the line, as a comment COMMENT of its own, among its first three lines.
+has_line() { head -n 3 "$1" | grep -qxF "$2 $tag"; }
 
 # Puts the line into FILE as its first line, or its second behind a "#!" line.
 add_line() {
@@ -55,7 +55,7 @@ for file in "${files[@]}"; do
   [ -f "$file" ] || continue
   comment=$(comment_of "$file")
   [ -n "$comment" ] || continue
-  has_line "$file" && continue
+  has_line "$file" "$comment" && continue
   if [ "$mode" = --fix ]; then
     add_line "$file" "$comment"
   else
