@@ -14,7 +14,7 @@ comment_of() {
   case "$1" in
     *.cpp | *.h) echo '//' ;;
     *.sh | *CMakeLists.txt | *.cmake) echo '#' ;;
-    *.[1-8]) echo '.\"' ;;
+    *.[1-8] | *.[1-8].in) echo '.\"' ;;
     *) if [ -x "$1" ] && [ "$(head -c 2 "$1")" = '#!' ]; then echo '#'; fi ;;
   esac
 }

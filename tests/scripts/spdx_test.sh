@@ -23,6 +23,7 @@ printf '#!/usr/bin/env bash\necho c\n' >src/c.sh
 printf 'project(x)\n' >CMakeLists.txt
 printf 'set(y 1)\n' >src/rules.cmake
 printf '.TH PAGE 1\n' >man/page.1
+printf '.TH PAGE 5 @VERSION@\n' >man/page.5.in
 printf '#!/bin/sh\necho run\n' >run
 chmod 755 run src/c.sh
 printf '#!not a script, a fuzz seed\n' >seeds/seed
@@ -31,7 +32,7 @@ printf 'int ignored;\n' >build/ignored.cpp
 printf '/build/\n' >.gitignore
 git add src/a.cpp src/c.sh CMakeLists.txt run  # the others are new files
 # scripts/spdx.sh itself is new and untagged too.
-expected=$(printf '%s\n' CMakeLists.txt man/page.1 run scripts/spdx.sh src/a.cpp src/b.h src/c.sh \
+expected=$(printf '%s\n' CMakeLists.txt man/page.1 man/page.5.in run scripts/spdx.sh src/a.cpp src/b.h src/c.sh \
   src/rules.cmake)
 
 status=0
@@ -51,6 +52,7 @@ src/c.sh|3|#!/usr/bin/env bash|# SPDX-License-Identifier: MIT|echo c
 CMakeLists.txt|2|# SPDX-License-Identifier: MIT|project(x)
 src/rules.cmake|2|# SPDX-License-Identifier: MIT|set(y 1)
 man/page.1|2|.\" SPDX-License-Identifier: MIT|.TH PAGE 1
+man/page.5.in|2|.\" SPDX-License-Identifier: MIT|.TH PAGE 5 @VERSION@
 run|3|#!/bin/sh|# SPDX-License-Identifier: MIT|echo run
 seeds/seed|1|#!not a script, a fuzz seed
 README.md|1|# Notes
