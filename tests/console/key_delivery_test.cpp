@@ -9,9 +9,9 @@
 namespace console_tests {
 namespace {
 
-using console::keys;
 using console::poll_key;
 using console::read_keys;
+using testing_support::keys;
 
 TEST_F(ConsoleTest, PollKeyGivesOneCharacterOrZeroAndScanCode) {
   terminal.add(keys({"a", "F4", "Enter", "Alt-F10"}));
@@ -100,7 +100,7 @@ TEST_F(ConsoleTest, ScriptThatRunsOutEndsTheRun) {
   try {
     poll_key(con);
     ADD_FAILURE() << "poll key returned without a key";
-  } catch (const console::KeysRanOut&) {
+  } catch (const testing_support::KeysRanOut&) {
   }
 }
 

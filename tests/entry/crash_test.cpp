@@ -73,7 +73,7 @@ class CrashTest : public EntryTest {
     EXPECT_NE(std::find(acceptable.begin(), acceptable.end(), records), acceptable.end())
         << describe(records);
     VespranoRun run = run_vesprano(drives_, unsynced_file_system(), kHandedMail, {});
-    EXPECT_EQ(run.outcome.kind, program::StopKind::kScriptEnded) << screen_dump(run.screen());
+    EXPECT_TRUE(run.script_ended) << screen_dump(run.screen());
     EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "MAIN MENU");
     EXPECT_EQ(run.program->end_position, float(records.size() + 1));
   }
@@ -85,7 +85,7 @@ class CrashTest : public EntryTest {
     const std::string data = read_file(path_b("MAIL.DTA"));
     Records expected = database::records_in_index_order(people_header(), index, data);
     run_vesprano(drives_, unsynced_file_system(), kHandedMail,
-                 console::keys({"F1", "NEXT", "Esc", "Y", "F10", "y"}));
+                 testing_support::keys({"F1", "NEXT", "Esc", "Y", "F10", "y"}));
     expected.push_back(fitted({"NEXT", "", ""}));
     const std::string index_after = read_file(path_b("MAIL.INX"));
     const std::string data_after = read_file(path_b("MAIL.DTA"));
@@ -225,7 +225,7 @@ TEST_F(CrashTest, StartUpChangesNothingButTheIndexItsOpenCreates) {
 std::vector<console::Key> keys_of(const std::vector<std::string>& texts) {
   std::vector<console::Key> result;
   for (const std::string& text : texts) {
-    const std::vector<console::Key> typed = console::keys({text});
+    const std::vector<console::Key> typed = testing_support::keys({text});
     result.insert(result.end(), typed.begin(), typed.end());
   }
   return result;

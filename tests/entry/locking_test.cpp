@@ -22,9 +22,9 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using files::LockKind;
 using program::StopKind;
+using testing_support::keys;
 
 const handoff::SharedVariables kHandedMail{"MAIL", 1};
 const char kMenuTitle[] = "                             MAIN MENU";
@@ -96,7 +96,7 @@ TEST_F(LockingTest, TheSecondWaitsOnTheInUseScreenAndOpensOnceTheFirstHasLeft) {
   ASSERT_EQ(second.terminal->screens_at_wait.size(), 3u);
   expect_in_use_screen(second.terminal->screens_at_wait[0]);
   expect_in_use_screen(second.terminal->screens_at_wait[1]);
-  EXPECT_EQ(second.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(second.script_ended);
   EXPECT_EQ(trimmed_row(second.screen(), 1), kMenuTitle) << screen_dump(second.screen());
   EXPECT_EQ(second.program->end_position, 4);
   EXPECT_TRUE(held_at_menu);
@@ -147,7 +147,7 @@ TEST_F(LockingTest, AHolderKilledOutrightLetsGoAndTheWaitingStartOpens) {
     waitpid(child, &status, 0);
   });
   EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(second.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(second.script_ended);
   EXPECT_EQ(trimmed_row(second.screen(), 1), kMenuTitle) << screen_dump(second.screen());
 }
 

@@ -9,8 +9,8 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using program::StopKind;
+using testing_support::keys;
 
 const handoff::SharedVariables kHandedMail{"MAIL", 1};
 
@@ -71,7 +71,7 @@ TEST_F(MenuTest, MenuStandsCellForCellAndIgnoresOtherKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VespranoRun run = start(kHandedMail, c.script);
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(run.terminal->keys_taken, static_cast<int>(c.script.size()));
     expect_menu(run.screen());
   }

@@ -10,8 +10,8 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using program::StopKind;
+using testing_support::keys;
 
 const handoff::SharedVariables kFresh{"", 0};
 const std::string kPrompt = "Which file would you like to use? ";
@@ -27,7 +27,7 @@ TEST_F(SelectionTest, ListShowsBaseNamesOnlyAndPromptsAtRow10) {
   write_mail();
   write_header_only("STOCK");
   VespranoRun run = start(kFresh, {});
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(run.script_ended);
   EXPECT_EQ(row_of(run.screen(), 1), "MAIL" + std::string(9, ' ') + "STOCK" + std::string(62, ' '));
   for (int row = 2; row <= 25; ++row) {
     if (row != 10) {
@@ -77,11 +77,11 @@ TEST_F(SelectionTest, NamesThatDoNotOpenShowTheRetryScreen) {
   for (const char* typed :
        {"MAIL.HDR", "", "NOSUCH", "../MAIL", "X/Y", "A:B:MAIL", "..", "B\\MAIL", "C:MAIL"}) {
     SCOPED_TRACE(typed);
-    auto script = console::typed(typed);
+    auto script = testing_support::typed(typed);
     script.push_back(console::char_key(13));
     script.push_back(console::char_key('x'));  // one retry
     VespranoRun run = start(kFresh, script);
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(run.outcome.database_name, std::string("B:") + typed);
     EXPECT_EQ(trimmed_row(run.screen(), 1), "CAN'T FIND A HEADER FILE");
     EXPECT_EQ(trimmed_row(run.screen(), 2), "");
@@ -96,7 +96,7 @@ TEST_F(SelectionTest, TypedPathsTouchNothingOutsideDriveB) {
   write_file(root_ / "OUT.HDR", database::header_file_text(people_header()));
   const auto before = snapshot(root_.string());
   for (const char* typed : {"../OUT", "..\\OUT", "/tmp/OUT", "A:../OUT", "B:..", "B:/OUT"}) {
-    auto script = console::typed(typed);
+    auto script = testing_support::typed(typed);
     script.push_back(console::char_key(13));
     VespranoRun run = start(kFresh, script);
     EXPECT_EQ(trimmed_row(run.screen(), 1), "CAN'T FIND A HEADER FILE") << typed;
@@ -113,20 +113,12 @@ TEST_F(SelectionTest, NoHeaderFileRetriesTheListingBelowTheMessages) {
   EXPECT_EQ(trimmed_row(first.screen(), 4), "");
 
   // A header file appears before the second key.
-  auto terminal_script = keys({"x", "x"});
-  files::Drives drives = drives_;
-  auto terminal = std::make_unique<ScriptedTerminal>(terminal_script);
-  terminal->on_wait = [this](int taken) {
-    if (taken == 1) write_mail();
-  };
-  auto program = std::make_unique<entry::Vesprano>();
-  program::Machine machine;
-  machine.terminal = terminal.get();
-  machine.fs = fs_;
-  machine.drives = drives;
-  machine.shared = kFresh;
-  entry::run_vesprano(machine, *program);
-  const console::Screen& screen = program->rt.console.screen;
+  VespranoRun second = start_prepared(kFresh, keys({"x", "x"}), [this](ScriptedTerminal& t) {
+    t.on_wait = [this](int taken) {
+      if (taken == 1) write_mail();
+    };
+  });
+  const console::Screen& screen = second.screen();
   // The listing stands below the messages; its ".HDR" stays, since the scan stops at the blank
   // row 2.
   EXPECT_EQ(trimmed_row(screen, 1), "CAN'T FIND A HEADER FILE");

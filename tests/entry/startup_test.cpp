@@ -37,7 +37,7 @@ TEST_F(StartupTest, HandedNameOpensAtOnceWithOrWithoutDrivePrefix) {
   for (const char* name : {"MAIL", "A:MAIL", "B:MAIL", "b:MAIL"}) {
     SCOPED_TRACE(name);
     VespranoRun run = start({name, 1}, {});
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(run.outcome.database_name, "B:MAIL");
     EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "MAIN MENU");
     const entry::Vesprano& v = *run.program;
@@ -68,7 +68,7 @@ TEST_F(StartupTest, PreviousRecordIsTheOneTheLastIndexEntryNames) {
 TEST_F(StartupTest, EmptyDatabaseOpensWithABlankPreviousRecord) {
   write_database("NEW", people_header(), {});
   VespranoRun run = start({"NEW", 1}, {});
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(run.script_ended);
   EXPECT_EQ(run.program->end_position, 1);
   EXPECT_EQ(run.program->previous_record,
             (std::vector<std::string>{std::string(20, ' '), std::string(15, ' '), "     "}));
@@ -82,7 +82,7 @@ TEST_F(StartupTest, WideRecordsLoad) {
   std::vector<std::string> record(10, std::string(60, 'x'));
   write_database("WIDE", header, {record, record});
   VespranoRun run = start({"WIDE", 1}, {});
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(run.script_ended);
   EXPECT_EQ(run.program->fields.data_length, 601);
   EXPECT_EQ(run.program->end_position, 3);
 }
@@ -138,7 +138,7 @@ TEST_F(StartupTest, HeaderEndingInByte26OrWithoutLineEndLoads) {
     write_mail();
     write_file(path_b("MAIL.HDR"), bytes);
     VespranoRun run = start({"MAIL", 1}, {});
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
+    EXPECT_TRUE(run.script_ended) << run.outcome.message;
     EXPECT_EQ(run.program->fields.count, 3);
   }
 }
@@ -176,7 +176,7 @@ TEST_F(StartupTest, HeadersTheFormCannotHoldAreRefused) {
       EXPECT_NE(run.outcome.exit_status, 0);
       EXPECT_NE(run.outcome.message.find("Can't use HDR file in drive B"), std::string::npos);
     } else {
-      EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
+      EXPECT_TRUE(run.script_ended) << run.outcome.message;
     }
   }
   // A width that is no whole number.
@@ -223,8 +223,8 @@ TEST_F(StartupTest, ReadsAndWritesAfterStartupReachTheFiles) {
   RecordingFileSystem recording(files::real_file_system());
   fs_ = &recording;
   size_t events_at_menu = 0;
-  const auto script = console::keys({"F4", "#", "300", "Enter", "Enter", "F1", "ADAMS", "Esc", "Y",
-                                     "F10", "y", "F4", "#", "301", "Enter"});
+  const auto script = testing_support::keys({"F4", "#", "300", "Enter", "Enter", "F1", "ADAMS",
+                                             "Esc", "Y", "F10", "y", "F4", "#", "301", "Enter"});
   VespranoRun run = start_prepared({"BIG", 1}, script, [&](ScriptedTerminal& terminal) {
     terminal.on_wait = [&](int taken) {
       if (taken == 0) events_at_menu = recording.events.size();

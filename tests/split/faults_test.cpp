@@ -15,10 +15,10 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using files::Fault;
 using files::FsOperation;
 using program::StopKind;
+using testing_support::keys;
 
 // The key that ends the result name: the copy and the finish run after it.
 constexpr int kResultEnter = 4;

@@ -15,9 +15,9 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using files::LockKind;
 using program::StopKind;
+using testing_support::keys;
 
 const std::string kPurgeNotice =
     "1|TO BEGIN DELETING, PUT A BLANK FORMATTED DISK IN DRIVE A\n"
@@ -44,7 +44,7 @@ TEST_F(LockingTest, ASourceAnotherProgramHoldsAloneIsNotFoundUntilItLetsGo) {
       if (taken == 1) holder.release();
     };
   });
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(run.script_ended);
   EXPECT_EQ(shown_rows(run.screen()), kPurgeNotice +
                                           "6|MAIL    .HDR\n"
                                           "8|CAN'T FIND MAIL ON DRIVE B\n"
@@ -101,7 +101,7 @@ TEST_F(LockingTest, ANewDatabaseAnotherProgramHoldsIsInUseAndTheNameIsAskedAgain
     SCOPED_TRACE(held == LockKind::kShared ? "shared" : "exclusive");
     HeldLock holder(fixture_.folder('A'), "OLD.DTA", held);
     TorvalkRun run = start({"MAIL", 2}, keys({"x", "OLD", "Enter", "y", "Enter"}));
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(shown_rows(run.screen()), kPurgeNotice +
                                             "6|MAIL    .HDR\n"
                                             "8|" +

@@ -14,8 +14,8 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using program::StopKind;
+using testing_support::keys;
 
 const std::string kSplitNotice =
     "1|IN ORDER TO SPLIT A FILE, IT MUST BE SORTED BY THE FIELD YOU WANT TO SPLIT BY.\n"
@@ -47,7 +47,7 @@ TEST_F(StartupTest, EachModeShowsItsNoticeAndWaitsForAKey) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     TorvalkRun run = start({c.mode == 0 ? "" : "MAIL", c.mode}, {});
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(shown_rows(run.screen()), c.notice);
     EXPECT_EQ(run.screen().cursor_row, c.cursor_row);
     EXPECT_EQ(run.screen().cursor_column, 1);
@@ -105,7 +105,7 @@ TEST_F(StartupTest, SplitListingKeepsEveryEnding) {
 TEST_F(StartupTest, ModeZeroAsksForTheSourceUntilItsDataFileOpens) {
   write_mail();
   TorvalkRun run = start({"", 0}, keys({"x", "NOSUCH", "Enter", "MAIL", "Enter"}));
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(run.script_ended);
   EXPECT_EQ(shown_rows(run.screen()), kSplitNotice +
                                           "12|MAIL    .HDR\n"
                                           "14|WHAT FILE DO YOU WANT TO SPLIT? NOSUCH\n"
@@ -123,7 +123,7 @@ TEST_F(StartupTest, SourceNamesThatAreNoFileOfDriveBAreNotFound) {
   for (const char* typed : {"", "MAIL.HDR", "../MAIL", "A:MAIL", "MA IL"}) {
     SCOPED_TRACE(typed);
     auto script = keys({"x"});
-    for (console::Key key : console::typed(typed)) script.push_back(key);
+    for (console::Key key : testing_support::typed(typed)) script.push_back(key);
     script.push_back(console::char_key(13));
     TorvalkRun run = start({"", 0}, script);
     EXPECT_EQ(trimmed_row(run.screen(), 16), std::string("CAN'T FIND ") + typed + " ON DRIVE B");
@@ -137,7 +137,7 @@ TEST_F(StartupTest, MissingSourceInModesOneAndTwoWaitsForAKey) {
     const int listing_row = mode == 2 ? 6 : 12;
     // No key after the message: the program waits instead of repeating.
     TorvalkRun waiting = start({"MAIL", mode}, keys({"x"}));
-    EXPECT_EQ(waiting.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(waiting.script_ended);
     EXPECT_EQ(waiting.terminal->keys_taken, 1);
     EXPECT_EQ(trimmed_row(waiting.screen(), listing_row), "MAIL    .HDR");
     EXPECT_EQ(trimmed_row(waiting.screen(), listing_row + 2), "CAN'T FIND MAIL ON DRIVE B");
@@ -163,7 +163,7 @@ TEST_F(StartupTest, AnyOtherKeyTriesTheSourceAgain) {
       if (taken == 1) write_mail();
     };
   });
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(run.script_ended);
   EXPECT_EQ(shown_rows(run.screen()), kPurgeNotice +
                                           "6|MAIL    .HDR\n"
                                           "8|CAN'T FIND MAIL ON DRIVE B\n"
@@ -222,7 +222,7 @@ TEST_F(StartupTest, ReplaceQuestionTakesTheFirstCharacterOfANonEmptyAnswer) {
     SCOPED_TRACE(std::string("answer [") + c.answer + "]");
     fixture_.write_file('A', "OLD.DTA", old_data);
     auto script = keys({"x", "OLD", "Enter"});
-    for (console::Key key : console::typed(c.answer)) script.push_back(key);
+    for (console::Key key : testing_support::typed(c.answer)) script.push_back(key);
     script.push_back(console::char_key(13));
     TorvalkRun run = start({"MAIL", 2}, script);
     if (c.replaced) {
@@ -277,7 +277,7 @@ TEST_F(StartupTest, AResultThatIsTheSourceItselfIsAskedAgain) {
     if (c.one_folder) drives.folder_a = drives.folder_b;
     auto script = keys({"x", c.result, "Enter"});
     TorvalkRun run = run_torvalk(drives, *fs_, {"MAIL", 2}, script);
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(trimmed_row(run.screen(), 8), kResultPrompt + " " + c.result);
     EXPECT_EQ(trimmed_row(run.screen(), 9), std::string(c.result) + " IS THE FILE BEING COPIED");
     EXPECT_EQ(trimmed_row(run.screen(), 11), kResultPrompt);
