@@ -23,7 +23,7 @@ namespace {
 using files::LockKind;
 using files::LockWait;
 
-class LockingTest : public ManagerTest {
+class KalidorLockingTest : public ManagerTest {
  protected:
   void write_mail() {
     write_database("MAIL", people_header(), {{"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}},
@@ -39,7 +39,7 @@ class LockingTest : public ManagerTest {
 
 constexpr char kRow[] = "NAME,CITY,ZIP#\nBROWN,ROME,3\n";
 
-TEST_F(LockingTest, WritingCommandsNeedTheDatabaseAloneAndReadingOnesShareIt) {
+TEST_F(KalidorLockingTest, WritingCommandsNeedTheDatabaseAloneAndReadingOnesShareIt) {
   const struct {
     std::vector<std::string> arguments;
     LockKind held;
@@ -77,7 +77,7 @@ TEST_F(LockingTest, WritingCommandsNeedTheDatabaseAloneAndReadingOnesShareIt) {
   }
 }
 
-TEST_F(LockingTest, WaitAfterTheCommandGoesOnOnceTheHolderLetsGo) {
+TEST_F(KalidorLockingTest, WaitAfterTheCommandGoesOnOnceTheHolderLetsGo) {
   write_mail();
   const std::map<std::string, std::string> before = drive_b();
   HeldLock holder(fixture_.folder('B'), "MAIL.DTA", LockKind::kExclusive);
@@ -99,7 +99,7 @@ TEST_F(LockingTest, WaitAfterTheCommandGoesOnOnceTheHolderLetsGo) {
   EXPECT_EQ(command({"check", "MAIL", "--wait"}).status, 2);
 }
 
-TEST_F(LockingTest, CreateLocksTheNewDataFileUntilTheDatabaseIsMade) {
+TEST_F(KalidorLockingTest, CreateLocksTheNewDataFileUntilTheDatabaseIsMade) {
   // A database already there is refused before any lock is tried, held or not.
   write_mail();
   HeldLock holder(fixture_.folder('B'), "MAIL.DTA", LockKind::kExclusive);
@@ -138,7 +138,7 @@ class MadeMeanwhile : public FileSystemWrapper {
   bool made_ = false;
 };
 
-TEST_F(LockingTest, CreateLeavesADatabaseAnotherProgramMadeMeanwhileToIt) {
+TEST_F(KalidorLockingTest, CreateLeavesADatabaseAnotherProgramMadeMeanwhileToIt) {
   const struct {
     bool finished;
     int status;
