@@ -1,5 +1,7 @@
 // Header loading and file opening: the four start-up steps and the end markers.
 
+#include "entry/loading.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,7 +11,7 @@
 #include "console/console.h"
 #include "database/formats.h"
 #include "entry/file_numbers.h"
-#include "entry/procedures.h"
+#include "entry/startup_menu.h"
 #include "entry/steps.h"
 #include "errors/failure.h"
 #include "files/drives.h"

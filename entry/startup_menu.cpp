@@ -1,13 +1,17 @@
 // Start-up and the main menu.
 
+#include "entry/startup_menu.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "console/console.h"
 #include "entry/adding.h"
-#include "entry/procedures.h"
+#include "entry/database_selection.h"
+#include "entry/loading.h"
 #include "entry/records.h"
+#include "entry/recovery.h"
 #include "entry/steps.h"
 #include "files/open_files.h"
 #include "program/database_name.h"

@@ -11,7 +11,8 @@
 
 #include "console/keys.h"
 #include "database/consistency.h"
-#include "entry/procedures.h"
+#include "entry/loading.h"
+#include "entry/startup_menu.h"
 #include "entry/steps.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/support/crash_loop.h"

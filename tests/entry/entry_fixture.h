@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "database/formats.h"
-#include "entry/procedures.h"
+#include "entry/startup_menu.h"
 #include "files/drives.h"
 #include "files/file_system.h"
 #include "tests/support/program_fixture.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
+#include "entry/record_selection.h"
 #include "files/numbers.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/support/recording_file_system.h"

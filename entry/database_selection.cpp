@@ -1,11 +1,13 @@
 // Database selection: the header files of drive B listed on the screen, their ".HDR" endings
 // erased from the screen itself, the chosen name read and its header file test-opened.
 
+#include "entry/database_selection.h"
+
 #include <string>
 
 #include "console/console.h"
 #include "database/formats.h"
-#include "entry/procedures.h"
+#include "entry/recovery.h"
 #include "entry/steps.h"
 #include "files/open_files.h"
 #include "program/database_listing.h"
