@@ -2,6 +2,8 @@
 // selected records copied renumbered into the new data file on drive A, two end markers, the
 // header copied byte for byte, and the hand-back to VESPRANO.
 
+#include "split/copy_loop.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -14,7 +16,10 @@
 #include "files/open_files.h"
 #include "program/error_trap.h"
 #include "program/header_loader.h"
-#include "split/procedures.h"
+#include "split/locks.h"
+#include "split/purge_selection.h"
+#include "split/split_dialogue.h"
+#include "split/startup.h"
 #include "split/steps.h"
 
 namespace split {

@@ -1,6 +1,8 @@
 // Start-up: the notice of the mode, the listing of drive B read back from the screen, the source
 // database found, the result name settled, then the copy loop.
 
+#include "split/startup.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -13,7 +15,9 @@
 #include "program/error_trap.h"
 #include "program/hand_over.h"
 #include "program/start_of_run.h"
-#include "split/procedures.h"
+#include "split/copy_loop.h"
+#include "split/error_handler.h"
+#include "split/locks.h"
 #include "split/steps.h"
 
 namespace split {
@@ -156,25 +160,6 @@ void settle_result_name(Torvalk& t) {
 }
 
 }  // namespace
-
-bool lock_target(Torvalk& t, int step) {
-  files::OpenFiles& f = t.rt.files;
-  const bool locked = program::run_step(t.rt, step, [&] {
-    return program::lock_database(
-               f, kTargetLockFile, program::database_name_of("A:" + t.result_name),
-               files::LockKind::kExclusive, files::LockWait::kTry) == files::LockOutcome::kLocked;
-  });
-  if (!locked) files::close_file(f, kTargetLockFile);
-  return locked;
-}
-
-void close_all_but_locks(Torvalk& t) {
-  for (int number = 1; number <= files::kMaxFileNumber; ++number) {
-    if (number != kSourceLockFile && number != kTargetLockFile) {
-      files::close_file(t.rt.files, number);
-    }
-  }
-}
 
 bool purging(const Torvalk& t) {
   return t.shared.operation_mode == 2;
