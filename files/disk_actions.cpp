@@ -32,12 +32,12 @@ std::optional<FileIdentity> identity_of(OpenFiles& files, std::string_view name)
 void cut_file(OpenFiles& files, int number, uint64_t length) {
   if (open_file(files, number).mode == FileMode::kRecord) write_gathered(files, number);
   OpenFile& file = open_file(files, number);
-  file.ahead.clear();
-  file.known_size.reset();
+  file.record.ahead.bytes.clear();
+  file.record.gathering.known_size.reset();
   if (const int status = files.fs->set_size(file.handle, length); status != 0) {
     raise_file_error(files, number, status);
   }
-  if (file.gather_limit > 0) file.known_size = length;
+  if (file.record.gathering.limit > 0) file.record.gathering.known_size = length;
 }
 
 void remove_file(OpenFiles& files, std::string_view name) {
