@@ -11,6 +11,7 @@
 #include "entry/steps.h"
 #include "files/open_files.h"
 #include "program/database_listing.h"
+#include "program/database_name.h"
 #include "program/error_trap.h"
 
 namespace entry {
@@ -61,7 +62,9 @@ void select_database(Vesprano& v) {
 
   program::arm_handler(v.rt, [&v] { return open_failed(v); });
   program::run_step(v.rt, step::kTestHeaderOpen, [&] {
-    files::open_input(v.rt.files, kHeaderFile, database::header_file_name(v.shared.database_name));
+    files::open_input(
+        v.rt.files, kHeaderFile,
+        program::database_name_of(v.shared.database_name).file(program::DatabaseFile::kHeader));
   });
   files::close_all(v.rt.files);
   arm_error_recovery(v);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "entry/vesprano.h"
+#include "files/drives.h"
 
 namespace entry {
 
@@ -23,8 +24,9 @@ void write_end_markers(Vesprano& v);
 // Reopens what a full disk closed and writes both end markers at `position`, outside the error
 // trap (for the recovery itself). False when that fails too; the files are then as they were.
 bool try_end_markers_at(Vesprano& v, float position);
-// The index and data file names of the open database.
-std::string index_file_name(const Vesprano& v);
-std::string data_file_name(const Vesprano& v);
+// The index and data files of the open database, for the file services (kBadFileNumber for a
+// name that is none).
+files::FileName index_file(const Vesprano& v);
+files::FileName data_file(const Vesprano& v);
 
 }  // namespace entry

@@ -41,7 +41,11 @@ void cut_file(OpenFiles& files, int number, uint64_t length) {
 }
 
 void remove_file(OpenFiles& files, std::string_view name) {
-  const FilePlace place = locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
+  remove_file(files, parse_file_name(files.drives, name));
+}
+
+void remove_file(OpenFiles& files, const FileName& name) {
+  const FilePlace place = locate_file(files.drives, *files.fs, name);
   if (!place.exists) return;
   check_disk(files.fs->remove(place.folder, place.name));
 }

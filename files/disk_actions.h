@@ -16,6 +16,8 @@ void cut_file(OpenFiles& files, int number, uint64_t length);
 // Removes the file `name` (names as parse_file_name, kBadFileNumber); nothing when there is
 // none. Disk trouble kDiskWriteProtect, kDiskNotReady or kDiskMediaError.
 void remove_file(OpenFiles& files, std::string_view name);
+// The same for a name already checked.
+void remove_file(OpenFiles& files, const FileName& name);
 
 // Makes the entries of drive `drive`'s folder durable: files created or removed there stay after
 // a power loss. kDiskNotReady when the drive's folder is missing, other disk

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "database/formats.h"
 #include "errors/failure.h"
 #include "files/dos_names.h"
 
@@ -10,11 +11,11 @@ namespace program {
 std::string_view extension_of(DatabaseFile kind) {
   switch (kind) {
     case DatabaseFile::kHeader:
-      return "HDR";
+      return database::kHeaderExtension.substr(1);
     case DatabaseFile::kData:
-      return "DTA";
+      return database::kDataExtension.substr(1);
     case DatabaseFile::kIndex:
-      return "INX";
+      return database::kIndexExtension.substr(1);
   }
   return "";
 }
