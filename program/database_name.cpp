@@ -8,6 +8,9 @@
 
 namespace program {
 
+namespace {
+
+// The extension of a kind of database file: "HDR", "DTA" or "INX".
 std::string_view extension_of(DatabaseFile kind) {
   switch (kind) {
     case DatabaseFile::kHeader:
@@ -19,6 +22,8 @@ std::string_view extension_of(DatabaseFile kind) {
   }
   return "";
 }
+
+}  // namespace
 
 std::string DatabaseName::text() const {
   return std::string(1, drive) + ":" + base;
