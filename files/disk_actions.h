@@ -28,5 +28,7 @@ void sync_drive(OpenFiles& files, char drive);
 // whatever the names, drives or links. False when either name is refused, missing or cannot be
 // looked at: no file can then be reached through both.
 bool same_file(OpenFiles& files, std::string_view name_a, std::string_view name_b);
+// The same for names already checked.
+bool same_file(OpenFiles& files, const FileName& name_a, const FileName& name_b);
 
 }  // namespace files

@@ -112,15 +112,22 @@ void find_source(Torvalk& t) {
 }
 
 // True when a file of the new database would be a file of the source: the copy would overwrite
-// what it has still to read.
+// what it has still to read. A name that is none reaches no file.
 bool target_is_source(Torvalk& t) {
-  const std::string source = "B:" + t.shared.database_name;
-  const std::string target = "A:" + t.result_name;
-  for (const char* new_extension : {".DTA", ".HDR"}) {
-    for (const char* source_extension : {".DTA", ".HDR", ".INX"}) {
-      if (files::same_file(t.rt.files, target + new_extension, source + source_extension)) {
+  using program::DatabaseFile;
+  program::DatabaseName source;
+  program::DatabaseName target;
+  if (program::step_failed([&] {
+        source = program::database_name_of("B:" + t.shared.database_name);
+        target = program::database_name_of("A:" + t.result_name);
+      })) {
+    return false;
+  }
+  for (DatabaseFile new_file : {DatabaseFile::kData, DatabaseFile::kHeader}) {
+    for (DatabaseFile source_file :
+         {DatabaseFile::kData, DatabaseFile::kHeader, DatabaseFile::kIndex}) {
+      if (files::same_file(t.rt.files, target.file(new_file), source.file(source_file)))
         return true;
-      }
     }
   }
   return false;
