@@ -163,7 +163,7 @@ TEST_F(CrashTest, FullDiskRecoveryAtEveryChange) {
                  std::to_string(int(c.op)));
     const CrashScenario scenario = mail_scenario([this, c](files::FileSystem& fs, Journal&) {
       files::FaultyFileSystem faulty(fs);
-      ScriptedTerminal terminal;
+      ScriptedTerminal terminal(testing_support::keys({"k"}));  // answers the notice of a full disk
       entry::Vesprano v;
       start_mail(v, terminal, faulty);
       faulty.fail(c.op, c.nth, files::Fault::kDiskFull);
@@ -222,7 +222,7 @@ TEST_F(CrashTest, StartUpChangesNothingButTheIndexItsOpenCreates) {
 // user when the program waits for the key after its "Y" (the next empty form, or the selection
 // back): `saves[i]` names that "Y" (its place in `script`) and the records MAIL holds from then
 // on; until the next save is confirmed it may also hold the next save's records.
-// Keys typed as console::keys types each text.
+// Keys typed as testing_support::keys types each text.
 std::vector<console::Key> keys_of(const std::vector<std::string>& texts) {
   std::vector<console::Key> result;
   for (const std::string& text : texts) {
@@ -320,10 +320,10 @@ TEST_F(SessionCrashTest, ModifyingARecord) {
 
 TEST_F(SessionCrashTest, FullDiskRecoveryInAddMode) {
   // The disk is full for the new record; the recovery closes the database off at the record's
-  // position and the next empty form follows; then add mode is left.
+  // position, and after a key for its notice the next empty form follows; then add mode is left.
   const Session session{
-      {"F1", "NEW", "Esc", "Y", "F10", "y"},
-      {{3, mail_records()}},
+      {"F1", "NEW", "Esc", "Y", "k", "F10", "y"},
+      {{4, mail_records()}},
       std::string(24, ' ') + "VESPRANO ADDING RECORD # 4",
   };
   const struct {

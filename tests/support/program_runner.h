@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,7 +34,15 @@ struct ProgramRun {
   std::unique_ptr<ScriptedTerminal> terminal;
 
   const console::Screen& screen() const { return program->rt.console.screen; }
+  // How the run ended: the outcome's kind, or kScriptRanOut.
+  std::optional<program::StopKind> stop() const {
+    if (script_ended) return std::nullopt;
+    return outcome.kind;
+  }
 };
+
+// ProgramRun::stop() of a run whose keys ran out first: for tables of how runs end.
+inline constexpr std::optional<program::StopKind> kScriptRanOut = std::nullopt;
 
 // How a run is set up: `prepare` gets the terminal before the run starts (to keep its screens, or
 // to change the world when a given key is about to be taken), `adjust` the program's values.
