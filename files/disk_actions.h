@@ -18,6 +18,8 @@ void cut_file(OpenFiles& files, int number, uint64_t length);
 // none. True when a file was removed. Disk trouble kDiskWriteProtect, kDiskNotReady or
 // kDiskMediaError.
 bool remove_file(OpenFiles& files, std::string_view name);
+// The same for a name already checked.
+bool remove_file(OpenFiles& files, const FileName& name);
 
 // Makes the entries of drive `drive`'s folder durable: files created or removed there stay after
 // a power loss. kDiskNotReady when the drive's folder is missing, other disk
@@ -28,10 +30,12 @@ void sync_drive(OpenFiles& files, char drive);
 // whatever the names, drives or links. False when either name is refused, missing or cannot be
 // looked at: no file can then be reached through both.
 bool same_file(OpenFiles& files, std::string_view name_a, std::string_view name_b);
+// The same for names already checked.
+bool same_file(OpenFiles& files, const FileName& name_a, const FileName& name_b);
 
 // True when `name` is a link (symbolic, wherever it leads) or a file that has other names: a
 // file that is never opened to be written, since its writes would land in another file. False
-// when the name is refused, missing or cannot be looked at.
-bool is_linked(OpenFiles& files, std::string_view name);
+// when the name is missing or cannot be looked at.
+bool is_linked(OpenFiles& files, const FileName& name);
 
 }  // namespace files

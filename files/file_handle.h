@@ -28,8 +28,6 @@ class FileHandle {
   uint64_t size();
   // Writes all of `bytes` at `offset`.
   void write(uint64_t offset, std::string_view bytes);
-  // Makes the open file `length` bytes long.
-  void set_size(uint64_t length);
   // Makes what was written durable.
   void sync();
   // Closes the file; a failure of the close is raised (the handle is free either way).

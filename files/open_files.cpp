@@ -63,7 +63,7 @@ OpenFile& record_file(OpenFiles& files, int number) {
 
 OpenFile& writable_record_file(OpenFiles& files, int number) {
   OpenFile& file = record_file(files, number);
-  if (file.read_only) errors::raise_error(errors::kBadFileMode);
+  if (file.record.read_only) errors::raise_error(errors::kBadFileMode);
   return file;
 }
 
@@ -94,7 +94,7 @@ void open_input(OpenFiles& files, int number, const FileName& name) {
     files.fs->close(file.handle);
     raise_disk_error(status);
   }
-  file.end_of_data = size;
+  file.input.end_of_data = size;
   files.table[number] = std::move(file);
 }
 
@@ -127,10 +127,11 @@ void open_record_file(OpenFiles& files, int number, const FileName& name, int re
   OpenFile file;
   file.mode = FileMode::kRecord;
   file.path = place.path;
-  file.record_length = record_length == 0 ? kUnitBytes : record_length;
-  file.buffer.assign(static_cast<size_t>(file.record_length), '\0');
-  file.read_only = to_read && place.exists;
-  file.handle = open_handle(files, place, file.read_only ? OpenHow::kRead : OpenHow::kReadWrite);
+  file.record.record_length = record_length == 0 ? kUnitBytes : record_length;
+  file.record.buffer.assign(static_cast<size_t>(file.record.record_length), '\0');
+  file.record.read_only = to_read && place.exists;
+  file.handle =
+      open_handle(files, place, file.record.read_only ? OpenHow::kRead : OpenHow::kReadWrite);
   files.table[number] = std::move(file);
 }
 
@@ -160,8 +161,8 @@ void close_file(OpenFiles& files, int number) {
   // The last partial unit is already on disk with its byte 26; a file that ends on a unit
   // boundary gets one more unit for it. Closing cannot fail: a marker that does not fit is
   // left out, and the data before it is complete.
-  if (file.mode == FileMode::kOutput && file.pending.empty()) {
-    files.fs->write(file.handle, file.position, std::string(kUnitBytes, '\x1a'));
+  if (file.mode == FileMode::kOutput && file.output.pending.empty()) {
+    files.fs->write(file.handle, file.output.position, std::string(kUnitBytes, '\x1a'));
   }
   // Gathered records go to the file as far as they can: every whole record that fits.
   if (file.mode == FileMode::kRecord) {

@@ -7,18 +7,18 @@
 #include <filesystem>
 #include <string>
 
-#include "console/keys.h"
 #include "tests/entry/entry_fixture.h"
+#include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
 namespace {
 
-using console::keys;
 using program::StopKind;
+using testing_support::keys;
 
-class LinkedFilesTest : public EntryTest {};
+class VespranoLinkedFilesTest : public EntryTest {};
 
-TEST_F(LinkedFilesTest, ADatabaseFileLinkedToAnotherFileIsRefused) {
+TEST_F(VespranoLinkedFilesTest, ADatabaseFileLinkedToAnotherFileIsRefused) {
   namespace fs = std::filesystem;
   // OTHER has records of 10 bytes, the length of MAIL's index entries: read as MAIL's index, its
   // data file is an empty index, and a record added to MAIL would land in it.

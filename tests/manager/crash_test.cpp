@@ -45,9 +45,9 @@ class ManagerCrashTest : public ManagerTest {
 
   // The database B:NAME is consistent by the rules and by `kalidor check`, and VESPRANO loads it.
   void expect_sound(const std::string& name) {
-    const std::string index = drives_.read_file('B', name + ".INX");
-    const std::string data = drives_.read_file('B', name + ".DTA");
-    const database::Consistency check = database::check_consistency(mail_header(), index, data);
+    const std::string index = fixture_.read_file('B', name + ".INX");
+    const std::string data = fixture_.read_file('B', name + ".DTA");
+    const database::Consistency check = database::check_consistency(people_header(), index, data);
     EXPECT_TRUE(check.consistent) << (check.problems.empty() ? "" : check.problems[0]);
     fs_ = &unsynced_file_system();
     EXPECT_EQ(command({"check", name}).status, 0);
@@ -60,20 +60,20 @@ class ManagerCrashTest : public ManagerTest {
     return CrashScenario{
         .prepare =
             [this] {
-              write_database("MAIL", mail_header(), kPeople, kShown);
+              write_database("MAIL", people_header(), kPeople, kShown);
               confirmed_ = false;
             },
         .run = [this, arguments](files::FileSystem& fs) { confirmed_ = finished(fs, arguments); },
         .check =
             [this](const CrashPoint&) {
-              const std::string index = drives_.read_file('B', "MAIL.INX");
+              const std::string index = fixture_.read_file('B', "MAIL.INX");
               if (confirmed_) {
                 EXPECT_EQ(index, index_after_);
               } else {
                 EXPECT_TRUE(index == index_before_ || index == index_after_);
               }
-              EXPECT_EQ(drives_.read_file('B', "MAIL.DTA"), data_before_);
-              EXPECT_EQ(drives_.read_file('B', "MAIL.HDR"), header_before_);
+              EXPECT_EQ(fixture_.read_file('B', "MAIL.DTA"), data_before_);
+              EXPECT_EQ(fixture_.read_file('B', "MAIL.HDR"), header_before_);
               expect_sound("MAIL");
             },
     };
@@ -81,16 +81,16 @@ class ManagerCrashTest : public ManagerTest {
 
   // Runs `arguments` once over the real files and keeps MAIL's files before and after.
   void learn(const std::vector<std::string>& arguments, const std::string& input = "") {
-    write_database("MAIL", mail_header(), kPeople, kShown);
-    index_before_ = drives_.read_file('B', "MAIL.INX");
-    data_before_ = drives_.read_file('B', "MAIL.DTA");
-    header_before_ = drives_.read_file('B', "MAIL.HDR");
+    write_database("MAIL", people_header(), kPeople, kShown);
+    index_before_ = fixture_.read_file('B', "MAIL.INX");
+    data_before_ = fixture_.read_file('B', "MAIL.DTA");
+    header_before_ = fixture_.read_file('B', "MAIL.HDR");
     ASSERT_TRUE(finished(unsynced_file_system(), arguments, input));
-    index_after_ = drives_.read_file('B', "MAIL.INX");
+    index_after_ = fixture_.read_file('B', "MAIL.INX");
     ASSERT_NE(index_after_, index_before_);
   }
 
-  std::vector<std::string> folders() const { return {drives_.folder('A'), drives_.folder('B')}; }
+  std::vector<std::string> folders() const { return {fixture_.folder('A'), fixture_.folder('B')}; }
 
   bool confirmed_ = false;  // the command reported success before the stop
   std::string index_before_, index_after_, data_before_, header_before_;
@@ -122,8 +122,8 @@ TEST_F(ManagerCrashTest, AnImportAddsAllItsRecordsOrNoneWhereverItStops) {
   } databases[] = {{"nine people", kPeople, kShown}, {"51 records", fifty_one, {}}};
   for (const auto& database : databases) {
     SCOPED_TRACE(database.what);
-    write_database("MAIL", mail_header(), database.records, database.shown);
-    const Records before = records_of("MAIL", mail_header());
+    write_database("MAIL", people_header(), database.records, database.shown);
+    const Records before = records_of("MAIL", people_header());
     Records after = before;
     for (const auto& added :
          Records{{"ADAMS", "ROME", "10"}, {"BAKER", "OSLO", "11"}, {"CLARK", "BERN", "12"}}) {
@@ -133,7 +133,7 @@ TEST_F(ManagerCrashTest, AnImportAddsAllItsRecordsOrNoneWhereverItStops) {
     const CrashScenario scenario{
         .prepare =
             [&] {
-              write_database("MAIL", mail_header(), database.records, database.shown);
+              write_database("MAIL", people_header(), database.records, database.shown);
               confirmed = false;
             },
         .run =
@@ -146,14 +146,14 @@ TEST_F(ManagerCrashTest, AnImportAddsAllItsRecordsOrNoneWhereverItStops) {
               // leaves new data records where the data end marker stood, which only the next
               // import puts right.
               ASSERT_TRUE(vesprano_opens("MAIL"));
-              const std::string index = drives_.read_file('B', "MAIL.INX");
-              const std::string data = drives_.read_file('B', "MAIL.DTA");
+              const std::string index = fixture_.read_file('B', "MAIL.INX");
+              const std::string data = fixture_.read_file('B', "MAIL.DTA");
               const database::Consistency check =
-                  database::check_consistency(mail_header(), index, data);
+                  database::check_consistency(people_header(), index, data);
               ASSERT_TRUE(check.consistent || database::consistent_but_for_an_unfinished_append(
-                                                  mail_header(), index, data))
+                                                  people_header(), index, data))
                   << check.problems[0];
-              const Records now = records_of("MAIL", mail_header());
+              const Records now = records_of("MAIL", people_header());
               if (confirmed) {
                 EXPECT_EQ(now, after);
               } else {
@@ -161,7 +161,7 @@ TEST_F(ManagerCrashTest, AnImportAddsAllItsRecordsOrNoneWhereverItStops) {
               }
               // The next import goes behind whatever the stop left.
               ASSERT_TRUE(finished(unsynced_file_system(), {"import", "MAIL", "-"}, csv));
-              EXPECT_EQ(records_of("MAIL", mail_header()).size(), now.size() + 3);
+              EXPECT_EQ(records_of("MAIL", people_header()).size(), now.size() + 3);
               expect_sound("MAIL");
             },
     };
@@ -177,8 +177,8 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
   const CrashScenario scenario{
       .prepare =
           [&] {
-            for (const std::string& name : drives_.list('B')) {
-              std::filesystem::remove(drives_.path('B', name));
+            for (const std::string& name : fixture_.list('B')) {
+              std::filesystem::remove(fixture_.path('B', name));
             }
             confirmed = false;
           },
@@ -188,13 +188,13 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
           },
       .check =
           [&](const CrashPoint&) {
-            const bool listed = drives_.file_exists('B', "NEW.HDR");
+            const bool listed = fixture_.file_exists('B', "NEW.HDR");
             if (confirmed) {
               EXPECT_TRUE(listed);
             }
             if (listed) {
               expect_sound("NEW");
-              EXPECT_TRUE(records_of("NEW", mail_header()).empty());
+              EXPECT_TRUE(records_of("NEW", people_header()).empty());
             }
             // Whatever the stop left, creating the database again makes it whole (or finds it
             // made already).

@@ -15,14 +15,14 @@
 namespace testing_support {
 namespace {
 
-class LinkedFilesTest : public ManagerTest {};
+class KalidorLinkedFilesTest : public ManagerTest {};
 
-TEST_F(LinkedFilesTest, NothingIsWrittenThroughALinkIntoAnotherFile) {
+TEST_F(KalidorLinkedFilesTest, NothingIsWrittenThroughALinkIntoAnotherFile) {
   namespace fs = std::filesystem;
   const std::vector<std::vector<std::string>> mail = {{"SMITH", "LONDON", "12345"},
                                                       {"JONES", "PARIS", "75001"}};
   const auto link = [&](const char* name, const char* target, bool hard) {
-    const fs::path b = drives_.folder('B');
+    const fs::path b = fixture_.folder('B');
     fs::remove(b / name);
     if (hard) {
       fs::create_hard_link(b / target, b / name);
@@ -50,7 +50,7 @@ TEST_F(LinkedFilesTest, NothingIsWrittenThroughALinkIntoAnotherFile) {
       {"create, data file a link to a name not yet there",
        [&] {
          for (const char* name : {"MAIL.HDR", "MAIL.DTA", "MAIL.INX"}) {
-           fs::remove(drives_.path('B', name));
+           fs::remove(fixture_.path('B', name));
          }
          link("MAIL.DTA", "FRESH.DTA", false);
        },
@@ -71,30 +71,30 @@ TEST_F(LinkedFilesTest, NothingIsWrittenThroughALinkIntoAnotherFile) {
   const auto other_files = [&] {
     std::vector<std::string> bytes;
     for (const char* name : {"OTHER.HDR", "OTHER.DTA", "OTHER.INX"}) {
-      bytes.push_back(drives_.read_file('B', name));
+      bytes.push_back(fixture_.read_file('B', name));
     }
     return bytes;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const std::string& name : drives_.list('B')) fs::remove(drives_.path('B', name));
-    write_database("MAIL", mail_header(), mail, {2, 1});
-    write_database("OTHER", mail_header(), mail, {2, 1});  // a copy of MAIL
+    for (const std::string& name : fixture_.list('B')) fs::remove(fixture_.path('B', name));
+    write_database("MAIL", people_header(), mail, {2, 1});
+    write_database("OTHER", people_header(), mail, {2, 1});  // a copy of MAIL
     c.make();
     const auto other_before = other_files();
-    const auto before = snapshot(drives_.folder('B'));
+    const auto before = snapshot(fixture_.folder('B'));
     const CommandRun run = command(c.arguments, c.input);
     EXPECT_EQ(other_files(), other_before);
-    EXPECT_FALSE(fs::exists(drives_.path('B', "FRESH.DTA")));
+    EXPECT_FALSE(fs::exists(fixture_.path('B', "FRESH.DTA")));
     if (c.refused) {
       EXPECT_NE(run.status, 0) << run.out;
       EXPECT_FALSE(run.err.empty());
-      EXPECT_EQ(snapshot(drives_.folder('B')), before);
+      EXPECT_EQ(snapshot(fixture_.folder('B')), before);
     } else {
       EXPECT_EQ(run.status, 0) << run.err;
-      EXPECT_FALSE(fs::is_symlink(drives_.path('B', "MAIL.INX")));
-      EXPECT_EQ(fs::hard_link_count(drives_.path('B', "MAIL.INX")), 1u);
-      EXPECT_EQ(records_of("MAIL", mail_header()),
+      EXPECT_FALSE(fs::is_symlink(fixture_.path('B', "MAIL.INX")));
+      EXPECT_EQ(fs::hard_link_count(fixture_.path('B', "MAIL.INX")), 1u);
+      EXPECT_EQ(records_of("MAIL", people_header()),
                 (std::vector<std::vector<std::string>>{{"JONES", "PARIS", "75001"},
                                                        {"SMITH", "LONDON", "12345"}}));
     }

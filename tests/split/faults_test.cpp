@@ -18,15 +18,15 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using files::Fault;
 using files::FsOperation;
 using program::StopKind;
+using testing_support::keys;
 
 // The key that ends the result name: the copy and the finish run after it.
 constexpr int kResultEnter = 4;
 
-class FaultsTest : public TorvalkTest {
+class TorvalkFaultsTest : public TorvalkTest {
  protected:
   // MAIL with a deleted record, and an old index of the new name on drive A.
   void prepare_drives() {
@@ -70,7 +70,7 @@ class FaultsTest : public TorvalkTest {
   }
 };
 
-TEST_F(FaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSource) {
+TEST_F(TorvalkFaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSource) {
   const std::set<int> expected_steps = {
       split::step::kOpenHeader,
       split::step::kHeaderAtEnd,
@@ -154,7 +154,7 @@ TEST_F(FaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSour
 // back to the whole records that fit, in order, and the failure is reported at the record-write
 // step, in the walk or at its end. The new data file then holds those records, never a part of
 // one, and no end marker; no new header is written.
-TEST_F(FaultsTest, AFullDriveAKeepsEveryWholeRecordThatFits) {
+TEST_F(TorvalkFaultsTest, AFullDriveAKeepsEveryWholeRecordThatFits) {
   const database::FieldList header = people_header();
   const size_t r = static_cast<size_t>(header.data_length);  // 41
   std::vector<std::vector<std::string>> many;
