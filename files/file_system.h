@@ -66,6 +66,12 @@ class FileSystem {
   // when there is none or it leads out.
   virtual int identity(const std::string& folder, const std::string& name,
                        FileIdentity* identity) = 0;
+  // The permission bits (0777 and the like) of the file `name` beneath `folder` leads to, reached
+  // as open reaches it: ENOENT when there is none or it leads out.
+  virtual int permissions(const std::string& folder, const std::string& name, unsigned* mode) = 0;
+  // Gives the file of `handle` the permission bits `mode`, so that a file written to replace
+  // another keeps what its owner allowed.
+  virtual int set_permissions(int handle, unsigned mode) = 0;
 
   // Locks and lengths: what lets several programs share one database safely. A lock belongs to
   // the open handle, not to the program: two handles of one file conflict even in one program,

@@ -335,6 +335,21 @@ class PosixFileSystem : public FileSystem {
     return 0;
   }
 
+  int permissions(const std::string& folder, const std::string& name, unsigned* mode) override {
+    Descriptor entry;
+    const int status = open_beneath(folder, name, O_PATH | O_CLOEXEC, &entry.fd);
+    if (status == EXDEV || status == ENOTDIR) return ENOENT;
+    if (status != 0) return status;
+    struct stat info;
+    if (::fstat(entry.fd, &info) != 0) return errno;
+    *mode = static_cast<unsigned>(info.st_mode) & 07777u;
+    return 0;
+  }
+
+  int set_permissions(int handle, unsigned mode) override {
+    return ::fchmod(handle, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+  }
+
   int set_size(int handle, uint64_t size) override {
     if (size > kMaxOffset) return EFBIG;
     int result;

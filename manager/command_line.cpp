@@ -162,11 +162,6 @@ int import_from(const Command& command, const DatabaseName& name, const std::str
     return command.refuse("nothing was added to " + name.text());
   }
   command.out << name.text() << ": " << result.added << " records added\n";
-  if (result.first_line_left != 0) {
-    return command.refuse("stopped at " + std::to_string(kMostRecords) +
-                          " records: the rows from line " + std::to_string(result.first_line_left) +
-                          " on were not added");
-  }
   return kDone;
 }
 

@@ -1,5 +1,6 @@
 #include "manager/csv_transfer.h"
 
+#include "files/dos_names.h"
 #include "manager/cp437_text.h"
 #include "manager/csv.h"
 
@@ -56,6 +57,34 @@ std::string value_problem(const database::FieldList& fields, int field, std::str
   return {};
 }
 
+// The field the column named `name` stands for, given the columns the fields have already
+// (`column_of`, -1 for none): the first field of exactly that name without a column, so that a
+// header naming a field twice is matched by position; else, when no field has that exact name,
+// the field whose name differs in letter case only. A field already taken when every candidate
+// is (the name given again); -1 when no field has the name; *ambiguous when fields of several
+// names differ from it in letter case only.
+int field_of_column(const database::FieldList& fields, const std::vector<int>& column_of,
+                    std::string_view name, bool* ambiguous) {
+  int taken = -1;
+  for (int i = 0; i < fields.count; ++i) {
+    if (fields.names[i] != name) continue;
+    if (column_of[i] < 0) return i;
+    taken = i;
+  }
+  if (taken >= 0) return taken;
+  const std::string* other = nullptr;
+  for (int i = 0; i < fields.count; ++i) {
+    if (!files::equal_ignoring_case(fields.names[i], name)) continue;
+    if (other != nullptr && *other != fields.names[i]) {
+      *ambiguous = true;
+      return -1;
+    }
+    other = &fields.names[i];
+    if (taken < 0 || (column_of[taken] >= 0 && column_of[i] < 0)) taken = i;
+  }
+  return taken;
+}
+
 }  // namespace
 
 std::string export_csv(const database::FieldList& fields,
@@ -75,7 +104,12 @@ std::string export_csv(const database::FieldList& fields,
 
 ImportPlan plan_import(const database::FieldList& fields, std::string_view csv_text) {
   ImportPlan plan;
-  const CsvText csv = parse_csv(csv_text);
+  CsvText csv = parse_csv(csv_text);
+  // Empty lines at the end are no rows, as every CSV reader takes them.
+  while (!csv.rows.empty() && csv.rows.back().values.size() == 1 &&
+         csv.rows.back().values[0].empty()) {
+    csv.rows.pop_back();
+  }
   if (!csv.ok) {
     plan.problems.push_back(line_text(csv.error_line) + ": " + csv.error);
     return plan;
@@ -90,16 +124,18 @@ ImportPlan plan_import(const database::FieldList& fields, std::string_view csv_t
   std::vector<int> column_of(static_cast<size_t>(count), -1);
   const CsvRow& names = csv.rows.front();
   for (size_t column = 0; column < names.values.size(); ++column) {
+    const std::string where = line_text(names.line) + ": column " + std::to_string(column + 1);
     std::string name;
     std::string ignored;
     int field = -1;
+    bool ambiguous = false;
     if (utf8_to_cp437(names.values[column], &name, &ignored)) {
-      for (int i = 0; i < count && field < 0; ++i) {
-        if (fields.names[i] == name) field = i;
-      }
+      field = field_of_column(fields, column_of, name, &ambiguous);
     }
-    const std::string where = line_text(names.line) + ": column " + std::to_string(column + 1);
-    if (field < 0) {
+    if (ambiguous) {
+      plan.problems.push_back(where + " (" + names.values[column] +
+                              ") names several fields that differ in letter case only");
+    } else if (field < 0) {
       plan.problems.push_back(where + " names no field: " + names.values[column]);
     } else if (column_of[field] >= 0) {
       plan.problems.push_back(where + " names the field " + names.values[column] + " again");

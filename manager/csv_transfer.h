@@ -23,8 +23,10 @@ struct ImportPlan {
 };
 
 // Checks every row of a CSV text whose first row names each field of `fields` once, in any
-// order: the number of values, the characters (UTF-8 with a PC form, no control character), the
-// width (trailing blanks aside), the characters of numeric fields (names ending in "#": digits,
+// order (a name in another letter case stands for the field when no other field has it so; a
+// name the header gives to several fields stands for them in their order), empty lines at the
+// end ignored: the number of values, the characters (UTF-8 with a PC form, no control character),
+// the width (trailing blanks aside), the characters of numeric fields (names ending in "#": digits,
 // "-", ".", "+" and blanks) and a first value that would begin with "\".
 ImportPlan plan_import(const database::FieldList& fields, std::string_view csv_text);
 

@@ -148,6 +148,13 @@ void write_file_durably(files::Runtime& rt, const files::FilePlace& place, std::
     Handle file(fs);
     files::run_step(rt, step::kWriteTemporary, [&] {
       file.open(place.folder, temporary, files::OpenHow::kCreateEmpty);
+      // The new file takes the old one's permissions: a file its owner made read-only stays so.
+      unsigned mode = 0;
+      if (const int status = fs.permissions(place.folder, place.name, &mode); status == 0) {
+        if (const int set = fs.set_permissions(file.handle, mode); set != 0) raise_disk_error(set);
+      } else if (status != ENOENT) {
+        raise_disk_error(status);
+      }
       file.write(0, bytes);
     });
     files::run_step(rt, step::kSyncTemporary, [&] {

@@ -49,6 +49,13 @@ std::vector<std::string> field_list_problems(const std::vector<NewField>& fields
     if (std::string name = field_name_problem(fields[i].name); !name.empty()) {
       problems.push_back(where + name);
     }
+    for (int j = 0; j < i; ++j) {
+      if (!fields[i].name.empty() && fields[j].name == fields[i].name) {
+        problems.push_back(where + "the name " + cp437_to_utf8(fields[i].name) +
+                           " is the name of field " + std::to_string(j + 1) + " already");
+        break;
+      }
+    }
     if (fields[i].width < 1) {
       problems.push_back(where + "the width must be a whole number from 1");
     } else if (fields[i].width > widest) {

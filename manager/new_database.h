@@ -28,7 +28,8 @@ bool parse_width(std::string_view text, int* width);
 int widest_field(int field_count);
 
 // Every problem of a whole field list, one line each (empty when the list can be created): no
-// field, more than 42 fields, a bad name, a width below 1 or wider than the form shows.
+// field, more than 42 fields, a bad name, a name given twice, a width below 1 or wider than the
+// form shows.
 std::vector<std::string> field_list_problems(const std::vector<NewField>& fields);
 
 }  // namespace manager

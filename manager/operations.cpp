@@ -1,6 +1,7 @@
 #include "manager/operations.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "console/failure.h"
 #include "files/errors.h"
@@ -43,6 +44,23 @@ bool missing_or_left_by_create(files::Runtime& rt, const files::FilePlace& place
   const std::string_view blanks = std::string_view(bytes).substr(1, bytes.size() - (data ? 2 : 1));
   return (!data || (bytes.size() >= 2 && bytes.back() == '\r')) &&
          blanks.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// Takes away the files of a create that failed. Under the create's lock no other program made
+// any of them, so a header or index there is the create's own, renamed into place before the
+// failure. The header goes first and its removal is made durable before the others go: a power
+// loss never leaves a header without the files behind it. When a removal or a sync fails the
+// files behind it stay, and with its header the database is whole.
+void take_back_new_database(files::FileSystem& fs, const files::FilePlace& header,
+                            const files::FilePlace& index, const files::FilePlace& data) {
+  const int status = fs.remove(header.folder, header.name);
+  if ((status != 0 && status != ENOENT) || fs.sync_folder(header.folder) != 0) return;
+  for (const files::FilePlace* place : {&index, &data}) {
+    if (const int gone = fs.remove(place->folder, place->name); gone != 0 && gone != ENOENT) {
+      return;
+    }
+  }
+  fs.sync_folder(data.folder);
 }
 
 }  // namespace
@@ -121,7 +139,6 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
     throw Refusal{name.text() + " already exists"};
   }
   // The header comes last: a database is listed only once its other files are there.
-  std::vector<const files::FilePlace*> written{&data_place};
   try {
     files::run_step(rt, step::kWriteNewData, [&] {
       const std::string marker = database::data_end_marker(list.data_length);
@@ -139,11 +156,10 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
       }
     });
     write_file_durably(rt, index_place, database::index_end_marker(list.index_length));
-    written.push_back(&index_place);
     write_file_durably(rt, header_place, database::header_file_text(list));
   } catch (const files::ResumeAt&) {
     // The failure is reported; a database half made is taken away again.
-    for (const files::FilePlace* place : written) rt.files.fs->remove(place->folder, place->name);
+    take_back_new_database(*rt.files.fs, header_place, index_place, data_place);
     throw;
   }
 }
@@ -235,8 +251,12 @@ ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
   }
   const int position = db.consistency.end_position;  // the first new record goes here
   const int room = std::max(kMostRecords - (position - 1), 0);
-  const int count = std::min(static_cast<int>(plan.records.size()), room);
-  if (count < static_cast<int>(plan.records.size())) result.first_line_left = plan.lines[count];
+  const int count = static_cast<int>(plan.records.size());
+  if (count > room) {
+    throw Refusal{"the file holds " + std::to_string(count) + " records and " + name.text() +
+                  " has room for " + std::to_string(room) + " more (" +
+                  std::to_string(kMostRecords) + " at most): nothing was added"};
+  }
   if (count == 0) return result;
 
   const int record_length = db.fields.data_length;

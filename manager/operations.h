@@ -67,13 +67,12 @@ std::string export_database(files::Runtime& rt, const DatabaseName& name,
                             files::LockWait wait = files::LockWait::kTry);
 
 struct ImportResult {
-  int added = 0;            // records appended
-  int first_line_left = 0;  // line of the first row not added at the 9999-record limit; 0: none
+  int added = 0;                      // records appended
   std::vector<std::string> problems;  // the rows' problems; nothing was written when any
 };
 // Checks every row of `csv_text` and, when all are right, appends the records durably: data
 // records, both end markers behind them, then the index entries, the one on the old end marker
-// last. Stops at 9999 records.
+// last. Refused before anything is written when the records would not all fit below 9999.
 ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
                              std::string_view csv_text,
                              files::LockWait wait = files::LockWait::kTry);

@@ -85,6 +85,8 @@ class OneHeaderFileSystem : public files::FileSystem {
   int identity(const std::string&, const std::string&, files::FileIdentity*) override {
     return ENOENT;
   }
+  int permissions(const std::string&, const std::string&, unsigned*) override { return ENOENT; }
+  int set_permissions(int, unsigned) override { return EROFS; }
 
  private:
   std::string_view bytes_;

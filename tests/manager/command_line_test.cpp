@@ -49,6 +49,9 @@ TEST_F(CreateTest, EveryRefusalNamesItsReasonAndWritesNothing) {
       {"empty field name", {"create", "NEW", ":5"}, "field 1: the field name is empty"},
       {"14-character name", {"create", "NEW", "ABCDEFGHIJKLMN:5"}, "longer than 13"},
       {"control character", {"create", "NEW", "A\tB:5"}, "control character"},
+      {"one name twice",
+       {"create", "NEW", "A:1", "B:1", "A:2"},
+       "field 3: the name A is the name of field 1 already"},
       {"no width", {"create", "NEW", "NAME"}, "is not NAME:WIDTH"},
       {"width 0", {"create", "NEW", "NAME:0"}, "whole number from 1"},
       {"negative width", {"create", "NEW", "NAME:-3"}, "whole number from 1"},
@@ -162,22 +165,44 @@ TEST_F(CreateTest, AMissingDriveIsReportedAsTheDiskNotBeingReady) {
                          std::to_string(manager::step::kFindFile) + "\n");
 }
 
-TEST_F(CreateTest, AFailedWriteTakesAwayTheFilesWrittenBeforeIt) {
+TEST_F(CreateTest, AFailureAtAnyStepLeavesNothingAndTheCreateCanBeRunAgain) {
+  using files::Fault;
+  using files::FsOperation;
   // The data file in place under its lock, then the index and the header, each written under a
-  // temporary name first.
-  const int steps[] = {manager::step::kWriteNewData, manager::step::kWriteTemporary,
-                       manager::step::kWriteTemporary};
-  for (int nth = 1; nth <= 3; ++nth) {
+  // temporary name, synced, renamed into place and the folder synced.
+  const struct {
+    const char* what;
+    FsOperation operation;
+    int nth;
+    Fault fault;
+  } cases[] = {
+      {"data write", FsOperation::kWrite, 1, Fault::kWriteProtect},
+      {"index write", FsOperation::kWrite, 2, Fault::kDiskFull},
+      {"header write", FsOperation::kWrite, 3, Fault::kDiskFull},
+      {"data sync", FsOperation::kSync, 1, Fault::kMediaError},
+      {"header sync", FsOperation::kSync, 3, Fault::kMediaError},
+      {"header rename", FsOperation::kRename, 2, Fault::kMediaError},
+      {"folder sync after the index", FsOperation::kSyncFolder, 1, Fault::kDiskFull},
+      {"folder sync after the header, full", FsOperation::kSyncFolder, 2, Fault::kDiskFull},
+      {"folder sync after the header, EIO", FsOperation::kSyncFolder, 2, Fault::kMediaError},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
     files::FaultyFileSystem faulty(files::real_file_system());
-    faulty.fail(files::FsOperation::kWrite, nth, files::Fault::kWriteProtect);
+    faulty.fail(each.operation, each.nth, each.fault);
     fs_ = &faulty;
     const CommandRun run = command({"create", "NEW", "NAME:5"});
     fs_ = &files::real_file_system();
-    EXPECT_EQ(run.status, 1) << nth;
-    EXPECT_EQ(run.err, "kalidor: create: NEW: Disk Write Protect in line " +
-                           std::to_string(steps[nth - 1]) + "\n")
-        << nth;
-    EXPECT_EQ(drives_.list('B'), std::vector<std::string>{}) << nth;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("kalidor: create: ", 0), 0u) << run.err;
+    EXPECT_EQ(drives_.list('B'), std::vector<std::string>{});
+    const CommandRun again = command({"create", "NEW", "NAME:5"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(vesprano_opens("NEW"));
+    for (const std::string& name : drives_.list('B')) {
+      std::filesystem::remove(drives_.path('B', name));
+    }
   }
 }
 

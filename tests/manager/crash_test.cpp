@@ -13,6 +13,7 @@
 #include "database/consistency.h"
 #include "tests/manager/manager_fixture.h"
 #include "tests/support/crash_loop.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace testing_support {
 namespace {
@@ -207,6 +208,47 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
           },
   };
   // At least three files, each: create under another name, write, sync, rename, folder sync.
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 15);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
+// A create whose last folder sync fails takes its files away again: a stop or a power loss in the
+// middle of that leaves the database whole, or files that a create makes again.
+TEST_F(ManagerCrashTest, ACreateThatFailsAtItsLastStepIsUndoneWhereverTheUndoStops) {
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            for (const std::string& name : drives_.list('B')) {
+              std::filesystem::remove(drives_.path('B', name));
+            }
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            files::FaultyFileSystem faulty(fs);
+            faulty.fail(files::FsOperation::kSyncFolder, 2, files::Fault::kMediaError);
+            fs_ = &faulty;
+            struct Restore {
+              files::FileSystem*& fs;
+              ~Restore() { fs = &unsynced_file_system(); }
+            } restore{fs_};
+            EXPECT_EQ(command({"create", "NEW", "NAME:20", "CITY:15", "ZIP#:5"}).status, 1);
+          },
+      .check =
+          [&](const CrashPoint& point) {
+            const bool listed = drives_.file_exists('B', "NEW.HDR");
+            if (!point.stopped && !point.power_lost) {
+              EXPECT_EQ(drives_.list('B'), std::vector<std::string>{});
+            }
+            if (listed) expect_sound("NEW");
+            fs_ = &unsynced_file_system();
+            const CommandRun again = command({"create", "NEW", "NAME:20", "CITY:15", "ZIP#:5"});
+            if (!listed) {
+              EXPECT_EQ(again.status, 0) << again.err;
+            }
+            expect_sound("NEW");
+          },
+  };
   const int changes = crash_at_every_change(scenario);
   EXPECT_GE(changes, 15);
   EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);

@@ -89,6 +89,48 @@ TEST_F(TransferTest, ImportAppendsBehindTheLastRecordMatchingColumnsByName) {
   EXPECT_TRUE(vesprano_opens("MAIL"));
 }
 
+TEST_F(TransferTest, HeaderNamesMatchInAnyLetterCaseAndTrailingEmptyLinesAreNoRows) {
+  const CommandRun run =
+      command({"import", "MAIL", "-"}, "zip#,Name,city\r\n7,BROWN,ROME\r\n\r\n\n\r\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "B:MAIL: 1 records added\n");
+  EXPECT_EQ(records_of("MAIL", mail_header()).back(),
+            (std::vector<std::string>{"BROWN", "ROME", "7"}));
+
+  // With fields that differ in letter case only, a name of a third spelling says which it is not.
+  write_database("TWINS", database::make_field_list({"Name", "NAME"}, {5, 5}), {});
+  const CommandRun exact = command({"import", "TWINS", "-"}, "NAME,Name\nA,B\n");
+  ASSERT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(records_of("TWINS", database::make_field_list({"Name", "NAME"}, {5, 5})),
+            (Records{{"B", "A"}}));
+  const CommandRun unclear = command({"import", "TWINS", "-"}, "name,NAME\nA,B\n");
+  EXPECT_EQ(unclear.status, 1);
+  EXPECT_NE(unclear.err.find("line 1: column 1 (name) names several fields that differ in letter "
+                             "case only"),
+            std::string::npos)
+      << unclear.err;
+}
+
+// A header written by another program may give one name to several fields: export names each,
+// and import takes such columns in the order of the fields.
+TEST_F(TransferTest, FieldsOfOneNameTravelByPosition) {
+  const database::FieldList twice = database::make_field_list({"A", "B", "A"}, {3, 3, 3});
+  write_database("DUP", twice, {{"one", "two", "thr"}, {"x", "y", "z"}});
+  const CommandRun exported = command({"export", "DUP"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "A,B,A\r\none,two,thr\r\nx,y,z\r\n");
+  write_database("DUP", twice, {});
+  const CommandRun imported = command({"import", "DUP", "-"}, exported.out);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(records_of("DUP", twice), (Records{{"one", "two", "thr"}, {"x", "y", "z"}}));
+  const CommandRun reordered = command({"import", "DUP", "-"}, "B,A,A\r\nb,a1,a2\r\n");
+  ASSERT_EQ(reordered.status, 0) << reordered.err;
+  EXPECT_EQ(records_of("DUP", twice).back(), (std::vector<std::string>{"a1", "b", "a2"}));
+  const CommandRun thrice = command({"import", "DUP", "-"}, "A,B,A,A\r\n1,2,3,4\r\n");
+  EXPECT_EQ(thrice.status, 1);
+  EXPECT_NE(thrice.err.find("column 4 names the field A again"), std::string::npos) << thrice.err;
+}
+
 struct BadImport {
   const char* what;
   std::string csv;
@@ -119,7 +161,7 @@ TEST_F(TransferTest, EveryRowIsCheckedFirstAndAnyProblemWritesNothing) {
       {"column twice", "NAME,CITY,NAME\r\n" + good, "line 1: column 3 names the field NAME again"},
       {"column missing", "NAME,CITY\r\nA,B\r\n", "line 1: no column names the field ZIP#"},
       {"empty file", "", "line 1: the first row must name the fields"},
-      {"a late empty line", names + good + "\r\n", "line 3: 1 values, not 3"},
+      {"an empty line between rows", names + good + "\r\n" + good, "line 3: 1 values, not 3"},
   };
   const auto before = snapshot(drives_.root);
   for (const BadImport& bad : cases) {
@@ -210,7 +252,7 @@ TEST_F(TransferTest, AFailedWriteOfAnImportIsReportedWithItsStepAndTheOldRecords
   }
 }
 
-TEST_F(TransferTest, ImportStopsAt9999Records) {
+TEST_F(TransferTest, AnImportThatWouldPass9999RecordsAddsNothing) {
   const database::FieldList header = database::make_field_list({"N"}, {1});
   std::string data;
   std::string index;
@@ -221,16 +263,24 @@ TEST_F(TransferTest, ImportStopsAt9999Records) {
   drives_.write_file('B', "FULL.HDR", database::header_file_text(header));
   drives_.write_file('B', "FULL.DTA", data + database::data_end_marker(2));
   drives_.write_file('B', "FULL.INX", index + database::index_end_marker(6));
-  const CommandRun run = command({"import", "FULL", "-"}, "N\nb\nc\nd\ne\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "B:FULL: 2 records added\n");
-  EXPECT_EQ(run.err,
-            "kalidor: import: stopped at 9999 records: the rows from line 4 on were not added\n");
+  const auto before = snapshot(drives_.root);
+  const CommandRun over = command({"import", "FULL", "-"}, "N\nb\nc\nd\ne\n");
+  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(over.out, "");
+  EXPECT_EQ(over.err,
+            "kalidor: import: the file holds 4 records and B:FULL has room for 2 more (9999 at "
+            "most): nothing was added\n");
+  EXPECT_EQ(snapshot(drives_.root), before);
+  // Up to the last record that fits.
+  const CommandRun fits = command({"import", "FULL", "-"}, "N\nb\nc\n");
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(fits.out, "B:FULL: 2 records added\n");
   EXPECT_EQ(command({"check", "FULL"}).out, "B:FULL: 9999 records, consistent\n");
   EXPECT_EQ(drives_.read_file('B', "FULL.INX").substr(9998 * 6), "c 9999\\     ");
-  const CommandRun again = command({"import", "FULL", "-"}, "N\nz\n");
-  EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.out, "B:FULL: 0 records added\n");
+  const CommandRun full = command({"import", "FULL", "-"}, "N\nz\n");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("room for 0 more"), std::string::npos) << full.err;
+  EXPECT_EQ(command({"check", "FULL"}).out, "B:FULL: 9999 records, consistent\n");
 }
 
 TEST_F(TransferTest, ADatabaseThatIsNotConsistentIsNeitherExportedNorImportedInto) {

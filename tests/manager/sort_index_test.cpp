@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,6 +80,32 @@ TEST_F(SortTest, TheEntriesMoveWithTheirBytesAndTheEndMarkerFollows) {
   std::sort(new_entries.begin(), new_entries.end());
   EXPECT_EQ(new_entries, old_entries);
   EXPECT_EQ(index.substr(90), "\\" + std::string(9, ' '));
+}
+
+TEST_F(SortTest, WritingTheIndexKeepsItsPermissions) {
+  namespace fs = std::filesystem;
+  const std::string csv = "NAME,CITY,ZIP#\nADAMS,ROME,10\n";
+  const struct {
+    std::vector<std::string> arguments;
+    fs::perms mode;
+  } cases[] = {
+      {{"sort", "MAIL", "CITY"},
+       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+      {{"index", "MAIL"}, fs::perms::owner_read | fs::perms::owner_write},
+      {{"import", "MAIL", "-"}, fs::perms::owner_read | fs::perms::group_read},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.arguments[0]);
+    write_database("MAIL", mail_header(), kPeople, kShown);
+    const std::string index_path = drives_.path('B', "MAIL.INX");
+    const std::string before = drives_.read_file('B', "MAIL.INX");
+    fs::permissions(index_path, each.mode);
+    const CommandRun run = command(each.arguments, csv);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(drives_.read_file('B', "MAIL.INX"), before);
+    EXPECT_EQ(fs::status(index_path).permissions(), each.mode);
+    fs::permissions(index_path, fs::perms::owner_read | fs::perms::owner_write);
+  }
 }
 
 TEST_F(SortTest, RefusalsChangeNothing) {

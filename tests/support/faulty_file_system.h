@@ -64,6 +64,12 @@ class FaultyFileSystem : public FileSystem {
                FileIdentity* identity) override {
     return inner_.identity(folder, name, identity);
   }
+  int permissions(const std::string& folder, const std::string& name, unsigned* mode) override {
+    return inner_.permissions(folder, name, mode);
+  }
+  int set_permissions(int handle, unsigned mode) override {
+    return inner_.set_permissions(handle, mode);
+  }
   int lock(int handle, LockKind kind, LockWait wait) override;
   int unlock(int handle) override { return inner_.unlock(handle); }
   int set_size(int handle, uint64_t size) override;

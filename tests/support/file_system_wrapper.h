@@ -46,6 +46,12 @@ class FileSystemWrapper : public files::FileSystem {
                files::FileIdentity* identity) override {
     return inner_.identity(folder, name, identity);
   }
+  int permissions(const std::string& folder, const std::string& name, unsigned* mode) override {
+    return inner_.permissions(folder, name, mode);
+  }
+  int set_permissions(int handle, unsigned mode) override {
+    return inner_.set_permissions(handle, mode);
+  }
   int lock(int handle, files::LockKind kind, files::LockWait wait) override {
     return inner_.lock(handle, kind, wait);
   }
