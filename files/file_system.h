@@ -43,6 +43,10 @@ class FileSystem {
   // Opens `name` beneath `folder`; on success stores a handle in *handle.
   virtual int open(const std::string& folder, const std::string& name, OpenHow how,
                    int* handle) = 0;
+  // Opens a file that is no file of a drive: one named by a path given on the command line,
+  // relative to the working folder or absolute, of any length, links followed. EISDIR for a
+  // folder.
+  virtual int open_path(const std::string& path, OpenHow how, int* handle) = 0;
   // Reads up to `count` bytes at `offset` into *out (fewer at the end of the file).
   virtual int read(int handle, uint64_t offset, size_t count, std::string* out) = 0;
   // Writes all of `data` at `offset`, growing the file when needed.

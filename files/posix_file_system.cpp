@@ -192,6 +192,39 @@ class PosixFileSystem : public FileSystem {
     return 0;
   }
 
+  int open_path(const std::string& path, OpenHow how, int* handle) override {
+    int flags = O_CLOEXEC;
+    switch (how) {
+      case OpenHow::kRead:
+        flags |= O_RDONLY;
+        break;
+      case OpenHow::kReadWrite:
+        flags |= O_RDWR | O_CREAT;
+        break;
+      case OpenHow::kCreateEmpty:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    }
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    struct stat info;
+    int status = 0;
+    if (::fstat(fd, &info) != 0) {
+      status = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+      status = EISDIR;
+    }
+    if (status != 0) {
+      ::close(fd);
+      return status;
+    }
+    *handle = fd;
+    return 0;
+  }
+
   int read(int handle, uint64_t offset, size_t count, std::string* out) override {
     out->clear();
     if (offset > kMaxOffset) return 0;

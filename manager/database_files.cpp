@@ -89,7 +89,7 @@ void lock_database(files::Runtime& rt, const DatabaseName& name, files::LockKind
     if (status != 0) raise_disk_error(status);
     return false;
   });
-  if (in_use) throw Refusal{name.text() + " is in use by another program", true};
+  if (in_use) throw Refusal{name.shown() + " is in use by another program", true};
 }
 
 files::FilePlace database_file(files::Runtime& rt, const DatabaseName& name,
@@ -102,11 +102,11 @@ files::FilePlace database_file(files::Runtime& rt, const DatabaseName& name,
 
 database::FieldList load_field_list(files::Runtime& rt, const DatabaseName& name) {
   if (!database_file(rt, name, "HDR").exists) {
-    throw Refusal{"there is no database " + name.text() + " (no header file)"};
+    throw Refusal{"there is no database " + name.shown() + " (no header file)"};
   }
   const std::optional<database::FieldList> loaded =
       program::load_header(rt, name.text(), kHeaderLoad);
-  const std::string cannot = "the header file " + name.file("HDR") + " cannot be used: ";
+  const std::string cannot = "the header file " + name.shown_file("HDR") + " cannot be used: ";
   if (!loaded) {
     throw Refusal{cannot + "it names more than 42 fields or a width that is no whole number"};
   }
@@ -134,10 +134,13 @@ std::string read_whole_file(files::Runtime& rt, const files::FilePlace& place, i
   });
 }
 
-void write_file_durably(files::Runtime& rt, const files::FilePlace& place, std::string_view bytes) {
+std::string temporary_name(const files::FilePlace& place) {
+  return place.name + ".new";
+}
+
+void write_temporary(files::Runtime& rt, const files::FilePlace& place, std::string_view bytes) {
   files::FileSystem& fs = *rt.files.fs;
-  // Not a DOS name, so no program lists it or opens it by a typed name.
-  const std::string temporary = place.name + ".new";
+  const std::string temporary = temporary_name(place);
   // Whatever stands under the temporary name (a file left by a kill, a link) goes first, so the
   // bytes land in a file of our own in the drive folder.
   files::run_step(rt, step::kRemoveTemporary, [&] {
@@ -161,6 +164,16 @@ void write_file_durably(files::Runtime& rt, const files::FilePlace& place, std::
       file.sync();
       file.close();
     });
+  } catch (const files::ResumeAt&) {
+    fs.remove(place.folder, temporary);  // the failure is reported; this is only tidying up
+    throw;
+  }
+}
+
+void rename_into_place(files::Runtime& rt, const files::FilePlace& place) {
+  files::FileSystem& fs = *rt.files.fs;
+  const std::string temporary = temporary_name(place);
+  try {
     files::run_step(rt, step::kRenameIntoPlace, [&] {
       if (const int status = fs.rename(place.folder, temporary, place.name); status != 0) {
         raise_disk_error(status);
@@ -170,17 +183,31 @@ void write_file_durably(files::Runtime& rt, const files::FilePlace& place, std::
     fs.remove(place.folder, temporary);  // the failure is reported; this is only tidying up
     throw;
   }
+}
+
+void sync_drive_folder(files::Runtime& rt, const std::string& folder) {
   files::run_step(rt, step::kSyncFolder, [&] {
-    if (const int status = fs.sync_folder(place.folder); status != 0) raise_disk_error(status);
+    if (const int status = rt.files.fs->sync_folder(folder); status != 0) raise_disk_error(status);
   });
+}
+
+void write_file_durably(files::Runtime& rt, const files::FilePlace& place, std::string_view bytes) {
+  write_temporary(rt, place, bytes);
+  rename_into_place(rt, place);
+  sync_drive_folder(rt, place.folder);
 }
 
 void write_in_place(files::Runtime& rt, const files::FilePlace& place, uint64_t offset,
                     std::string_view bytes, int step) {
+  write_pieces_in_place(rt, place, {Piece{offset, std::string(bytes)}}, step);
+}
+
+void write_pieces_in_place(files::Runtime& rt, const files::FilePlace& place,
+                           const std::vector<Piece>& pieces, int step) {
   files::run_step(rt, step, [&] {
     Handle file(*rt.files.fs);
     file.open(place.folder, place.name, files::OpenHow::kReadWrite);
-    file.write(offset, bytes);
+    for (const Piece& piece : pieces) file.write(piece.offset, piece.bytes);
     file.sync();
     file.close();
   });

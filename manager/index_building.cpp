@@ -74,26 +74,39 @@ std::vector<std::string> record_of_entry(const database::FieldList& fields, std:
 }
 
 std::string sorted_index(const database::FieldList& fields, std::string_view index,
-                         std::string_view data, int end_position, int field,
+                         std::string_view data, int end_position, const std::vector<int>& keys,
                          const Progress& progress) {
   const std::vector<std::string> entries = index_entries(fields, index, end_position);
   const int total = static_cast<int>(entries.size());
   const int length = fields.data_length;
-  size_t field_offset = 0;
-  for (int i = 0; i < field; ++i) field_offset += static_cast<size_t>(fields.widths[i]);
-  const auto width = static_cast<size_t>(fields.widths[field]);
+  struct Key {
+    size_t offset;  // in the record
+    size_t width;
+  };
+  std::vector<Key> key_places;
+  for (int field : keys) {
+    size_t offset = 0;
+    for (int i = 0; i < field; ++i) offset += static_cast<size_t>(fields.widths[i]);
+    key_places.push_back({offset, static_cast<size_t>(fields.widths[field])});
+  }
 
-  std::vector<std::string_view> keys;
-  keys.reserve(entries.size());
+  std::vector<std::string_view> records;
+  records.reserve(entries.size());
   for (int i = 0; i < total; ++i) {
     const int number = files::round_to_whole(database::index_entry_record_number(entries[i]));
-    keys.push_back(data.substr(offset_of(number, length) + field_offset, width));
+    records.push_back(data.substr(offset_of(number, length), static_cast<size_t>(length)));
     tell(progress, i + 1, total);
   }
   std::vector<int> order(entries.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return files::text_order(keys[a], keys[b]) < 0; });
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    for (const Key& key : key_places) {
+      const int compared = files::text_order(records[a].substr(key.offset, key.width),
+                                             records[b].substr(key.offset, key.width));
+      if (compared != 0) return compared < 0;
+    }
+    return false;
+  });
 
   std::string sorted;
   sorted.reserve(index.size());

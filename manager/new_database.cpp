@@ -36,6 +36,16 @@ int widest_field(int field_count) {
   return field_count > kFieldsInOneColumn ? 26 : 66;
 }
 
+database::FieldList new_field_list(const std::vector<NewField>& fields) {
+  std::vector<std::string> names;
+  std::vector<int> widths;
+  for (const NewField& field : fields) {
+    names.push_back(field.name);
+    widths.push_back(field.width);
+  }
+  return database::make_field_list(std::move(names), std::move(widths));
+}
+
 std::vector<std::string> field_list_problems(const std::vector<NewField>& fields) {
   std::vector<std::string> problems;
   const int count = static_cast<int>(fields.size());

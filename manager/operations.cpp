@@ -13,15 +13,6 @@ namespace manager {
 
 namespace {
 
-void require_consistent(const LoadedDatabase& db) {
-  if (db.index_place.exists && db.consistency.consistent) return;
-  if (!db.index_place.exists) {
-    throw Refusal{db.name.text() + " has no index file: build its index first"};
-  }
-  throw Refusal{db.name.text() + " is not consistent (" + db.consistency.problems.front() +
-                "): check it first"};
-}
-
 std::string field_names_text(const database::FieldList& fields) {
   std::string text;
   for (const std::string& name : fields.names) {
@@ -65,12 +56,22 @@ void take_back_new_database(files::FileSystem& fs, const files::FilePlace& heade
 
 }  // namespace
 
+void require_consistent(const LoadedDatabase& db) {
+  if (db.index_place.exists && db.consistency.consistent) return;
+  if (!db.index_place.exists) {
+    throw Refusal{db.name.shown() + " has no index file: build its index first"};
+  }
+  throw Refusal{db.name.shown() + " is not consistent (" + db.consistency.problems.front() +
+                "): check it first"};
+}
+
 LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name) {
   LoadedDatabase db;
   db.name = name;
   db.fields = load_field_list(rt, name);
   db.data_place = database_file(rt, name, "DTA");
-  if (!db.data_place.exists) throw Refusal{name.text() + " has no data file " + name.file("DTA")};
+  if (!db.data_place.exists)
+    throw Refusal{name.shown() + " has no data file " + name.shown_file("DTA")};
   db.data = read_whole_file(rt, db.data_place, step::kReadData);
   db.index_place = database_file(rt, name, "INX");
   if (db.index_place.exists) db.index = read_whole_file(rt, db.index_place, step::kReadIndex);
@@ -90,7 +91,8 @@ LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name) {
 }
 
 void create_database(files::Runtime& rt, const DatabaseName& name,
-                     const std::vector<NewField>& fields, files::LockWait wait) {
+                     const std::vector<NewField>& fields, files::LockWait wait,
+                     const FirstRecords* first) {
   const std::vector<std::string> problems = field_list_problems(fields);
   if (!problems.empty()) {
     std::string message;
@@ -103,15 +105,9 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
   // Files that a stopped create left behind are made again; anything else is in the way.
   if (header_place.exists || !missing_or_left_by_create(rt, data_place, true) ||
       !missing_or_left_by_create(rt, index_place, false)) {
-    throw Refusal{name.text() + " already exists"};
+    throw Refusal{name.shown() + " already exists"};
   }
-  std::vector<std::string> names;
-  std::vector<int> widths;
-  for (const NewField& field : fields) {
-    names.push_back(field.name);
-    widths.push_back(field.width);
-  }
-  const database::FieldList list = database::make_field_list(std::move(names), std::move(widths));
+  const database::FieldList list = new_field_list(fields);
   // The data file is made empty and locked first, so that no other program opens the database
   // while it is made; then the data file gets its end marker in place, under the lock. Whoever
   // made a file of it in the meantime has it: refused, and the file is left to them.
@@ -136,12 +132,13 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
   if (database_file(rt, name, "HDR").exists ||
       (length != 0 && !missing_or_left_by_create(rt, database_file(rt, name, "DTA"), true)) ||
       !missing_or_left_by_create(rt, database_file(rt, name, "INX"), false)) {
-    throw Refusal{name.text() + " already exists"};
+    throw Refusal{name.shown() + " already exists"};
   }
   // The header comes last: a database is listed only once its other files are there.
   try {
     files::run_step(rt, step::kWriteNewData, [&] {
-      const std::string marker = database::data_end_marker(list.data_length);
+      const std::string marker =
+          first != nullptr ? first->data : database::data_end_marker(list.data_length);
       if (const int status = rt.files.fs->write(lock.handle, 0, marker); status != 0) {
         console::raise_error(files::disk_error_for_errno(status));
       }
@@ -155,7 +152,9 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
         console::raise_error(files::disk_error_for_errno(status));
       }
     });
-    write_file_durably(rt, index_place, database::index_end_marker(list.index_length));
+    write_file_durably(
+        rt, index_place,
+        first != nullptr ? first->index : database::index_end_marker(list.index_length));
     write_file_durably(rt, header_place, database::header_file_text(list));
   } catch (const files::ResumeAt&) {
     // The failure is reported; a database half made is taken away again.
@@ -170,29 +169,34 @@ int index_database(files::Runtime& rt, const DatabaseName& name, const Progress&
   lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
   const database::FieldList fields = load_field_list(rt, name);
   const files::FilePlace data_place = database_file(rt, name, "DTA");
-  if (!data_place.exists) throw Refusal{name.text() + " has no data file " + name.file("DTA")};
+  if (!data_place.exists)
+    throw Refusal{name.shown() + " has no data file " + name.shown_file("DTA")};
   const std::string data = read_whole_file(rt, data_place, step::kReadData);
   const BuiltIndex built =
       files::run_step(rt, step::kBuildIndex, [&] { return build_index(fields, data, progress); });
-  if (!built.problem.empty()) throw Refusal{name.text() + ": " + built.problem};
+  if (!built.problem.empty()) throw Refusal{name.shown() + ": " + built.problem};
   write_file_durably(rt, database_file(rt, name, "INX"), built.bytes);
   return built.records;
 }
 
-void sort_database(files::Runtime& rt, const DatabaseName& name, std::string_view field_name,
-                   const Progress& progress, files::LockWait wait) {
+void sort_database(files::Runtime& rt, const DatabaseName& name,
+                   const std::vector<std::string>& field_names, const Progress& progress,
+                   files::LockWait wait) {
   DatabaseLock lock;
   lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
-  const auto found = std::find(db.fields.names.begin(), db.fields.names.end(), field_name);
-  if (found == db.fields.names.end()) {
-    throw Refusal{cp437_to_utf8(field_name) + " is not a field of " + name.text() + " (" +
-                  field_names_text(db.fields) + ")"};
+  std::vector<int> keys;
+  for (const std::string& field_name : field_names) {
+    const auto found = std::find(db.fields.names.begin(), db.fields.names.end(), field_name);
+    if (found == db.fields.names.end()) {
+      throw Refusal{cp437_to_utf8(field_name) + " is not a field of " + name.shown() + " (" +
+                    field_names_text(db.fields) + ")"};
+    }
+    keys.push_back(static_cast<int>(found - db.fields.names.begin()));
   }
   require_consistent(db);
-  const int field = static_cast<int>(found - db.fields.names.begin());
   const std::string sorted = files::run_step(rt, step::kSortIndex, [&] {
-    return sorted_index(db.fields, db.index, db.data, db.consistency.end_position, field, progress);
+    return sorted_index(db.fields, db.index, db.data, db.consistency.end_position, keys, progress);
   });
   write_file_durably(rt, db.index_place, sorted);
 }
@@ -212,7 +216,7 @@ CheckResult check_database(files::Runtime& rt, const DatabaseName& name, files::
     }
   }
   if (!db.index_place.exists) {
-    result.problems.push_back("there is no index file " + name.file("INX"));
+    result.problems.push_back("there is no index file " + name.shown_file("INX"));
     return result;
   }
   result.records = std::max(db.consistency.end_position - 1, 0);
@@ -253,7 +257,7 @@ ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
   const int room = std::max(kMostRecords - (position - 1), 0);
   const int count = static_cast<int>(plan.records.size());
   if (count > room) {
-    throw Refusal{"the file holds " + std::to_string(count) + " records and " + name.text() +
+    throw Refusal{"the file holds " + std::to_string(count) + " records and " + name.shown() +
                   " has room for " + std::to_string(room) + " more (" +
                   std::to_string(kMostRecords) + " at most): nothing was added"};
   }

@@ -292,7 +292,7 @@ void sort_dialogue(Kalidor& k) {
   }
   const Progress progress = progress_screen(k, "SORTING " + k.database.text() + " BY " + field);
   if (attempt(k, "CAN'T SORT " + k.database.text(),
-              [&] { sort_database(k.rt, k.database, field, progress); })) {
+              [&] { sort_database(k.rt, k.database, {field}, progress); })) {
     refresh_summary(k);
     show_and_wait(k, {k.database.text() + " IS SORTED BY " + field});
   }

@@ -46,6 +46,14 @@ constexpr int kAppendIndexEndMarker = 61;
 constexpr int kAppendEntries = 62;
 constexpr int kAppendFirstEntry = 63;
 
+// Marking records deleted: their data records first, then their index keys.
+constexpr int kMarkData = 65;
+constexpr int kMarkIndex = 66;
+
+// Moving a database: the files of the database it replaces and those it leaves taken away.
+constexpr int kRemoveReplaced = 70;
+constexpr int kRemoveMoved = 71;
+
 // The screen program.
 constexpr int kClearSoftKeys = 100;
 constexpr int kPlaceMenuPrompt = 110;

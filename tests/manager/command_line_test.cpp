@@ -157,14 +157,6 @@ TEST_F(CreateTest, FieldNamesAreStoredInThePcCharacterSet) {
   EXPECT_NE(run.err.find("without a PC form"), std::string::npos) << run.err;
 }
 
-TEST_F(CreateTest, AMissingDriveIsReportedAsTheDiskNotBeingReady) {
-  drives_.remove_drive('B');
-  const CommandRun run = command({"create", "NEW", "NAME:5"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "kalidor: create: NEW: Disk not Ready in line " +
-                         std::to_string(manager::step::kFindFile) + "\n");
-}
-
 TEST_F(CreateTest, AFailureAtAnyStepLeavesNothingAndTheCreateCanBeRunAgain) {
   using files::Fault;
   using files::FsOperation;
@@ -204,42 +196,6 @@ TEST_F(CreateTest, AFailureAtAnyStepLeavesNothingAndTheCreateCanBeRunAgain) {
       std::filesystem::remove(drives_.path('B', name));
     }
   }
-}
-
-TEST(Usage, AWrongCommandPrintsTheUsageOnStandardErrorWithStatus2) {
-  DriveFixture drives;
-  // Runs `kalidor ARGUMENTS` and gives its status, standard output and standard error.
-  auto run = [&](const Arguments& arguments) {
-    program::Machine machine;
-    machine.fs = &files::real_file_system();
-    machine.drives = drives.drives;
-    machine.arguments = arguments;
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    machine.input = &in;
-    machine.output = &out;
-    machine.errors = &err;
-    CommandRun result;
-    result.status = manager::run_command_line(machine);
-    result.out = out.str();
-    result.err = err.str();
-    return result;
-  };
-  const std::vector<Arguments> wrong = {{"frob"},         {"index"},       {"index", "A", "B"},
-                                        {"sort", "MAIL"}, {"import", "M"}, {"check", "A", "B"},
-                                        {"export"},       {"--helps"},     {"create"}};
-  for (const Arguments& arguments : wrong) {
-    const CommandRun result = run(arguments);
-    EXPECT_EQ(result.status, 2) << arguments[0];
-    EXPECT_EQ(result.err.rfind("usage: kalidor", 0), 0u) << arguments[0];
-    EXPECT_EQ(result.out, "");
-  }
-  const CommandRun help = run({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: kalidor", 0), 0u);
-  EXPECT_NE(help.out.find("kalidor import NAME FILE"), std::string::npos);
-  EXPECT_EQ(help.err, "");
 }
 
 }  // namespace

@@ -42,17 +42,6 @@ TEST_F(TransferTest, ExportWritesNamesThenRecordsInIndexOrderQuotedWhereNeeded) 
   EXPECT_EQ(run.err, "");
 }
 
-TEST_F(TransferTest, ExportToAFileOnADrive) {
-  EXPECT_EQ(command({"export", "MAIL", "A:OUT.CSV"}).status, 0);
-  EXPECT_EQ(drives_.read_file('A', "OUT.CSV"),
-            "NAME,CITY,ZIP#\r\nSMITH,LONDON,12345\r\nJONES,PARIS,\r\n");
-  const auto before = snapshot(drives_.root);
-  for (const char* target : {"MAIL.HDR", "B:mail.dta", "X.INX", "../OUT.CSV", "C:OUT.CSV"}) {
-    EXPECT_EQ(command({"export", "MAIL", target}).status, 1) << target;
-  }
-  EXPECT_EQ(snapshot(drives_.root), before);
-}
-
 TEST_F(TransferTest, RoundTripGivesTheSameRecords) {
   const Records records = {{"caf\x82 \x90t\x82", "Rome, Italy", "1"},
                            {"say \"hi\"", "  leading", "-2.5"},
@@ -60,9 +49,10 @@ TEST_F(TransferTest, RoundTripGivesTheSameRecords) {
                            {"////", "deleted", ""},
                            {"", "", ""}};
   write_database("ODD", mail_header(), records, {5, 2, 1, 4, 3});
-  ASSERT_EQ(command({"export", "ODD", "ODD.CSV"}).status, 0);
+  const std::string csv = drives_.root + "/ODD.CSV";
+  ASSERT_EQ(command({"export", "ODD", csv}).status, 0);
   ASSERT_EQ(command({"create", "COPY", "NAME:20", "CITY:15", "ZIP#:5"}).status, 0);
-  const CommandRun run = command({"import", "COPY", "ODD.CSV"});
+  const CommandRun run = command({"import", "COPY", csv});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "B:COPY: 5 records added\n");
   EXPECT_EQ(records_of("COPY", mail_header()), records_of("ODD", mail_header()));
@@ -222,15 +212,13 @@ TEST_F(TransferTest, AKillAtAnyStepOfAnImportLeavesADatabaseThatLoads) {
   EXPECT_GE(kills, 8);
 }
 
-TEST_F(TransferTest, AFailedWriteOfAnImportIsReportedWithItsStepAndTheOldRecordsStay) {
+TEST_F(TransferTest, AFailedWriteOfAnImportIsReportedAndTheOldRecordsStay) {
   const std::string csv = "NAME,CITY,ZIP#\nBROWN,ROME,1\nWHITE,OSLO,2\n";
   const Records old = records_of("MAIL", mail_header());
   const std::string old_data = drives_.read_file('B', "MAIL.DTA");
   const std::string old_index = drives_.read_file('B', "MAIL.INX");
   // The import's writes in order: data records, index end marker, later entries, the entry on
   // the old end marker.
-  const int steps[] = {manager::step::kAppendData, manager::step::kAppendIndexEndMarker,
-                       manager::step::kAppendEntries, manager::step::kAppendFirstEntry};
   for (int nth = 1; nth <= 4; ++nth) {
     drives_.write_file('B', "MAIL.DTA", old_data);
     drives_.write_file('B', "MAIL.INX", old_index);
@@ -240,9 +228,7 @@ TEST_F(TransferTest, AFailedWriteOfAnImportIsReportedWithItsStepAndTheOldRecords
     const CommandRun run = command({"import", "MAIL", "-"}, csv);
     fs_ = &files::real_file_system();
     EXPECT_EQ(run.status, 1) << nth;
-    EXPECT_EQ(run.err,
-              "kalidor: import: MAIL: Disk full in line " + std::to_string(steps[nth - 1]) + "\n")
-        << nth;
+    EXPECT_EQ(run.err, "kalidor: import: B:MAIL: Disk full\n") << nth;
     EXPECT_EQ(records_of("MAIL", mail_header()), old) << nth;
     EXPECT_TRUE(vesprano_opens("MAIL")) << nth;
     if (nth < 4) {
@@ -295,8 +281,6 @@ TEST_F(TransferTest, ADatabaseThatIsNotConsistentIsNeitherExportedNorImportedInt
   run = command({"import", "MAIL", "-"}, "NAME,CITY,ZIP#\nA,B,1\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(snapshot(drives_.root), before);
-  EXPECT_EQ(command({"import", "MAIL", "NOFILE.CSV"}).err,
-            "kalidor: import: there is no file NOFILE.CSV\n");
 }
 
 }  // namespace

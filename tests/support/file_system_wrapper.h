@@ -20,6 +20,9 @@ class FileSystemWrapper : public files::FileSystem {
            int* handle) override {
     return inner_.open(folder, name, how, handle);
   }
+  int open_path(const std::string& path, files::OpenHow how, int* handle) override {
+    return inner_.open_path(path, how, handle);
+  }
   int read(int handle, uint64_t offset, size_t count, std::string* out) override {
     return inner_.read(handle, offset, count, out);
   }
