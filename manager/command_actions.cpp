@@ -48,7 +48,7 @@ DatabaseName database_argument(Command& command, const std::string& text) {
                                                        : "is no folder") +
                   "; set DRIVE_" + drive + " or create it"};
   }
-  command.subject = name.shown();
+  command.subject = shown(name);
   return name;
 }
 
@@ -84,7 +84,7 @@ int create(Command& command, const std::vector<std::string>& operands) {
     fields.push_back(field);
   }
   create_database(command.rt, name, fields, command.wait);
-  command.out << "created " << name.shown() << " with " << fields.size() << " fields\n";
+  command.out << "created " << shown(name) << " with " << fields.size() << " fields\n";
   return kDone;
 }
 
@@ -94,7 +94,7 @@ int sample(Command& command, const std::vector<std::string>& operands) {
   const SampleDatabase sample = sample_database();
   create_database(command.rt, name, sample.fields, command.wait, &sample.records);
   const size_t records = sample.records.index.size() / new_field_list(sample.fields).index_length;
-  command.out << "created " << name.shown() << ", the sample database of " << records - 1
+  command.out << "created " << shown(name) << ", the sample database of " << records - 1
               << " records\n";
   return kDone;
 }
@@ -102,7 +102,7 @@ int sample(Command& command, const std::vector<std::string>& operands) {
 int index(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName name = database_argument(command, operands[0]);
   const int records = index_database(command.rt, name, {}, command.wait);
-  command.out << name.shown() << ": index of " << records << " records built\n";
+  command.out << shown(name) << ": index of " << records << " records built\n";
   return kDone;
 }
 
@@ -116,7 +116,7 @@ int sort(Command& command, const std::vector<std::string>& operands) {
     keys.push_back(key);
   }
   sort_database(command.rt, name, keys, {}, command.wait);
-  command.out << name.shown() << ": sorted by " << operands[1];
+  command.out << shown(name) << ": sorted by " << operands[1];
   for (size_t i = 2; i < operands.size(); ++i) command.out << ", then " << operands[i];
   command.out << "\n";
   return kDone;
@@ -126,10 +126,10 @@ int check(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName name = database_argument(command, operands[0]);
   const CheckResult result = check_database(command.rt, name, command.wait);
   for (const std::string& problem : result.problems) {
-    command.out << name.shown() << ": " << problem << "\n";
+    command.out << shown(name) << ": " << problem << "\n";
   }
   if (!result.problems.empty()) return kFailed;
-  command.out << name.shown() << ": " << result.records << " records, consistent\n";
+  command.out << shown(name) << ": " << result.records << " records, consistent\n";
   return kDone;
 }
 
@@ -164,9 +164,9 @@ int import_from(Command& command, const std::vector<std::string>& operands) {
   if (!result.problems.empty()) {
     std::string message;
     for (const std::string& problem : result.problems) message += problem + "\n";
-    throw Refusal{message + "nothing was added to " + name.shown()};
+    throw Refusal{message + "nothing was added to " + shown(name)};
   }
-  command.out << name.shown() << ": " << result.added << " records added\n";
+  command.out << shown(name) << ": " << result.added << " records added\n";
   return kDone;
 }
 
@@ -178,7 +178,7 @@ int delete_records(Command& command, const std::vector<std::string>& operands) {
     throw Refusal{problem};
   }
   for (const MarkedRecord& record : mark_deleted(command.rt, name, positions, command.wait)) {
-    command.out << name.shown() << ": record " << record.position << " ("
+    command.out << shown(name) << ": record " << record.position << " ("
                 << cp437_to_utf8(record.old_value) << ") "
                 << (record.already ? "was marked deleted already" : "marked deleted") << "\n";
   }
@@ -188,11 +188,11 @@ int delete_records(Command& command, const std::vector<std::string>& operands) {
 int move(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName from = database_argument(command, operands[0]);
   const DatabaseName to = database_argument(command, operands[1]);
-  command.subject = from.shown();
+  command.subject = shown(from);
   const MoveResult result = move_database(command.rt, from, to, command.replace, command.wait);
-  command.out << from.shown() << " moved to " << to.shown() << ": " << result.records << " records"
+  command.out << shown(from) << " moved to " << shown(to) << ": " << result.records << " records"
               << (result.index_built ? ", index built" : "")
-              << (result.replaced ? ", the old " + to.shown() + " replaced" : "") << "\n";
+              << (result.replaced ? ", the old " + shown(to) + " replaced" : "") << "\n";
   return kDone;
 }
 
@@ -204,7 +204,11 @@ int Command::refuse(const std::string& message) const {
 }
 
 std::string failure_text(const Command& command) {
-  const std::string reason(files::error_message(files::error_number(command.rt)));
+  // The operating system's words when a file-system call failed; else the system's own.
+  const int os_error = program::os_error(command.rt);
+  const std::string reason =
+      os_error != 0 ? std::string(std::strerror(os_error))
+                    : std::string(errors::error_message(program::error_number(command.rt)));
   return command.subject.empty() ? reason : command.subject + ": " + reason;
 }
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/errors.h"
 #include "manager/command_options.h"
 #include "manager/cp437_text.h"
@@ -195,13 +195,13 @@ int run_command_line(const program::Machine& machine) {
   if (const std::string wrong = wrong_operands(options); !wrong.empty()) {
     return usage_error(err, wrong);
   }
-  files::Runtime rt;
+  program::Runtime rt;
   rt.files.fs = machine.fs;
   rt.files.drives = machine.drives;
   // The first failure ends the command: its files are closed, and it is reported below.
-  files::arm_handler(rt, [&rt]() -> files::Verdict {
+  program::arm_handler(rt, [&rt]() -> program::Verdict {
     files::close_all(rt.files);
-    files::resume_at(rt, resume::kCommandFailed);
+    program::resume_at(rt, resume::kCommandFailed);
   });
   Command command{rt, options.operands[0], out, err, *machine.input, files::LockWait::kTry, false,
                   ""};
@@ -219,11 +219,11 @@ int run_command_line(const program::Machine& machine) {
     }
     command.refuse(message);
     status = refusal.in_use ? kInUse : kFailed;
-  } catch (const files::ResumeAt&) {
+  } catch (const program::ResumeAt&) {
     // Only the handler above resumes, at the end of the command.
     command.refuse(failure_text(command));
     status = kFailed;
-  } catch (const console::Failure& failure) {
+  } catch (const errors::Failure& failure) {
     command.refuse("internal fault: error " + std::to_string(failure.error_number) +
                    " raised outside every numbered step");
     status = kInternalFault;

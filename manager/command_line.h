@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "files/error_trap.h"
 #include "manager/database_name.h"
+#include "program/error_trap.h"
 
 namespace manager {
 
@@ -19,7 +19,7 @@ constexpr int kInternalFault = 70;
 
 // One command being run.
 struct Command {
-  files::Runtime& rt;
+  program::Runtime& rt;
   std::string name;  // the command's name, for messages
   std::ostream& out;
   std::ostream& err;
@@ -33,7 +33,7 @@ struct Command {
 };
 
 // Runs the command `command.name` with its operands (their number already checked) and gives the
-// exit status. Refusals are thrown as Refusal, failures of numbered steps as files::ResumeAt.
+// exit status. Refusals are thrown as Refusal, failures of numbered steps as program::ResumeAt.
 int run_command(Command& command, const std::vector<std::string>& operands);
 
 // The message of the failure that ended the command: what it was about and the reason.

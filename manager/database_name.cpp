@@ -7,25 +7,17 @@
 
 namespace manager {
 
-std::string DatabaseName::text() const {
-  return std::string(1, drive) + ":" + base;
+std::string shown(const DatabaseName& name) {
+  return cp437_to_utf8(name.text());
 }
 
-std::string DatabaseName::file(std::string_view extension) const {
-  return text() + "." + std::string(extension);
-}
-
-std::string DatabaseName::shown() const {
-  return cp437_to_utf8(text());
-}
-
-std::string DatabaseName::shown_file(std::string_view extension) const {
-  return cp437_to_utf8(file(extension));
+std::string shown_file(const DatabaseName& name, std::string_view extension) {
+  return cp437_to_utf8(name.file(extension));
 }
 
 bool parse_database_name(std::string_view text, DatabaseName* name, std::string* problem) {
   name->drive = 'B';
-  if (text.size() >= 2 && text[1] == ':') {
+  if (program::has_drive_prefix(text)) {
     const char letter = text[0];
     if (letter == 'A' || letter == 'a') {
       name->drive = 'A';

@@ -4,21 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "program/database_name.h"
+
 namespace manager {
 
 constexpr int kLongestDatabaseName = 8;
 
-struct DatabaseName {
-  char drive = 'B';  // 'A' or 'B'
-  std::string base;  // 1-8 characters of a DOS base name, as typed
-  // "B:MAIL", in the PC character set as the file names hold it (and the screens show it).
-  std::string text() const;
-  // The name of one of its files for the file services: "B:MAIL.HDR" for "HDR".
-  std::string file(std::string_view extension) const;
-  // The same in UTF-8, for messages outside the screen.
-  std::string shown() const;
-  std::string shown_file(std::string_view extension) const;
-};
+using program::DatabaseName;
+
+// The name in UTF-8 for messages outside the screen ("B:MAIL"; the file names and the screens
+// hold the PC character set), and the same of one of its files ("B:MAIL.HDR" for "HDR").
+std::string shown(const DatabaseName& name);
+std::string shown_file(const DatabaseName& name, std::string_view extension);
 
 // Takes a name typed in the PC character set (on the screen, or converted from a command line's
 // UTF-8): an optional drive prefix "A:" or "B:" (either case; drive B without one) and a base name

@@ -46,17 +46,17 @@ bool parse_positions(const std::vector<std::string>& words, std::vector<int>* po
   return true;
 }
 
-std::vector<MarkedRecord> mark_deleted(files::Runtime& rt, const DatabaseName& name,
+std::vector<MarkedRecord> mark_deleted(program::Runtime& rt, const DatabaseName& name,
                                        const std::vector<int>& positions, files::LockWait wait) {
-  DatabaseLock lock;
-  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
+  DatabaseLock lock(rt);
+  lock_database(name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   require_consistent(db);
   const int records = db.consistency.end_position - 1;
   for (int position : positions) {
     if (position > records) {
       throw Refusal{
-          "there is no record " + std::to_string(position) + " in " + name.shown() +
+          "there is no record " + std::to_string(position) + " in " + shown(name) +
           (records == 0 ? " (it holds none)" : " (records 1 to " + std::to_string(records) + ")")};
     }
   }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "files/error_trap.h"
 #include "manager/database_name.h"
+#include "program/error_trap.h"
 
 namespace manager {
 
@@ -24,7 +24,7 @@ struct MarkedRecord {
 // consistent database deleted: field 1 of each data record all "/", made durable, then the index
 // key of field 1 in its entry. Refused, with nothing written, for a position outside the
 // database. Returns the records in the order of their positions.
-std::vector<MarkedRecord> mark_deleted(files::Runtime& rt, const DatabaseName& name,
+std::vector<MarkedRecord> mark_deleted(program::Runtime& rt, const DatabaseName& name,
                                        const std::vector<int>& positions,
                                        files::LockWait wait = files::LockWait::kTry);
 

@@ -1,10 +1,7 @@
 #include "manager/moving.h"
 
-#include <cerrno>
-
-#include "console/failure.h"
 #include "files/dos_names.h"
-#include "files/errors.h"
+#include "files/file_handle.h"
 #include "manager/database_files.h"
 #include "manager/operations.h"
 #include "manager/steps.h"
@@ -14,14 +11,11 @@ namespace manager {
 namespace {
 
 // Removes the file at `place` when it is there, in step `step`.
-void remove_file(files::Runtime& rt, const files::FilePlace& place, int step) {
-  files::run_step(rt, step, [&] {
-    const int status = rt.files.fs->remove(place.folder, place.name);
-    if (status != 0 && status != ENOENT) console::raise_error(files::disk_error_for_errno(status));
-  });
+void remove_file(program::Runtime& rt, const files::FilePlace& place, int step) {
+  program::run_step(rt, step, [&] { files::remove_if_there(*rt.files.fs, place); });
 }
 
-bool same_database(files::Runtime& rt, const DatabaseName& a, const DatabaseName& b) {
+bool same_database(program::Runtime& rt, const DatabaseName& a, const DatabaseName& b) {
   return files::drive_folder(rt.files.drives, a.drive) ==
              files::drive_folder(rt.files.drives, b.drive) &&
          files::equal_ignoring_case(a.base, b.base);
@@ -29,22 +23,22 @@ bool same_database(files::Runtime& rt, const DatabaseName& a, const DatabaseName
 
 }  // namespace
 
-MoveResult move_database(files::Runtime& rt, const DatabaseName& from, const DatabaseName& to,
+MoveResult move_database(program::Runtime& rt, const DatabaseName& from, const DatabaseName& to,
                          bool replace, files::LockWait wait) {
   if (same_database(rt, from, to)) {
-    throw Refusal{from.shown() + " and " + to.shown() + " are one database"};
+    throw Refusal{shown(from) + " and " + shown(to) + " are one database"};
   }
-  DatabaseLock from_lock;
-  lock_database(rt, from, files::LockKind::kExclusive, wait, &from_lock);
-  DatabaseLock to_lock;
-  lock_database(rt, to, files::LockKind::kExclusive, wait, &to_lock);
+  DatabaseLock from_lock(rt);
+  lock_database(from, files::LockKind::kExclusive, wait, &from_lock);
+  DatabaseLock to_lock(rt);
+  lock_database(to, files::LockKind::kExclusive, wait, &to_lock);
 
   const database::FieldList fields = load_field_list(rt, from);
-  const files::FilePlace from_header = database_file(rt, from, "HDR");
-  const files::FilePlace from_data = database_file(rt, from, "DTA");
-  const files::FilePlace from_index = database_file(rt, from, "INX");
+  const files::FilePlace from_header = database_file(rt, from, program::DatabaseFile::kHeader);
+  const files::FilePlace from_data = database_file(rt, from, program::DatabaseFile::kData);
+  const files::FilePlace from_index = database_file(rt, from, program::DatabaseFile::kIndex);
   if (!from_data.exists)
-    throw Refusal{from.shown() + " has no data file " + from.shown_file("DTA")};
+    throw Refusal{shown(from) + " has no data file " + shown_file(from, "DTA")};
   MoveResult result;
   std::string index;
   std::string data;
@@ -57,27 +51,27 @@ MoveResult move_database(files::Runtime& rt, const DatabaseName& from, const Dat
   } else {
     data = read_whole_file(rt, from_data, step::kReadData);
     const BuiltIndex built =
-        files::run_step(rt, step::kBuildIndex, [&] { return build_index(fields, data); });
-    if (!built.problem.empty()) throw Refusal{from.shown() + ": " + built.problem};
+        program::run_step(rt, step::kBuildIndex, [&] { return build_index(fields, data); });
+    if (!built.problem.empty()) throw Refusal{shown(from) + ": " + built.problem};
     index = built.bytes;
     result.records = built.records;
     result.index_built = true;
   }
   const std::string header = read_whole_file(rt, from_header, step::kReadData);
 
-  const files::FilePlace to_header = database_file(rt, to, "HDR");
-  const files::FilePlace to_data = database_file(rt, to, "DTA");
-  const files::FilePlace to_index = database_file(rt, to, "INX");
+  const files::FilePlace to_header = database_file(rt, to, program::DatabaseFile::kHeader);
+  const files::FilePlace to_data = database_file(rt, to, program::DatabaseFile::kData);
+  const files::FilePlace to_index = database_file(rt, to, program::DatabaseFile::kIndex);
   result.replaced = to_header.exists || to_data.exists || to_index.exists;
   if (result.replaced && !replace) {
-    throw Refusal{to.shown() + " exists already: --replace replaces it"};
+    throw Refusal{shown(to) + " exists already: --replace replaces it"};
   }
 
   try {
     write_temporary(rt, to_data, data);
     write_temporary(rt, to_index, index);
     write_temporary(rt, to_header, header);
-  } catch (const files::ResumeAt&) {
+  } catch (const program::ResumeAt&) {
     // The failure is reported; the temporary files written before it are only tidied away.
     for (const files::FilePlace* place : {&to_data, &to_index}) {
       rt.files.fs->remove(place->folder, temporary_name(*place));

@@ -2,8 +2,8 @@
 // Moving a database from one drive to another, as a user of the two disks swaps them after a
 // purge or a split: the result TORVALK left on drive A becomes the database on drive B.
 
-#include "files/error_trap.h"
 #include "manager/database_name.h"
+#include "program/error_trap.h"
 
 namespace manager {
 
@@ -21,7 +21,7 @@ struct MoveResult {
 // index renamed into place and the folder synced, then the header, and the folder synced again:
 // a kill or power loss at any moment leaves `to` whole (old or new) or unlisted. Only then are
 // the files of `from` taken away, its header first.
-MoveResult move_database(files::Runtime& rt, const DatabaseName& from, const DatabaseName& to,
+MoveResult move_database(program::Runtime& rt, const DatabaseName& from, const DatabaseName& to,
                          bool replace, files::LockWait wait = files::LockWait::kTry);
 
 }  // namespace manager

@@ -192,7 +192,7 @@ TEST_F(TransferTest, AKillAtAnyStepOfAnImportLeavesADatabaseThatLoads) {
     killer.stop_at(nth);
     bool killed = false;
     try {
-      run_operation(killer, [&](files::Runtime& rt) {
+      run_operation(killer, [&](program::Runtime& rt) {
         manager::import_database(rt, manager::DatabaseName{'B', "MAIL"}, csv);
       });
     } catch (const ProcessKilled&) {
@@ -228,7 +228,7 @@ TEST_F(TransferTest, AFailedWriteOfAnImportIsReportedAndTheOldRecordsStay) {
     const CommandRun run = command({"import", "MAIL", "-"}, csv);
     fs_ = &files::real_file_system();
     EXPECT_EQ(run.status, 1) << nth;
-    EXPECT_EQ(run.err, "kalidor: import: B:MAIL: Disk full\n") << nth;
+    EXPECT_EQ(run.err, "kalidor: import: B:MAIL: No space left on device\n") << nth;
     EXPECT_EQ(records_of("MAIL", mail_header()), old) << nth;
     EXPECT_TRUE(vesprano_opens("MAIL")) << nth;
     if (nth < 4) {

@@ -198,8 +198,9 @@ TEST_F(SortTest, AKillAtAnyStepLeavesTheOldIndexOrTheNew) {
   kill_at_every_step(
       *this, drives_, [&] { write_database("MAIL", mail_header(), kPeople, kShown); },
       [&](files::FileSystem& fs) {
-        run_operation(
-            fs, [&](files::Runtime& rt) { manager::sort_database(rt, name_b("MAIL"), {"CITY"}); });
+        run_operation(fs, [&](program::Runtime& rt) {
+          manager::sort_database(rt, name_b("MAIL"), {"CITY"});
+        });
       },
       "MAIL", before, after, [&] { return vesprano_opens("MAIL"); });
 }
@@ -224,7 +225,7 @@ TEST_F(SortTest, AFailureAtAnyStepIsReportedAndLeavesNoTemporaryFile) {
     const CommandRun run = command({"sort", "MAIL", "CITY"});
     fs_ = &files::real_file_system();
     EXPECT_EQ(run.status, 1) << op;
-    EXPECT_EQ(run.err, "kalidor: sort: B:MAIL: Disk Media Error\n") << op;
+    EXPECT_EQ(run.err, "kalidor: sort: B:MAIL: Input/output error\n") << op;
     EXPECT_EQ(drives_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
     if (failing.op != files::FsOperation::kSyncFolder) {
       EXPECT_EQ(drives_.read_file('B', "MAIL.INX"), before) << op;
@@ -274,7 +275,8 @@ TEST_F(IndexTest, AnOldIndexIsReplacedAndAKillLeavesItOrTheNewOne) {
   kill_at_every_step(
       *this, drives_, reset,
       [&](files::FileSystem& fs) {
-        run_operation(fs, [&](files::Runtime& rt) { manager::index_database(rt, name_b("COPY")); });
+        run_operation(fs,
+                      [&](program::Runtime& rt) { manager::index_database(rt, name_b("COPY")); });
       },
       "COPY", stale, kBuilt,
       [&] {
