@@ -171,6 +171,29 @@ TEST_F(CommandWordsTest, FileArgumentsArePathsOfTheWorkingFolder) {
   EXPECT_EQ(snapshot(drives_.root), before);
 }
 
+// File names hold the PC codes the screens produce; the command line takes and shows UTF-8.
+TEST_F(CommandWordsTest, NamesOutsideAsciiAreStoredInPcCodesAndShownInUtf8) {
+  const CommandRun created = command({"create", "ÄÖ", "N:3"});
+  ASSERT_EQ(created.status, 0) << created.err;
+  EXPECT_EQ(created.out, "created B:ÄÖ with 1 fields\n");
+  EXPECT_EQ(drives_.list('B'),
+            (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX", "\x8e\x99.DTA",
+                                      "\x8e\x99.HDR", "\x8e\x99.INX"}));
+  EXPECT_EQ(command({"check", "ÄÖ"}).out, "B:ÄÖ: 0 records, consistent\n");
+  // A result TORVALK wrote under the name typed on its screen.
+  drives_.write_file('A', "\x8e\x84.HDR", drives_.read_file('B', "MAIL.HDR"));
+  drives_.write_file('A', "\x8e\x84.DTA", drives_.read_file('B', "MAIL.DTA"));
+  const CommandRun moved = command({"move", "A:Ää", "Ää"});
+  EXPECT_EQ(moved.status, 0) << moved.err;
+  EXPECT_EQ(moved.out, "A:Ää moved to B:Ää: 2 records, index built\n");
+  EXPECT_TRUE(vesprano_opens("\x8e\x84"));
+  const CommandRun snowman = command({"check", "☃"});
+  EXPECT_EQ(snowman.status, 1);
+  EXPECT_EQ(snowman.err, "kalidor: check: the database name holds a character without a PC form\n");
+  EXPECT_EQ(command({"check", "ÖSTERREICHER"}).err,
+            "kalidor: check: the database name ÖSTERREICHER is longer than 8 characters\n");
+}
+
 // A stream buffer of a full disk: every write fails with ENOSPC.
 class FullDisk : public std::streambuf {
  protected:
