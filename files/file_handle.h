@@ -24,6 +24,8 @@ class FileHandle {
   void open(const FilePlace& place, OpenHow how);
   // The whole content of the open file.
   std::string read_all();
+  // Up to `count` bytes at `offset` of the open file (fewer at its end).
+  std::string read(uint64_t offset, size_t count);
   // The open file's length in bytes.
   uint64_t size();
   // Writes all of `bytes` at `offset`.

@@ -47,7 +47,8 @@ bool parse_positions(const std::vector<std::string>& words, std::vector<int>* po
 }
 
 std::vector<MarkedRecord> mark_deleted(program::Runtime& rt, const DatabaseName& name,
-                                       const std::vector<int>& positions, files::LockWait wait) {
+                                       const std::vector<int>& positions, files::LockWait wait,
+                                       const std::vector<int>* expected) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
@@ -68,10 +69,15 @@ std::vector<MarkedRecord> mark_deleted(program::Runtime& rt, const DatabaseName&
   std::vector<MarkedRecord> marked;
   std::vector<Piece> data_pieces;
   std::vector<Piece> index_pieces;
-  for (int position : positions) {
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const int position = positions[i];
     const uint64_t entry_at = static_cast<uint64_t>(position - 1) * entry_length;
     const std::string_view entry = std::string_view(db.index).substr(entry_at, entry_length);
     const int number = files::round_to_whole(database::index_entry_record_number(entry));
+    if (expected != nullptr && (*expected)[i] != number) {
+      throw Refusal{shown(name) + " was changed by another program: record " +
+                    std::to_string(position) + " is no longer the one shown"};
+    }
     const uint64_t record_at = static_cast<uint64_t>(number - 1) * record_length;
     std::string value = db.data.substr(record_at, static_cast<size_t>(width));
     const bool already = database::is_deleted_record(value);

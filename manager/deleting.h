@@ -23,9 +23,12 @@ struct MarkedRecord {
 // Marks the records at `positions` (index positions from 1, in any order, repeats allowed) of a
 // consistent database deleted: field 1 of each data record all "/", made durable, then the index
 // key of field 1 in its entry. Refused, with nothing written, for a position outside the
-// database. Returns the records in the order of their positions.
+// database, or, with `expected`, when a position no longer names the data record given for it
+// there (the database changed since it was shown). Returns the records in the order of their
+// positions.
 std::vector<MarkedRecord> mark_deleted(program::Runtime& rt, const DatabaseName& name,
                                        const std::vector<int>& positions,
-                                       files::LockWait wait = files::LockWait::kTry);
+                                       files::LockWait wait = files::LockWait::kTry,
+                                       const std::vector<int>* expected = nullptr);
 
 }  // namespace manager

@@ -20,6 +20,16 @@ std::string field_name_problem(std::string_view name) {
   return {};
 }
 
+std::string repeated_name_problem(const std::vector<NewField>& fields, std::string_view name) {
+  for (size_t j = 0; j < fields.size(); ++j) {
+    if (!name.empty() && fields[j].name == name) {
+      return "the name " + cp437_to_utf8(name) + " is the name of field " + std::to_string(j + 1) +
+             " already";
+    }
+  }
+  return {};
+}
+
 bool parse_width(std::string_view text, int* width) {
   if (text.empty()) return false;
   int value = 0;
@@ -59,12 +69,9 @@ std::vector<std::string> field_list_problems(const std::vector<NewField>& fields
     if (std::string name = field_name_problem(fields[i].name); !name.empty()) {
       problems.push_back(where + name);
     }
-    for (int j = 0; j < i; ++j) {
-      if (!fields[i].name.empty() && fields[j].name == fields[i].name) {
-        problems.push_back(where + "the name " + cp437_to_utf8(fields[i].name) +
-                           " is the name of field " + std::to_string(j + 1) + " already");
-        break;
-      }
+    const std::vector<NewField> before(fields.begin(), fields.begin() + i);
+    if (std::string repeated = repeated_name_problem(before, fields[i].name); !repeated.empty()) {
+      problems.push_back(where + repeated);
     }
     if (fields[i].width < 1) {
       problems.push_back(where + "the width must be a whole number from 1");

@@ -23,6 +23,10 @@ struct NewField {
 // holding a control character.
 std::string field_name_problem(std::string_view name);
 
+// What is wrong with giving a new field `name` behind `fields` ("" when nothing): a field of that
+// name is there already.
+std::string repeated_name_problem(const std::vector<NewField>& fields, std::string_view name);
+
 // A width typed as text: a whole number from 1, digits only. False when it is none.
 bool parse_width(std::string_view text, int* width);
 

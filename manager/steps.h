@@ -63,6 +63,14 @@ constexpr int kEraseEnding = 125;
 constexpr int kPlaceNamePrompt = 130;
 constexpr int kPlaceProgress = 135;
 constexpr int kStartVesprano = 140;
+constexpr int kPlaceQuitQuestion = 145;
+constexpr int kListDriveA = 150;
+
+// Browsing: the index read, the records read as they are shown, the rows placed.
+constexpr int kBrowseIndex = 160;
+constexpr int kBrowseRecord = 161;
+constexpr int kBrowseSearch = 162;
+constexpr int kPlaceBrowseRow = 165;
 
 }  // namespace manager::step
 

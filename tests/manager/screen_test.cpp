@@ -11,7 +11,7 @@
 #include "console/keys.h"
 #include "manager/kalidor.h"
 #include "manager/steps.h"
-#include "tests/manager/manager_fixture.h"
+#include "tests/manager/screen_fixture.h"
 #include "tests/support/faulty_file_system.h"
 
 namespace testing_support {
@@ -19,49 +19,6 @@ namespace {
 
 using console::keys;
 using program::StopKind;
-
-struct KalidorRun {
-  program::Outcome outcome;
-  std::unique_ptr<manager::Kalidor> program;
-  std::unique_ptr<ScriptedTerminal> terminal;
-  const console::Screen& screen() const { return program->rt.console.screen; }
-};
-
-class ScreenTest : public ManagerTest {
- protected:
-  KalidorRun start(handoff::SharedVariables shared, std::vector<console::Key> script,
-                   std::function<void(ScriptedTerminal&, int)> on_wait = {},
-                   bool keep_screens = false) {
-    KalidorRun run;
-    run.terminal = std::make_unique<ScriptedTerminal>(std::move(script));
-    run.terminal->keep_screens = keep_screens;
-    if (on_wait) {
-      ScriptedTerminal* terminal = run.terminal.get();
-      terminal->on_wait = [terminal, on_wait](int taken) { on_wait(*terminal, taken); };
-    }
-    run.program = std::make_unique<manager::Kalidor>();
-    program::Machine machine;
-    machine.terminal = run.terminal.get();
-    machine.fs = fs_;
-    machine.drives = drives_.drives;
-    machine.shared = std::move(shared);
-    run.outcome = manager::run_kalidor(machine, *run.program);
-    // A fault of the program itself fails every test that meets one.
-    EXPECT_NE(run.outcome.kind, StopKind::kInternalFault) << run.outcome.message;
-    return run;
-  }
-
-  void install_vesprano() {
-    const std::string path = drives_.drives.program_folder + "/vesprano";
-    write_bytes(path, "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-  }
-
-  void write_mail() {
-    write_database("MAIL", mail_header(),
-                   {{"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}, {"BROWN", "ROME", "3"}});
-  }
-};
 
 TEST_F(ScreenTest, TheHandedDatabaseIsShownAndGoesBackToVespranoToOpenAtOnce) {
   write_mail();
@@ -72,7 +29,10 @@ TEST_F(ScreenTest, TheHandedDatabaseIsShownAndGoesBackToVespranoToOpenAtOnce) {
   EXPECT_EQ(trimmed_row(run.screen(), 3), "        DATABASE: B:MAIL");
   EXPECT_EQ(trimmed_row(run.screen(), 4), "        3 FIELDS, 3 RECORDS");
   EXPECT_EQ(trimmed_row(run.screen(), 6), "            (F1) CREATE A DATABASE");
-  EXPECT_EQ(trimmed_row(run.screen(), 11), "            (F9) GO TO VESPRANO");
+  EXPECT_EQ(trimmed_row(run.screen(), 11), "            (F6) BROWSE THE RECORDS");
+  EXPECT_EQ(trimmed_row(run.screen(), 12), "            (F7) TAKE A DATABASE FROM DRIVE A");
+  EXPECT_EQ(trimmed_row(run.screen(), 13), "            (F9) GO TO VESPRANO");
+  EXPECT_EQ(trimmed_row(run.screen(), 14), "           (F10) END");
   EXPECT_EQ(trimmed_row(run.screen(), 23), "         WHICH ONE?");
   EXPECT_EQ(run.screen().cursor_column, 21);
 
@@ -149,6 +109,19 @@ TEST_F(ScreenTest, CreatingAsksNamesAndWidthsOneByOneWithTheChecksOfTheCommandLi
   run = start({"", 0}, keys({"F1", "NEW2", "Enter", "A", "Enter", "1", "Enter", "Enter", "n"}));
   EXPECT_FALSE(drives_.file_exists('B', "NEW2.HDR"));
   EXPECT_EQ(trimmed_row(run.screen(), 3), "        NO DATABASE CHOSEN");
+
+  // A name given twice is refused before its width is asked; a database on drive A is made there.
+  run = start({"", 0},
+              keys({"F1", "A:TWICE", "Enter", "A", "Enter", "1", "Enter", "A", "Enter", "B",
+                    "Enter", "2", "Enter", "Enter", "y"}),
+              [](ScriptedTerminal& terminal, int) { terminal.keep_screens = true; });
+  dump.clear();
+  for (const console::Screen& screen : run.terminal->screens_at_wait) dump += screen_dump(screen);
+  EXPECT_NE(dump.find("THE NAME A IS THE NAME OF FIELD 1 ALREADY\n10|FIELD 2 NAME: B"),
+            std::string::npos)
+      << dump;
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "A:TWICE IS CREATED");
+  EXPECT_EQ(drives_.read_file('A', "TWICE.HDR"), "A\r\n1\r\nB\r\n2\r\n");
 }
 
 TEST_F(ScreenTest, SortingMatchesTheFieldNameExactlyAsTheSplitDialogueDoes) {
@@ -185,7 +158,14 @@ TEST_F(ScreenTest, ChoosingListsDriveBAndCheckingShowsTheProblems) {
   EXPECT_EQ(trimmed_row(run.screen(), 4), "ENTRY 1 NAMES DATA RECORD 7 OF 4");
   run = start({"", 0}, keys({"F2", "MAIL", "Enter", "F5"}));
   EXPECT_EQ(trimmed_row(run.screen(), 1), "B:MAIL: 3 RECORDS, CONSISTENT");
+  // F10 asks "Quit? " as VESPRANO does: Y ends, anything else is the menu again.
   run = start({"", 0}, keys({"F2", "MAIL", "Enter", "F10"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 24), "Quit?");
+  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  run = start({"", 0}, keys({"F10", "n", "Enter"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 23), "         WHICH ONE?");
+  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  run = start({"", 0}, keys({"F2", "MAIL", "Enter", "F10", "y", "Enter"}));
   EXPECT_EQ(run.outcome.kind, StopKind::kEnded);
 }
 
