@@ -254,5 +254,93 @@ TEST_F(ManagerCrashTest, ACreateThatFailsAtItsLastStepIsUndoneWhereverTheUndoSto
   EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
 }
 
+TEST_F(ManagerCrashTest, MarkingRecordsDeletedLeavesEachMarkedOrNotWhereverItStops) {
+  const std::vector<int> positions = {2, 5, 6};
+  std::vector<int> numbers;  // the data records at those positions
+  for (int position : positions) numbers.push_back(kShown[position - 1]);
+  bool confirmed = false;
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            write_database("MAIL", mail_header(), kPeople, kShown);
+            confirmed = false;
+          },
+      .run = [&](files::FileSystem& fs) { confirmed = finished(fs, {"delete", "MAIL", "2", "5-6"}); },
+      .check =
+          [&](const CrashPoint&) {
+            const std::string data = drives_.read_file('B', "MAIL.DTA");
+            for (int number = 1; number <= 9; ++number) {
+              const std::string name = data.substr(static_cast<size_t>(number - 1) * 41, 20);
+              const bool chosen =
+                  std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+              const std::string old_name =
+                  database::fit_to_width(kPeople[static_cast<size_t>(number - 1)][0], 20);
+              if (confirmed && chosen) {
+                EXPECT_EQ(name, std::string(20, '/')) << number;
+              } else if (chosen) {
+                EXPECT_TRUE(name == old_name || name == std::string(20, '/')) << number;
+              } else {
+                EXPECT_EQ(name, old_name) << number;
+              }
+            }
+            expect_sound("MAIL");
+          },
+  };
+  // The data records written and synced, then the index keys.
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 2);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
+// A move that replaces a database: wherever it stops, the database moved is whole on one drive or
+// the other, and what drive B lists opens.
+TEST_F(ManagerCrashTest, AMoveLeavesTheDatabaseWholeOnOneDriveWhereverItStops) {
+  const Records moved = {{"ADAMS", "ROME", "10"}, {"BAKER", "OSLO", "11"}};
+  const DatabaseBytes result = database_bytes(mail_header(), moved, {});
+  const std::string result_data = result.data + database::data_end_marker(41);
+  bool confirmed = false;
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            for (const std::string& name : drives_.list('A')) {
+              std::filesystem::remove(drives_.path('A', name));
+            }
+            for (const std::string& name : drives_.list('B')) {
+              std::filesystem::remove(drives_.path('B', name));
+            }
+            write_database("MAIL", mail_header(), kPeople, kShown);
+            drives_.write_file('A', "MAIL.HDR", result.header);
+            drives_.write_file('A', "MAIL.DTA", result_data);
+            confirmed = false;
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            confirmed = finished(fs, {"move", "--replace", "A:MAIL", "MAIL"});
+          },
+      .check =
+          [&](const CrashPoint&) {
+            const bool on_b = drives_.file_exists('B', "MAIL.HDR");
+            const bool new_on_b = on_b && records_of("MAIL", mail_header()) == moved;
+            if (on_b) {
+              expect_sound("MAIL");
+              const Records now = records_of("MAIL", mail_header());
+              EXPECT_TRUE(new_on_b || now.size() == kPeople.size());
+            }
+            const bool whole_on_a = drives_.file_exists('A', "MAIL.HDR") &&
+                                    drives_.read_file('A', "MAIL.DTA") == result_data;
+            EXPECT_TRUE(new_on_b || whole_on_a) << "the moved database is lost";
+            if (confirmed) {
+              EXPECT_TRUE(new_on_b);
+              EXPECT_FALSE(drives_.file_exists('A', "MAIL.HDR"));
+            }
+          },
+  };
+  // Three temporary files written and synced, the old header removed, three renames, the folder
+  // synced, the old files removed.
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 12);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
 }  // namespace
 }  // namespace testing_support
