@@ -142,7 +142,13 @@ void write_file_durably(program::Runtime& rt, const files::FilePlace& place,
 
 void write_in_place(program::Runtime& rt, const files::FilePlace& place, uint64_t offset,
                     std::string_view bytes, int step) {
-  write_pieces_in_place(rt, place, {Piece{offset, std::string(bytes)}}, step);
+  program::run_step(rt, step, [&] {
+    files::FileHandle file(*rt.files.fs);
+    file.open(place, files::OpenHow::kReadWrite);
+    file.write(offset, bytes);
+    file.sync();
+    file.close();
+  });
 }
 
 void write_pieces_in_place(program::Runtime& rt, const files::FilePlace& place,

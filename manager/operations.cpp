@@ -226,12 +226,7 @@ std::string export_database(program::Runtime& rt, const DatabaseName& name, file
   const LoadedDatabase db = load_database(rt, name);
   require_consistent(db);
   return program::run_step(rt, step::kGatherRecords, [&] {
-    std::vector<std::vector<std::string>> records;
-    for (const std::string& entry :
-         index_entries(db.fields, db.index, db.consistency.end_position)) {
-      records.push_back(record_of_entry(db.fields, db.data, entry));
-    }
-    return export_csv(db.fields, records);
+    return export_csv(db.fields, db.index, db.data, db.consistency.end_position);
   });
 }
 
@@ -243,7 +238,7 @@ ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
   // After a stopped append this import writes its own records over the ones left behind.
   require_consistent(db);
   ImportResult result;
-  const ImportPlan plan =
+  ImportPlan plan =
       program::run_step(rt, step::kPlanImport, [&] { return plan_import(db.fields, csv_text); });
   if (!plan.problems.empty()) {
     result.problems = plan.problems;
@@ -251,7 +246,7 @@ ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
   }
   const int position = db.consistency.end_position;  // the first new record goes here
   const int room = std::max(kMostRecords - (position - 1), 0);
-  const int count = static_cast<int>(plan.records.size());
+  const int count = plan.count;
   if (count > room) {
     throw Refusal{"the file holds " + std::to_string(count) + " records and " + shown(name) +
                   " has room for " + std::to_string(room) + " more (" +
@@ -261,19 +256,22 @@ ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
 
   const int record_length = db.fields.data_length;
   const int entry_length = db.fields.index_length;
-  std::string data_block;
+  std::string& data_block = plan.data;
   std::string later_entries;
   std::string first_entry;
   program::run_step(rt, step::kPlanImport, [&] {
-    data_block.clear();
     later_entries.clear();
     first_entry.clear();
+    later_entries.reserve(static_cast<size_t>(count) * static_cast<size_t>(entry_length));
+    const auto keys_length = static_cast<size_t>(entry_length - 4);
     for (int i = 0; i < count; ++i) {
-      data_block += database::build_data_record(db.fields, plan.records[i]);
-      const std::string entry = database::build_index_entry(plan.records[i], position + i);
-      (i == 0 ? first_entry : later_entries) += entry;
+      std::string& entry = i == 0 ? first_entry : later_entries;
+      entry.append(plan.keys, static_cast<size_t>(i) * keys_length, keys_length);
+      entry += database::build_index_entry({}, position + i);  // the four digits alone
     }
-    data_block += database::data_end_marker(record_length);
+    if (data_block.size() == static_cast<size_t>(count) * static_cast<size_t>(record_length)) {
+      data_block += database::data_end_marker(record_length);
+    }
   });
   const int end = position + count;
   bool entry_on_old_marker = false;

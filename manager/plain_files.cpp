@@ -6,7 +6,7 @@ namespace manager {
 
 namespace {
 
-constexpr size_t kReadBlock = 1 << 20;
+constexpr size_t kReadBlock = 1 << 16;
 
 }  // namespace
 
@@ -18,8 +18,8 @@ int read_path(files::FileSystem& fs, const std::string& path, std::string* bytes
   }
   uint64_t size = 0;
   int status = fs.size(handle, &size);
-  if (status == 0) bytes->reserve(static_cast<size_t>(size));
-  // Read to the end, whatever the length said: a device or a file that grows has more.
+  if (status == 0) status = fs.read(handle, 0, static_cast<size_t>(size), bytes);
+  // Read on to the end, whatever the length said: a device or a file that grows has more.
   std::string block;
   while (status == 0) {
     status = fs.read(handle, bytes->size(), kReadBlock, &block);

@@ -135,7 +135,7 @@ TEST_F(TransferTest, EveryRowIsCheckedFirstAndAnyProblemWritesNothing) {
       {"too many values", names + good + good + "A,B,1,2\r\n", "line 4: 4 values, not 3"},
       {"wider than its field", names + "A,ABCDEFGHIJKLMNOP,1\r\n",
        "line 2: field CITY has 16 characters, more than its width 15"},
-      {"letter in a number", names + "A,B,12a\r\n", "line 2: field ZIP# is numeric and holds a"},
+      {"letter in a number", names + "A,B,12a\r\n", "line 2: field ZIP# is numeric and holds 'a'"},
       {"tab", names + "\"A\tB\",B,1\r\n", "line 2: field NAME holds a control character"},
       {"line end in a value", names + good + "\"two\r\nlines\",B,1\r\n",
        "line 3: field NAME holds a control character"},
@@ -167,7 +167,7 @@ TEST_F(TransferTest, AllProblemsAreListedWithTheirLines) {
   const CommandRun run =
       command({"import", "MAIL", "-"}, "NAME,CITY,ZIP#\nA,B,x\nfine,row,1\nC,D\n");
   EXPECT_EQ(run.err,
-            "kalidor: import: line 2: field ZIP# is numeric and holds x (only digits, -, ., + "
+            "kalidor: import: line 2: field ZIP# is numeric and holds 'x' (only digits, -, ., + "
             "and blanks)\n"
             "kalidor: import: line 4: 2 values, not 3\n"
             "kalidor: import: nothing was added to B:MAIL\n");
