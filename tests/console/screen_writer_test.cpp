@@ -74,7 +74,12 @@ TEST_P(BadPositionTest, MoveCursorAndCharacterAtRaiseError5AndLeaveTheCursor) {
 INSTANTIATE_TEST_SUITE_P(OutOfRange, BadPositionTest,
                          ::testing::Values(BadPosition{26, 1, false}, BadPosition{1, 81, false},
                                            BadPosition{0, 1, false}, BadPosition{1, 0, false},
-                                           BadPosition{-1, -1, false}, BadPosition{25, 1, true}));
+                                           BadPosition{-1, -1, false}, BadPosition{25, 1, true}),
+                         [](const auto& test) {
+                           const BadPosition& p = test.param;
+                           return "Row" + number_name(p.row) + "Column" + number_name(p.column) +
+                                  (p.labels_on ? "LabelsOn" : "");
+                         });
 
 TEST_F(ConsoleTest, CharacterAtReadsRow25AndLeavesTheCursor) {
   move_cursor(con, 25, 3);
@@ -168,7 +173,10 @@ TEST_P(PrintedTabTest, TabWritesBlanksToTheNextStop) {
 INSTANTIATE_TEST_SUITE_P(Stops, PrintedTabTest,
                          ::testing::Values(TabCase{1, 3, 9}, TabCase{2, 3, 9}, TabCase{8, 3, 9},
                                            TabCase{9, 3, 17}, TabCase{72, 3, 73}, TabCase{74, 4, 1},
-                                           TabCase{80, 4, 1}));
+                                           TabCase{80, 4, 1}),
+                         [](const auto& test) {
+                           return "FromColumn" + number_name(test.param.from_column);
+                         });
 
 TEST_F(ConsoleTest, TabOverwritesTheCellsItPasses) {
   move_cursor(con, 3, 1);
@@ -262,7 +270,8 @@ TEST_P(LineEndTest, LineEndScrollsOnlyFromRows24And25) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, LineEndTest,
                          ::testing::Values(LineEndRow{1, false}, LineEndRow{23, false},
-                                           LineEndRow{24, true}, LineEndRow{25, true}));
+                                           LineEndRow{24, true}, LineEndRow{25, true}),
+                         [](const auto& test) { return "Row" + number_name(test.param.row); });
 
 TEST_F(ConsoleTest, LabelsOffBlanksRow25AndOpensIt) {
   con.screen.labels_on = true;

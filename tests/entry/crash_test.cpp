@@ -260,7 +260,7 @@ class SessionCrashTest : public CrashTest {
       run_vesprano(drives_, faulty, kHandedMail, keys_of(session.script),
                    [&](ScriptedTerminal& terminal) {
                      terminal.keep_screens = true;
-                     terminal.on_wait = [&, this](int taken) {
+                     terminal.on_wait = [&](int taken) {
                        if (taken == 1 && faults) faults(faulty);
                        if (confirmed >= session.saves.size() ||
                            taken != session.keys_at_confirmation(confirmed)) {
@@ -350,7 +350,7 @@ TEST_F(SessionCrashTest, ARecordWhoseIndexEntryLiesAcrossTwoSectors) {
   // Behind 51 records the new index entry takes bytes 510 to 519, across the end of the first
   // sector: a power loss may land one part of it without the other.
   starting_.clear();
-  for (int k = 1; k <= 51; ++k) starting_.push_back({"P" + std::to_string(k), "TOWN", "1"});
+  for (int k = 1; k <= 51; ++k) starting_.push_back({'P' + std::to_string(k), "TOWN", "1"});
   const Records added = with(starting_records(), {{"ADAMS", "OSLO", "1"}});
   const Session session{
       {"F1", "ADAMS", "Enter", "OSLO", "Enter", "1", "Enter", "Y", "F10", "y"},

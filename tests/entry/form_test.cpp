@@ -29,7 +29,7 @@ void expect_screen(const console::Screen& screen, const std::vector<Placed>& tex
 // A header of `count` fields named F1, F2, ... of width 3.
 database::FieldList numbered_fields(int count) {
   std::vector<std::string> names;
-  for (int i = 1; i <= count; ++i) names.push_back("F" + std::to_string(i));
+  for (int i = 1; i <= count; ++i) names.push_back('F' + std::to_string(i));
   return database::make_field_list(names, std::vector<int>(size_t(count), 3));
 }
 
@@ -59,7 +59,7 @@ TEST_F(FormTest, FieldsFillTheLeftHalfThenTheRight) {
     VespranoRun run = start({"WIDE", 1}, keys({"F1", "End"}));
     std::vector<Placed> texts = {{1, 25, "VESPRANO ADDING RECORD # 2 "}};
     for (int k = 1; k <= c.fields; ++k) {
-      texts.push_back({3 + (k - 1) % 21, k <= 21 ? 1 : 41, "F" + std::to_string(k)});
+      texts.push_back({3 + (k - 1) % 21, k <= 21 ? 1 : 41, 'F' + std::to_string(k)});
     }
     expect_screen(run.screen(), texts);
     EXPECT_EQ(run.screen().cursor_row, c.last_row);
@@ -78,7 +78,7 @@ TEST_F(FormTest, LongNamesAreCutTo13AndNumericMarksShown) {
 
 TEST_F(FormTest, TitleLineNamesTheStatusAndPosition) {
   std::vector<std::vector<std::string>> records;
-  for (int i = 1; i <= 12; ++i) records.push_back({"P" + std::to_string(i), "TOWN", "1"});
+  for (int i = 1; i <= 12; ++i) records.push_back({'P' + std::to_string(i), "TOWN", "1"});
   write_database("MANY", people_header(), records);
   struct Case {
     std::vector<console::Key> script;

@@ -150,7 +150,7 @@ TEST_F(HeaderLoaderTest, FailuresCarryTheStepNumbersGiven) {
 TEST_F(HeaderLoaderTest, TheProgramsLimitsRefuseAHeader) {
   auto pairs = [](int count, const std::string& width) {
     std::string bytes;
-    for (int i = 1; i <= count; ++i) bytes += "F" + std::to_string(i) + "\r\n" + width + "\r\n";
+    for (int i = 1; i <= count; ++i) bytes += 'F' + std::to_string(i) + "\r\n" + width + "\r\n";
     return bytes;
   };
   const HeaderLimits whole = {.whole_widths = true, .min_width = 1};
