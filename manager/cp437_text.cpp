@@ -91,14 +91,18 @@ bool utf8_to_cp437(std::string_view utf8, std::string* bytes, std::string* probl
       *bytes += utf8[at++];
       continue;
     }
+    const size_t start = at;
     const std::optional<char32_t> code_point = next_code_point(utf8, at);
     if (!code_point) {
-      *problem = "is not UTF-8";
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto byte = static_cast<uint8_t>(utf8[start]);
+      *problem = std::string("is not UTF-8 (a byte \\x") + kHex[byte >> 4] + kHex[byte & 15] + ")";
       return false;
     }
     const std::optional<uint8_t> code = console::unicode_to_cp437(*code_point);
     if (!code) {
-      *problem = "holds a character without a PC form";
+      *problem = "holds '" + std::string(utf8.substr(start, at - start)) +
+                 "', a character without a PC form";
       return false;
     }
     *bytes += static_cast<char>(*code);

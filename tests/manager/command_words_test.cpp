@@ -189,7 +189,8 @@ TEST_F(CommandWordsTest, NamesOutsideAsciiAreStoredInPcCodesAndShownInUtf8) {
   EXPECT_TRUE(vesprano_opens("\x8e\x84"));
   const CommandRun snowman = command({"check", "☃"});
   EXPECT_EQ(snowman.status, 1);
-  EXPECT_EQ(snowman.err, "kalidor: check: the database name holds a character without a PC form\n");
+  EXPECT_EQ(snowman.err,
+            "kalidor: check: the database name holds '☃', a character without a PC form\n");
   EXPECT_EQ(command({"check", "ÖSTERREICHER"}).err,
             "kalidor: check: the database name ÖSTERREICHER is longer than 8 characters\n");
 }

@@ -265,7 +265,10 @@ TEST_F(ManagerCrashTest, MarkingRecordsDeletedLeavesEachMarkedOrNotWhereverItSto
             write_database("MAIL", mail_header(), kPeople, kShown);
             confirmed = false;
           },
-      .run = [&](files::FileSystem& fs) { confirmed = finished(fs, {"delete", "MAIL", "2", "5-6"}); },
+      .run =
+          [&](files::FileSystem& fs) {
+            confirmed = finished(fs, {"delete", "MAIL", "2", "5-6"});
+          },
       .check =
           [&](const CrashPoint&) {
             const std::string data = drives_.read_file('B', "MAIL.DTA");
