@@ -29,7 +29,10 @@ void read_all(program::Runtime& rt, Browse& b) {
   const auto length = static_cast<size_t>(b.fields.data_length);
   for (int position = 1; position <= b.count(); ++position) {
     const size_t at = static_cast<size_t>(b.numbers[position - 1] - 1) * length;
-    b.records[position - 1] = data.substr(at, length);
+    // A data file cut short since the browse was opened reads as blank records.
+    std::string record = at < data.size() ? data.substr(at, length) : std::string();
+    record.resize(length, ' ');
+    b.records[position - 1] = std::move(record);
   }
   b.all_read = true;
 }

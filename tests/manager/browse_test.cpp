@@ -179,6 +179,21 @@ TEST_F(BrowseTest, AMarkAfterAnotherProgramChangedTheIndexIsRefused) {
   EXPECT_EQ(drives_.read_file('B', "MAIL.DTA"), data);
 }
 
+TEST_F(BrowseTest, ADataFileCutShortWhileBrowsingReadsAsBlankRecords) {
+  // Another program cuts the data file to five records once the table is drawn.
+  KalidorRun run = start(
+      {"B:MAIL", 0}, keys({"F6", "/", "P2", "Enter", "End"}), [&](ScriptedTerminal&, int taken) {
+        if (taken == 1) {
+          drives_.write_file('B', "MAIL.DTA", drives_.read_file('B', "MAIL.DTA").substr(0, 205));
+        }
+      });
+  EXPECT_EQ(run.outcome.kind, program::StopKind::kScriptEnded);
+  // Only data records 1 to 5 are left: the search finds P02 (position 29), the rest is blank.
+  EXPECT_EQ(trimmed_row(run.screen(), 23), ">  30  P01                  LONDON          01");
+  EXPECT_EQ(trimmed_row(run.screen(), 22), "   29  P02                  LONDON          02");
+  EXPECT_EQ(trimmed_row(run.screen(), 3), "   10");
+}
+
 TEST_F(BrowseTest, EscGoesBackToTheMenuAndADatabaseWithoutIndexIsRefused) {
   KalidorRun back = browse({"Down", "Esc"});
   EXPECT_EQ(trimmed_row(back.screen(), 1), std::string(29, ' ') + "KALIDOR");
