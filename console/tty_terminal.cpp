@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -331,7 +332,8 @@ Wait wait_for_input(const State& state, int timeout_ms) {
   return ready == 0 ? Wait::kTimedOut : Wait::kSignal;
 }
 
-// The terminal has gone away (end of input, hang-up): the same end as SIGHUP.
+// The terminal has gone away (end of input, hang-up, output that fails for good): the same end
+// as SIGHUP.
 [[noreturn]] void terminal_gone(TtyTerminal& terminal) {
   terminal.restore();
   _exit(128 + SIGHUP);
@@ -347,6 +349,16 @@ bool input_gone(State& state) {
   ssize_t got = ::read(STDIN_FILENO, &byte, 1);
   if (got == 1) feed(state.decoder, std::string_view(&byte, 1));
   return got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN);
+}
+
+// Whether the terminal's output has gone for good: a write of nothing fails (EIO once the
+// terminal is hung up or its other side closed). ncurses drops what it cannot write without a
+// word, so this is asked of the terminal itself; it sends no byte.
+bool output_gone() {
+  for (;;) {
+    if (::write(STDOUT_FILENO, "", 0) == 0) return false;
+    if (errno != EINTR) return errno != EAGAIN;
+  }
 }
 
 // Throws what keeps the terminal type `term` from showing the screen, if anything does.
@@ -455,6 +467,9 @@ Key TtyTerminal::wait_key(const Screen& screen) {
   State& state = *state_;
   if (!state.active) throw std::logic_error("wait_key on a terminal already given back");
   show(screen);
+  // A screen that cannot be shown, and a key whose answer could not be: the program would run
+  // blind, holding its files.
+  if (output_gone()) terminal_gone(*this);
   bool woke_for_input = false;  // the last sleep ended because input was there
   for (;;) {
     Decoded decoded = next_key(state.decoder, true);
@@ -490,6 +505,7 @@ Key TtyTerminal::wait_key(const Screen& screen) {
       continue;
     }
     if (decoded.kind != Decoded::Kind::kKey || state.too_small) continue;
+    if (output_gone()) terminal_gone(*this);
     return decoded.key;
   }
 }
@@ -503,5 +519,11 @@ void TtyTerminal::tone(int hertz, int milliseconds) {
 }
 
 void TtyTerminal::stop_tone() {}
+
+int64_t TtyTerminal::milliseconds_now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
 
 }  // namespace console

@@ -14,7 +14,8 @@ constexpr const char* kHelp =
     "  On the form   Enter or Down next field, Up previous, Home first, End last, Esc done;\n"
     "                F1 copies the field and F2 the whole previous record; F10 leaves.\n"
     "  #n,+,*,-,\\    # a record by number, + next, - previous, * again, \\ last, Enter back.\n"
-    "  Alt keys      Esc, then the function key, where the terminal keeps the Alt forms.\n"
+    "  Alt keys      Esc, then the function key within 2 seconds at the menu, where the\n"
+    "                terminal keeps the Alt forms for itself.\n"
     "Drive A and drive B are the folders $DRIVE_A and $DRIVE_B (A and B in the current\n"
     "folder when unset). Manual: man vesprano; the database files: man 5 database.\n";
 

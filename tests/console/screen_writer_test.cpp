@@ -104,6 +104,22 @@ TEST_F(ConsoleTest, CharacterAtGivesEveryCodeWritten) {
   EXPECT_EQ(con.screen.row_text(3).substr(0, 4), "\xff\x01\xb0 ");
 }
 
+// Putting glyphs lets no code act: every control code lands in its cell, nothing beeps, and the
+// cursor wraps and scrolls as for written characters.
+TEST_F(ConsoleTest, PutGlyphsStoresControlCodesInTheirCells) {
+  mark_rows();
+  std::string controls;
+  for (int code = 1; code <= 31; ++code) controls.push_back(char(code));
+  move_cursor(con, 24, 60);
+  console::put_glyphs(con, controls);
+  EXPECT_EQ(row(1), "ROW2");
+  EXPECT_EQ(row(23), "ROW24" + std::string(54, ' ') + controls.substr(0, 21));
+  EXPECT_EQ(row(24), controls.substr(21));
+  EXPECT_EQ(row(25), "ROW25");
+  expect_cursor(24, 11);
+  EXPECT_TRUE(terminal.tones.empty());
+}
+
 TEST_F(ConsoleTest, ShowAndHideCursorKeepThePosition) {
   move_cursor(con, 5, 6);
   console::show_cursor(con);

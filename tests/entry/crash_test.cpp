@@ -162,7 +162,7 @@ TEST_F(CrashTest, FullDiskRecoveryAtEveryChange) {
                  std::to_string(int(c.op)));
     const CrashScenario scenario = mail_scenario([this, c](files::FileSystem& fs, Journal&) {
       files::FaultyFileSystem faulty(fs);
-      ScriptedTerminal terminal;
+      ScriptedTerminal terminal(console::keys({"k"}));  // answers the notice of a full disk
       entry::Vesprano v;
       start_mail(v, terminal, faulty);
       faulty.fail(c.op, c.nth, files::Fault::kDiskFull);
@@ -319,10 +319,10 @@ TEST_F(SessionCrashTest, ModifyingARecord) {
 
 TEST_F(SessionCrashTest, FullDiskRecoveryInAddMode) {
   // The disk is full for the new record; the recovery closes the database off at the record's
-  // position and the next empty form follows; then add mode is left.
+  // position, and after a key for its notice the next empty form follows; then add mode is left.
   const Session session{
-      {"F1", "NEW", "Esc", "Y", "F10", "y"},
-      {{3, mail_records()}},
+      {"F1", "NEW", "Esc", "Y", "k", "F10", "y"},
+      {{4, mail_records()}},
       std::string(24, ' ') + "VESPRANO ADDING RECORD # 4",
   };
   const struct {

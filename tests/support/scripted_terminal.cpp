@@ -14,6 +14,8 @@ console::Key ScriptedTerminal::wait_key(const console::Screen& screen) {
   }
   console::Key key = script.front();
   script.pop_front();
+  const auto pause = pause_before.find(keys_taken);
+  clock_ms += kKeyInterval + (pause == pause_before.end() ? 0 : pause->second);
   ++keys_taken;
   return key;
 }
