@@ -40,10 +40,6 @@ void FileHandle::write(uint64_t offset, std::string_view bytes) {
   check_disk(fs_.write(handle_, offset, bytes));
 }
 
-void FileHandle::set_size(uint64_t length) {
-  check_disk(fs_.set_size(handle_, length));
-}
-
 void FileHandle::set_permissions(unsigned mode) {
   check_disk(fs_.set_permissions(handle_, mode));
 }

@@ -30,8 +30,6 @@ class FileHandle {
   uint64_t size();
   // Writes all of `bytes` at `offset`.
   void write(uint64_t offset, std::string_view bytes);
-  // Makes the open file `length` bytes long.
-  void set_size(uint64_t length);
   // Gives the open file the permission bits `mode`.
   void set_permissions(unsigned mode);
   // Makes what was written durable.

@@ -39,7 +39,7 @@ class RecordBlocksTest : public ::testing::Test {
   }
   std::string read(int k) {
     files::read_record(open, 1, static_cast<float>(k));
-    return open.table[1]->buffer;
+    return open.table[1]->record.buffer;
   }
   void write(int k, const std::string& bytes) {
     files::write_items(open, 1, {text_item(bytes)});

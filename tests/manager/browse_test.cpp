@@ -13,7 +13,7 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
+using testing_support::keys;
 using Records = std::vector<std::vector<std::string>>;
 
 constexpr uint8_t kShiftTab = 15;  // the scan code of Shift-Tab
@@ -36,7 +36,7 @@ std::vector<int> reversed(int count) {
 
 class BrowseTest : public ScreenTest {
  protected:
-  void SetUp() override { write_database("MAIL", mail_header(), thirty(), reversed(30)); }
+  void SetUp() override { write_database("MAIL", people_header(), thirty(), reversed(30)); }
   KalidorRun browse(std::vector<std::string> more_keys) {
     std::vector<console::Key> script = keys({"F6"});
     for (const std::string& word : more_keys) {
@@ -145,13 +145,13 @@ TEST_F(BrowseTest, SlashFindsTheNextRecordHoldingTheTextAndGoesRound) {
 }
 
 TEST_F(BrowseTest, F8MarksTheRecordUnderTheCursorDeletedAfterTheQuestion) {
-  const std::string data = drives_.read_file('B', "MAIL.DTA");
+  const std::string data = fixture_.read_file('B', "MAIL.DTA");
   KalidorRun asked = browse({"Down", "F8"});
   EXPECT_EQ(trimmed_row(asked.screen(), 24), "MARK RECORD 2 DELETED? (Y/N)");
 
   KalidorRun refused = browse({"Down", "F8", "x", "n"});
   EXPECT_EQ(refused.terminal->tones.size(), 1u);
-  EXPECT_EQ(drives_.read_file('B', "MAIL.DTA"), data);
+  EXPECT_EQ(fixture_.read_file('B', "MAIL.DTA"), data);
   EXPECT_EQ(trimmed_row(refused.screen(), 4), ">   2  P29                  LONDON          29");
 
   KalidorRun marked = browse({"Down", "F8", "y"});
@@ -160,13 +160,13 @@ TEST_F(BrowseTest, F8MarksTheRecordUnderTheCursorDeletedAfterTheQuestion) {
   // Data record 29, the one at position 2, and nothing else.
   std::string expected = data;
   expected.replace(28 * 41, 20, std::string(20, '/'));
-  EXPECT_EQ(drives_.read_file('B', "MAIL.DTA"), expected);
+  EXPECT_EQ(fixture_.read_file('B', "MAIL.DTA"), expected);
   EXPECT_EQ(command({"check", "MAIL"}).status, 0);
   EXPECT_TRUE(vesprano_opens("MAIL"));
 }
 
 TEST_F(BrowseTest, AMarkAfterAnotherProgramChangedTheIndexIsRefused) {
-  const std::string data = drives_.read_file('B', "MAIL.DTA");
+  const std::string data = fixture_.read_file('B', "MAIL.DTA");
   // The index is sorted by another program while the browse shows the old order.
   KalidorRun run = start({"B:MAIL", 0}, keys({"F6", "F8", "y"}), [&](ScriptedTerminal&, int taken) {
     if (taken == 2) {
@@ -176,7 +176,7 @@ TEST_F(BrowseTest, AMarkAfterAnotherProgramChangedTheIndexIsRefused) {
   EXPECT_EQ(trimmed_row(run.screen(), 1), "CAN'T MARK RECORD 1 OF B:MAIL");
   EXPECT_EQ(trimmed_row(run.screen(), 2),
             "B:MAIL WAS CHANGED BY ANOTHER PROGRAM: RECORD 1 IS NO LONGER THE ONE SHOWN");
-  EXPECT_EQ(drives_.read_file('B', "MAIL.DTA"), data);
+  EXPECT_EQ(fixture_.read_file('B', "MAIL.DTA"), data);
 }
 
 TEST_F(BrowseTest, ADataFileCutShortWhileBrowsingReadsAsBlankRecords) {
@@ -184,10 +184,10 @@ TEST_F(BrowseTest, ADataFileCutShortWhileBrowsingReadsAsBlankRecords) {
   KalidorRun run = start(
       {"B:MAIL", 0}, keys({"F6", "/", "P2", "Enter", "End"}), [&](ScriptedTerminal&, int taken) {
         if (taken == 1) {
-          drives_.write_file('B', "MAIL.DTA", drives_.read_file('B', "MAIL.DTA").substr(0, 205));
+          fixture_.write_file('B', "MAIL.DTA", fixture_.read_file('B', "MAIL.DTA").substr(0, 205));
         }
       });
-  EXPECT_EQ(run.outcome.kind, program::StopKind::kScriptEnded);
+  EXPECT_TRUE(run.script_ended);
   // Only data records 1 to 5 are left: the search finds P02 (position 29), the rest is blank.
   EXPECT_EQ(trimmed_row(run.screen(), 23), ">  30  P01                  LONDON          01");
   EXPECT_EQ(trimmed_row(run.screen(), 22), "   29  P02                  LONDON          02");
@@ -197,12 +197,12 @@ TEST_F(BrowseTest, ADataFileCutShortWhileBrowsingReadsAsBlankRecords) {
 TEST_F(BrowseTest, EscGoesBackToTheMenuAndADatabaseWithoutIndexIsRefused) {
   KalidorRun back = browse({"Down", "Esc"});
   EXPECT_EQ(trimmed_row(back.screen(), 1), std::string(29, ' ') + "KALIDOR");
-  drives_.write_file('B', "NOINX.HDR", drives_.read_file('B', "MAIL.HDR"));
-  drives_.write_file('B', "NOINX.DTA", drives_.read_file('B', "MAIL.DTA"));
+  fixture_.write_file('B', "NOINX.HDR", fixture_.read_file('B', "MAIL.HDR"));
+  fixture_.write_file('B', "NOINX.DTA", fixture_.read_file('B', "MAIL.DTA"));
   KalidorRun refused = start({"B:NOINX", 0}, keys({"F6"}));
   EXPECT_EQ(trimmed_row(refused.screen(), 1), "CAN'T BROWSE B:NOINX");
   EXPECT_EQ(trimmed_row(refused.screen(), 2), "B:NOINX HAS NO INDEX YET: PRESS F4 TO BUILD IT");
-  write_database("EMPTY", mail_header(), {});
+  write_database("EMPTY", people_header(), {});
   KalidorRun empty = start({"B:EMPTY", 0}, keys({"F6", "F8"}));
   EXPECT_NE(trimmed_row(empty.screen(), 1).find("NO RECORDS"), std::string::npos);
   EXPECT_EQ(empty.terminal->tones.size(), 1u);
@@ -212,9 +212,9 @@ class TakeTest : public ScreenTest {
  protected:
   // TORVALK's purge result on drive A: a header and a data file of two end markers, no index.
   void write_purge_result(const std::string& name, const Records& records) {
-    const DatabaseBytes bytes = database_bytes(mail_header(), records, {});
-    drives_.write_file('A', name + ".HDR", bytes.header);
-    drives_.write_file('A', name + ".DTA", bytes.data + database::data_end_marker(41));
+    const DatabaseBytes bytes = database_bytes(people_header(), records, {});
+    fixture_.write_file('A', name + ".HDR", bytes.header);
+    fixture_.write_file('A', name + ".DTA", bytes.data + database::data_end_marker(41));
   }
 };
 
@@ -225,15 +225,15 @@ TEST_F(TakeTest, F7BringsADatabaseFromDriveAAndAsksBeforeItReplacesOne) {
   EXPECT_EQ(trimmed_row(listed.screen(), 1), "TAKE A DATABASE FROM DRIVE A");
   EXPECT_EQ(trimmed_row(listed.screen(), 3), "MAIL    .HDR");
 
-  const auto before = snapshot(drives_.root);
+  const auto before = snapshot(fixture_.root);
   KalidorRun kept = start({"", 0}, keys({"F7", "MAIL", "Enter", "Enter", "x", "n"}));
   EXPECT_EQ(kept.terminal->tones.size(), 1u);
-  EXPECT_EQ(snapshot(drives_.root), before);
+  EXPECT_EQ(snapshot(fixture_.root), before);
 
   KalidorRun taken = start({"", 0}, keys({"F7", "MAIL", "Enter", "Enter", "y"}));
   EXPECT_EQ(trimmed_row(taken.screen(), 1), "A:MAIL IS NOW B:MAIL: 1 RECORDS, ITS INDEX BUILT");
-  EXPECT_EQ(drives_.list('A'), std::vector<std::string>{});
-  EXPECT_EQ(records_of("MAIL", mail_header()), (Records{{"ADAMS", "ROME", "7"}}));
+  EXPECT_EQ(fixture_.list('A'), std::vector<std::string>{});
+  EXPECT_EQ(records_of("MAIL", people_header()), (Records{{"ADAMS", "ROME", "7"}}));
   EXPECT_TRUE(vesprano_opens("MAIL"));
 
   // Under another name nothing is in the way, and the taken database is the chosen one.
@@ -250,15 +250,15 @@ TEST_F(TakeTest, F7BringsADatabaseFromDriveAAndAsksBeforeItReplacesOne) {
 
 TEST_F(TakeTest, ADatabaseOnDriveAIsChosenWithItsDriveAndVespranoIsToldToWait) {
   write_purge_result("RESULT", {{"ADAMS", "ROME", "7"}});
-  install_vesprano();
+  install_program("vesprano");
   KalidorRun run = start({"", 0}, keys({"F2", "A:RESULT", "Enter", "F4", "x"}));
   EXPECT_EQ(trimmed_row(run.screen(), 3), "        DATABASE: A:RESULT");
   EXPECT_EQ(trimmed_row(run.screen(), 4), "        3 FIELDS, 1 RECORDS");
-  EXPECT_TRUE(drives_.file_exists('A', "RESULT.INX"));
+  EXPECT_TRUE(fixture_.file_exists('A', "RESULT.INX"));
   KalidorRun refused = start({"", 0}, keys({"F2", "A:RESULT", "Enter", "F9"}));
   EXPECT_EQ(trimmed_row(refused.screen(), 1),
             "A:RESULT IS ON DRIVE A: VESPRANO OPENS DATABASES ON DRIVE B");
-  EXPECT_EQ(refused.outcome.kind, program::StopKind::kScriptEnded);
+  EXPECT_TRUE(refused.script_ended);
 }
 
 }  // namespace

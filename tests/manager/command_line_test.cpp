@@ -33,14 +33,14 @@ struct Refused {
 };
 
 TEST_F(CreateTest, EveryRefusalNamesItsReasonAndWritesNothing) {
-  write_database("MAIL", mail_header(), {{"SMITH", "LONDON", "12345"}});
-  drives_.write_file('B', "STRAY.DTA", "left alone");
+  write_database("MAIL", people_header(), {{"SMITH", "LONDON", "12345"}});
+  fixture_.write_file('B', "STRAY.DTA", "left alone");
   // What a stopped create leaves is made again (tests/manager/crash_test.cpp); an end marker
   // with anything behind it, or a header, is a database in the way.
-  drives_.write_file('B', "MORE.DTA", "\\" + std::string(3, ' ') + "\r" + "NAME\r");
-  drives_.write_file('B', "MORE.INX", "\\" + std::string(5, ' '));
-  drives_.write_file('B', "BLANK.INX", "\\" + std::string(5, ' ') + "NA0001");
-  drives_.write_file('B', "NOTES.HDR", "");
+  fixture_.write_file('B', "MORE.DTA", "\\" + std::string(3, ' ') + "\r" + "NAME\r");
+  fixture_.write_file('B', "MORE.INX", "\\" + std::string(5, ' '));
+  fixture_.write_file('B', "BLANK.INX", "\\" + std::string(5, ' ') + "NA0001");
+  fixture_.write_file('B', "NOTES.HDR", "");
   Arguments wide_in_two_columns = fields("NEW", 22, 26);
   wide_in_two_columns[2] = "F1:27";
   const std::vector<Refused> cases = {
@@ -70,13 +70,13 @@ TEST_F(CreateTest, EveryRefusalNamesItsReasonAndWritesNothing) {
       {"entries behind an end marker", {"create", "BLANK", "NAME:5"}, "B:BLANK already exists"},
       {"a header alone", {"create", "NOTES", "NAME:5"}, "B:NOTES already exists"},
   };
-  const auto before = snapshot(drives_.root);
+  const auto before = snapshot(fixture_.root);
   for (const Refused& refused : cases) {
     const CommandRun run = command(refused.arguments);
     EXPECT_EQ(run.status, 1) << refused.what;
     EXPECT_NE(run.err.find(refused.message), std::string::npos) << refused.what << ": " << run.err;
     EXPECT_EQ(run.out, "") << refused.what;
-    EXPECT_EQ(snapshot(drives_.root), before) << refused.what;
+    EXPECT_EQ(snapshot(fixture_.root), before) << refused.what;
   }
 }
 
@@ -91,11 +91,11 @@ TEST_F(CreateTest, AllProblemsOfTheFieldListAreListed) {
 TEST_F(CreateTest, WritesTheHeaderAndAnEmptyDatabaseThatVespranoOpens) {
   const CommandRun run = command({"create", "B:PEOPLE", "NAME:20", "CITY:15", "ZIP#:5"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(drives_.list('B'),
+  EXPECT_EQ(fixture_.list('B'),
             (std::vector<std::string>{"PEOPLE.DTA", "PEOPLE.HDR", "PEOPLE.INX"}));
-  EXPECT_EQ(drives_.read_file('B', "PEOPLE.HDR"), "NAME\r\n20\r\nCITY\r\n15\r\nZIP#\r\n5\r\n");
-  EXPECT_EQ(drives_.read_file('B', "PEOPLE.INX"), "\\" + std::string(9, ' '));
-  EXPECT_EQ(drives_.read_file('B', "PEOPLE.DTA"), "\\" + std::string(39, ' ') + "\r");
+  EXPECT_EQ(fixture_.read_file('B', "PEOPLE.HDR"), "NAME\r\n20\r\nCITY\r\n15\r\nZIP#\r\n5\r\n");
+  EXPECT_EQ(fixture_.read_file('B', "PEOPLE.INX"), "\\" + std::string(9, ' '));
+  EXPECT_EQ(fixture_.read_file('B', "PEOPLE.DTA"), "\\" + std::string(39, ' ') + "\r");
   EXPECT_TRUE(vesprano_opens("PEOPLE"));
 }
 
@@ -115,16 +115,16 @@ TEST_F(CreateTest, FilesLeftByAStoppedCreateAreMadeAgain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const std::string& name : drives_.list('B')) {
-      std::filesystem::remove(drives_.path('B', name));
+    for (const std::string& name : fixture_.list('B')) {
+      std::filesystem::remove(fixture_.path('B', name));
     }
-    for (const auto& [name, bytes] : c.left) drives_.write_file('B', name, bytes);
+    for (const auto& [name, bytes] : c.left) fixture_.write_file('B', name, bytes);
     const CommandRun run = command({"create", "NEW", "NAME:5"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(drives_.list('B'), (std::vector<std::string>{"NEW.DTA", "NEW.HDR", "NEW.INX"}));
-    EXPECT_EQ(drives_.read_file('B', "NEW.DTA"), "\\" + std::string(4, ' ') + "\r");
-    EXPECT_EQ(drives_.read_file('B', "NEW.INX"), "\\" + std::string(5, ' '));
-    EXPECT_EQ(drives_.read_file('B', "NEW.HDR"), "NAME\r\n5\r\n");
+    EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"NEW.DTA", "NEW.HDR", "NEW.INX"}));
+    EXPECT_EQ(fixture_.read_file('B', "NEW.DTA"), "\\" + std::string(4, ' ') + "\r");
+    EXPECT_EQ(fixture_.read_file('B', "NEW.INX"), "\\" + std::string(5, ' '));
+    EXPECT_EQ(fixture_.read_file('B', "NEW.HDR"), "NAME\r\n5\r\n");
   }
 }
 
@@ -143,7 +143,7 @@ TEST_F(CreateTest, TheLimitsThemselvesAreAccepted) {
     const CommandRun run = command(accepted.arguments);
     EXPECT_EQ(run.status, 0) << accepted.what << ": " << run.err;
   }
-  EXPECT_TRUE(drives_.file_exists('A', "ONA.HDR"));
+  EXPECT_TRUE(fixture_.file_exists('A', "ONA.HDR"));
   EXPECT_TRUE(vesprano_opens("WIDE"));
   EXPECT_TRUE(vesprano_opens("LONG"));
   EXPECT_TRUE(vesprano_opens("EIGHTCHR"));
@@ -151,7 +151,7 @@ TEST_F(CreateTest, TheLimitsThemselvesAreAccepted) {
 
 TEST_F(CreateTest, FieldNamesAreStoredInThePcCharacterSet) {
   ASSERT_EQ(command({"create", "CAFE", "CAFÉ:4", "Ölpreis#:6"}).status, 0);
-  EXPECT_EQ(drives_.read_file('B', "CAFE.HDR"), "CAF\x90\r\n4\r\n\x99lpreis#\r\n6\r\n");
+  EXPECT_EQ(fixture_.read_file('B', "CAFE.HDR"), "CAF\x90\r\n4\r\n\x99lpreis#\r\n6\r\n");
   const CommandRun run = command({"create", "SNOW", "☃:4"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("without a PC form"), std::string::npos) << run.err;
@@ -188,12 +188,12 @@ TEST_F(CreateTest, AFailureAtAnyStepLeavesNothingAndTheCreateCanBeRunAgain) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("kalidor: create: ", 0), 0u) << run.err;
-    EXPECT_EQ(drives_.list('B'), std::vector<std::string>{});
+    EXPECT_EQ(fixture_.list('B'), std::vector<std::string>{});
     const CommandRun again = command({"create", "NEW", "NAME:5"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(vesprano_opens("NEW"));
-    for (const std::string& name : drives_.list('B')) {
-      std::filesystem::remove(drives_.path('B', name));
+    for (const std::string& name : fixture_.list('B')) {
+      std::filesystem::remove(fixture_.path('B', name));
     }
   }
 }

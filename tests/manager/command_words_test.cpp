@@ -25,7 +25,7 @@ const std::string kTry = "Try 'kalidor --help' for more information.\n";
 class CommandWordsTest : public ManagerTest {
  protected:
   void SetUp() override {
-    write_database("MAIL", mail_header(), {{"SMITH", "LONDON", "12345"}, {"JONES", "PARIS", ""}});
+    write_database("MAIL", people_header(), {{"SMITH", "LONDON", "12345"}, {"JONES", "PARIS", ""}});
   }
 };
 
@@ -110,19 +110,19 @@ TEST_F(CommandWordsTest, HelpNamesEveryCommandAndHowNumericFieldsSort) {
 }
 
 TEST_F(CommandWordsTest, AMissingDriveNamesItsFolderAndTheVariable) {
-  drives_.remove_drive('A');
+  fixture_.remove_drive('A');
   const CommandRun run = command({"check", "A:MAIL"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "kalidor: check: drive A (" + drives_.folder('A') +
+  EXPECT_EQ(run.err, "kalidor: check: drive A (" + fixture_.folder('A') +
                          ") does not exist; set DRIVE_A or create it\n");
-  drives_.drives.folder_b = "relative/B";
+  drives_.folder_b = "relative/B";
   EXPECT_EQ(command({"create", "NEW", "N:3"}).err,
             "kalidor: create: drive B (./relative/B) does not exist; set DRIVE_B or create it\n");
 }
 
 // FILE is a path: relative to the working folder, absolute, or "-".
 TEST_F(CommandWordsTest, FileArgumentsArePathsOfTheWorkingFolder) {
-  const std::string work = drives_.root + "/work";
+  const std::string work = fixture_.root + "/work";
   std::filesystem::create_directories(work + "/sub");
   const std::string previous = std::filesystem::current_path();
   std::filesystem::current_path(work);
@@ -140,7 +140,7 @@ TEST_F(CommandWordsTest, FileArgumentsArePathsOfTheWorkingFolder) {
   write_bytes(work + "/long.csv", std::string(500, 'x'));
   ASSERT_EQ(command({"export", "MAIL", work + "/long.csv"}).status, 0);
   EXPECT_EQ(read_bytes(work + "/long.csv"), csv);
-  EXPECT_FALSE(drives_.file_exists('B', "out.csv"));
+  EXPECT_FALSE(fixture_.file_exists('B', "out.csv"));
 
   write_bytes(work + "/new.csv", "NAME,CITY,ZIP#\nBROWN,ROME,3\n");
   const CommandRun relative = command({"import", "MAIL", "new.csv"});
@@ -148,9 +148,9 @@ TEST_F(CommandWordsTest, FileArgumentsArePathsOfTheWorkingFolder) {
   std::filesystem::create_symlink(work + "/new.csv", work + "/link.csv");
   const CommandRun linked = command({"import", "MAIL", "../work/link.csv"});
   EXPECT_EQ(linked.status, 0) << linked.err;
-  EXPECT_EQ(records_of("MAIL", mail_header()).size(), 4u);
+  EXPECT_EQ(records_of("MAIL", people_header()).size(), 4u);
 
-  const auto before = snapshot(drives_.root);
+  const auto before = snapshot(fixture_.root);
   const struct {
     Arguments arguments;
     std::string err;
@@ -159,8 +159,8 @@ TEST_F(CommandWordsTest, FileArgumentsArePathsOfTheWorkingFolder) {
       {{"export", "MAIL", "nowhere/out.csv"},
        "kalidor: export: nowhere/out.csv: No such file or directory\n"},
       {{"export", "MAIL", "/dev/full"}, "kalidor: export: /dev/full: No space left on device\n"},
-      {{"export", "MAIL", drives_.path('B', "MAIL.DTA")},
-       "kalidor: export: " + drives_.path('B', "MAIL.DTA") +
+      {{"export", "MAIL", fixture_.path('B', "MAIL.DTA")},
+       "kalidor: export: " + fixture_.path('B', "MAIL.DTA") +
            " is named as a database file; choose another name\n"},
   };
   for (const auto& each : refused) {
@@ -168,7 +168,7 @@ TEST_F(CommandWordsTest, FileArgumentsArePathsOfTheWorkingFolder) {
     EXPECT_EQ(run.status, 1) << each.arguments[2];
     EXPECT_EQ(run.err, each.err);
   }
-  EXPECT_EQ(snapshot(drives_.root), before);
+  EXPECT_EQ(snapshot(fixture_.root), before);
 }
 
 // File names hold the PC codes the screens produce; the command line takes and shows UTF-8.
@@ -176,13 +176,13 @@ TEST_F(CommandWordsTest, NamesOutsideAsciiAreStoredInPcCodesAndShownInUtf8) {
   const CommandRun created = command({"create", "ÄÖ", "N:3"});
   ASSERT_EQ(created.status, 0) << created.err;
   EXPECT_EQ(created.out, "created B:ÄÖ with 1 fields\n");
-  EXPECT_EQ(drives_.list('B'),
+  EXPECT_EQ(fixture_.list('B'),
             (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX", "\x8e\x99.DTA",
                                       "\x8e\x99.HDR", "\x8e\x99.INX"}));
   EXPECT_EQ(command({"check", "ÄÖ"}).out, "B:ÄÖ: 0 records, consistent\n");
   // A result TORVALK wrote under the name typed on its screen.
-  drives_.write_file('A', "\x8e\x84.HDR", drives_.read_file('B', "MAIL.HDR"));
-  drives_.write_file('A', "\x8e\x84.DTA", drives_.read_file('B', "MAIL.DTA"));
+  fixture_.write_file('A', "\x8e\x84.HDR", fixture_.read_file('B', "MAIL.HDR"));
+  fixture_.write_file('A', "\x8e\x84.DTA", fixture_.read_file('B', "MAIL.DTA"));
   const CommandRun moved = command({"move", "A:Ää", "Ää"});
   EXPECT_EQ(moved.status, 0) << moved.err;
   EXPECT_EQ(moved.out, "A:Ää moved to B:Ää: 2 records, index built\n");
@@ -218,7 +218,7 @@ TEST_F(CommandWordsTest, OutputThatCannotBeWrittenFailsTheCommand) {
     std::istringstream in;
     program::Machine machine;
     machine.fs = fs_;
-    machine.drives = drives_.drives;
+    machine.drives = drives_;
     machine.arguments = arguments;
     machine.input = &in;
     machine.output = &out;

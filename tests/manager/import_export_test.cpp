@@ -20,12 +20,12 @@ using Records = std::vector<std::vector<std::string>>;
 class TransferTest : public ManagerTest {
  protected:
   void SetUp() override {
-    write_database("MAIL", mail_header(), {{"SMITH", "LONDON", "12345"}, {"JONES", "PARIS", ""}});
+    write_database("MAIL", people_header(), {{"SMITH", "LONDON", "12345"}, {"JONES", "PARIS", ""}});
   }
 };
 
 TEST_F(TransferTest, ExportWritesNamesThenRecordsInIndexOrderQuotedWhereNeeded) {
-  write_database("ODD", mail_header(),
+  write_database("ODD", people_header(),
                  {{"caf\x82", "Rome, Italy", "1"},
                   {"say \"hi\"", "  leading", "-2.5"},
                   {"line\rend", "", ""},
@@ -48,20 +48,20 @@ TEST_F(TransferTest, RoundTripGivesTheSameRecords) {
                            {"a,b,\"c\"", "\"", "+1 2"},
                            {"////", "deleted", ""},
                            {"", "", ""}};
-  write_database("ODD", mail_header(), records, {5, 2, 1, 4, 3});
-  const std::string csv = drives_.root + "/ODD.CSV";
+  write_database("ODD", people_header(), records, {5, 2, 1, 4, 3});
+  const std::string csv = fixture_.root + "/ODD.CSV";
   ASSERT_EQ(command({"export", "ODD", csv}).status, 0);
   ASSERT_EQ(command({"create", "COPY", "NAME:20", "CITY:15", "ZIP#:5"}).status, 0);
   const CommandRun run = command({"import", "COPY", csv});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "B:COPY: 5 records added\n");
-  EXPECT_EQ(records_of("COPY", mail_header()), records_of("ODD", mail_header()));
+  EXPECT_EQ(records_of("COPY", people_header()), records_of("ODD", people_header()));
   // Byte for byte: the copy's data file holds the records in the original's index order.
   std::string expected;
   for (int number : {5, 2, 1, 4, 3}) {
-    expected += database::build_data_record(mail_header(), records[number - 1]);
+    expected += database::build_data_record(people_header(), records[number - 1]);
   }
-  EXPECT_EQ(drives_.read_file('B', "COPY.DTA").substr(0, expected.size()), expected);
+  EXPECT_EQ(fixture_.read_file('B', "COPY.DTA").substr(0, expected.size()), expected);
   EXPECT_TRUE(vesprano_opens("COPY"));
 }
 
@@ -69,11 +69,11 @@ TEST_F(TransferTest, ImportAppendsBehindTheLastRecordMatchingColumnsByName) {
   const CommandRun run =
       command({"import", "MAIL", "-"}, "ZIP#,NAME,CITY\n123,BROWN,ROME\r\n9,\"WHITE\",\"OSLO\"");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(records_of("MAIL", mail_header()), (Records{{"SMITH", "LONDON", "12345"},
-                                                        {"JONES", "PARIS", ""},
-                                                        {"BROWN", "ROME", "123"},
-                                                        {"WHITE", "OSLO", "9"}}));
-  const std::string index = drives_.read_file('B', "MAIL.INX");
+  EXPECT_EQ(records_of("MAIL", people_header()), (Records{{"SMITH", "LONDON", "12345"},
+                                                          {"JONES", "PARIS", ""},
+                                                          {"BROWN", "ROME", "123"},
+                                                          {"WHITE", "OSLO", "9"}}));
+  const std::string index = fixture_.read_file('B', "MAIL.INX");
   EXPECT_EQ(index.substr(20, 30), "BRRO120003WHOS9 0004\\         ");
   EXPECT_EQ(command({"check", "MAIL"}).out, "B:MAIL: 4 records, consistent\n");
   EXPECT_TRUE(vesprano_opens("MAIL"));
@@ -84,7 +84,7 @@ TEST_F(TransferTest, HeaderNamesMatchInAnyLetterCaseAndTrailingEmptyLinesAreNoRo
       command({"import", "MAIL", "-"}, "zip#,Name,city\r\n7,BROWN,ROME\r\n\r\n\n\r\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "B:MAIL: 1 records added\n");
-  EXPECT_EQ(records_of("MAIL", mail_header()).back(),
+  EXPECT_EQ(records_of("MAIL", people_header()).back(),
             (std::vector<std::string>{"BROWN", "ROME", "7"}));
 
   // With fields that differ in letter case only, a name of a third spelling says which it is not.
@@ -154,13 +154,13 @@ TEST_F(TransferTest, EveryRowIsCheckedFirstAndAnyProblemWritesNothing) {
       {"empty file", "", "line 1: the first row must name the fields"},
       {"an empty line between rows", names + good + "\r\n" + good, "line 3: 1 values, not 3"},
   };
-  const auto before = snapshot(drives_.root);
+  const auto before = snapshot(fixture_.root);
   for (const BadImport& bad : cases) {
     const CommandRun run = command({"import", "MAIL", "-"}, bad.csv);
     EXPECT_EQ(run.status, 1) << bad.what;
     EXPECT_NE(run.err.find(bad.message), std::string::npos) << bad.what << ":\n" << run.err;
     EXPECT_NE(run.err.find("nothing was added to B:MAIL"), std::string::npos) << bad.what;
-    EXPECT_EQ(snapshot(drives_.root), before) << bad.what;
+    EXPECT_EQ(snapshot(fixture_.root), before) << bad.what;
   }
 }
 
@@ -182,13 +182,13 @@ TEST_F(TransferTest, TrailingBlanksDoNotCountAgainstTheWidth) {
 
 TEST_F(TransferTest, AKillAtAnyStepOfAnImportLeavesADatabaseThatLoads) {
   const std::string csv = "NAME,CITY,ZIP#\nBROWN,ROME,1\nWHITE,OSLO,2\nGREEN,BERN,3\n";
-  const Records old = records_of("MAIL", mail_header());
-  const std::string old_data = drives_.read_file('B', "MAIL.DTA");
-  const std::string old_index = drives_.read_file('B', "MAIL.INX");
+  const Records old = records_of("MAIL", people_header());
+  const std::string old_data = fixture_.read_file('B', "MAIL.DTA");
+  const std::string old_index = fixture_.read_file('B', "MAIL.INX");
   int kills = 0;
   for (int nth = 1;; ++nth) {
-    drives_.write_file('B', "MAIL.DTA", old_data);
-    drives_.write_file('B', "MAIL.INX", old_index);
+    fixture_.write_file('B', "MAIL.DTA", old_data);
+    fixture_.write_file('B', "MAIL.INX", old_index);
     StoppingFileSystem killer(files::real_file_system());
     killer.stop_at(nth);
     bool killed = false;
@@ -199,7 +199,7 @@ TEST_F(TransferTest, AKillAtAnyStepOfAnImportLeavesADatabaseThatLoads) {
     } catch (const ProcessKilled&) {
       killed = true;
     }
-    const Records now = records_of("MAIL", mail_header());
+    const Records now = records_of("MAIL", people_header());
     EXPECT_TRUE(vesprano_opens("MAIL")) << "killed at change " << nth;
     if (!killed) {
       EXPECT_EQ(now.size(), 5u);
@@ -215,14 +215,14 @@ TEST_F(TransferTest, AKillAtAnyStepOfAnImportLeavesADatabaseThatLoads) {
 
 TEST_F(TransferTest, AFailedWriteOfAnImportIsReportedAndTheOldRecordsStay) {
   const std::string csv = "NAME,CITY,ZIP#\nBROWN,ROME,1\nWHITE,OSLO,2\n";
-  const Records old = records_of("MAIL", mail_header());
-  const std::string old_data = drives_.read_file('B', "MAIL.DTA");
-  const std::string old_index = drives_.read_file('B', "MAIL.INX");
+  const Records old = records_of("MAIL", people_header());
+  const std::string old_data = fixture_.read_file('B', "MAIL.DTA");
+  const std::string old_index = fixture_.read_file('B', "MAIL.INX");
   // The import's writes in order: data records, index end marker, later entries, the entry on
   // the old end marker.
   for (int nth = 1; nth <= 4; ++nth) {
-    drives_.write_file('B', "MAIL.DTA", old_data);
-    drives_.write_file('B', "MAIL.INX", old_index);
+    fixture_.write_file('B', "MAIL.DTA", old_data);
+    fixture_.write_file('B', "MAIL.INX", old_index);
     files::FaultyFileSystem faulty(files::real_file_system());
     faulty.fail(files::FsOperation::kWrite, nth, files::Fault::kDiskFull);
     fs_ = &faulty;
@@ -230,7 +230,7 @@ TEST_F(TransferTest, AFailedWriteOfAnImportIsReportedAndTheOldRecordsStay) {
     fs_ = &files::real_file_system();
     EXPECT_EQ(run.status, 1) << nth;
     EXPECT_EQ(run.err, "kalidor: import: B:MAIL: No space left on device\n") << nth;
-    EXPECT_EQ(records_of("MAIL", mail_header()), old) << nth;
+    EXPECT_EQ(records_of("MAIL", people_header()), old) << nth;
     EXPECT_TRUE(vesprano_opens("MAIL")) << nth;
     if (nth < 4) {
       // The data file's end marker is back where the index has its own.
@@ -247,23 +247,23 @@ TEST_F(TransferTest, AnImportThatWouldPass9999RecordsAddsNothing) {
     data += database::build_data_record(header, {"a"});
     index += database::build_index_entry({"a"}, number);
   }
-  drives_.write_file('B', "FULL.HDR", database::header_file_text(header));
-  drives_.write_file('B', "FULL.DTA", data + database::data_end_marker(2));
-  drives_.write_file('B', "FULL.INX", index + database::index_end_marker(6));
-  const auto before = snapshot(drives_.root);
+  fixture_.write_file('B', "FULL.HDR", database::header_file_text(header));
+  fixture_.write_file('B', "FULL.DTA", data + database::data_end_marker(2));
+  fixture_.write_file('B', "FULL.INX", index + database::index_end_marker(6));
+  const auto before = snapshot(fixture_.root);
   const CommandRun over = command({"import", "FULL", "-"}, "N\nb\nc\nd\ne\n");
   EXPECT_EQ(over.status, 1);
   EXPECT_EQ(over.out, "");
   EXPECT_EQ(over.err,
             "kalidor: import: the file holds 4 records and B:FULL has room for 2 more (9999 at "
             "most): nothing was added\n");
-  EXPECT_EQ(snapshot(drives_.root), before);
+  EXPECT_EQ(snapshot(fixture_.root), before);
   // Up to the last record that fits.
   const CommandRun fits = command({"import", "FULL", "-"}, "N\nb\nc\n");
   EXPECT_EQ(fits.status, 0) << fits.err;
   EXPECT_EQ(fits.out, "B:FULL: 2 records added\n");
   EXPECT_EQ(command({"check", "FULL"}).out, "B:FULL: 9999 records, consistent\n");
-  EXPECT_EQ(drives_.read_file('B', "FULL.INX").substr(9998 * 6), "c 9999\\     ");
+  EXPECT_EQ(fixture_.read_file('B', "FULL.INX").substr(9998 * 6), "c 9999\\     ");
   const CommandRun full = command({"import", "FULL", "-"}, "N\nz\n");
   EXPECT_EQ(full.status, 1);
   EXPECT_NE(full.err.find("room for 0 more"), std::string::npos) << full.err;
@@ -271,8 +271,8 @@ TEST_F(TransferTest, AnImportThatWouldPass9999RecordsAddsNothing) {
 }
 
 TEST_F(TransferTest, ADatabaseThatIsNotConsistentIsNeitherExportedNorImportedInto) {
-  drives_.write_file('B', "MAIL.INX", "SMLO120001JOPA  0009\\         ");
-  const auto before = snapshot(drives_.root);
+  fixture_.write_file('B', "MAIL.INX", "SMLO120001JOPA  0009\\         ");
+  const auto before = snapshot(fixture_.root);
   CommandRun run = command({"export", "MAIL"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
@@ -281,7 +281,7 @@ TEST_F(TransferTest, ADatabaseThatIsNotConsistentIsNeitherExportedNorImportedInt
       << run.err;
   run = command({"import", "MAIL", "-"}, "NAME,CITY,ZIP#\nA,B,1\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(snapshot(drives_.root), before);
+  EXPECT_EQ(snapshot(fixture_.root), before);
 }
 
 }  // namespace

@@ -12,17 +12,12 @@
 
 #include "manager/kalidor.h"
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
 
-// One run of the screen program: how it stopped, its values and its terminal.
-struct KalidorRun {
-  program::Outcome outcome;
-  std::unique_ptr<manager::Kalidor> program;
-  std::unique_ptr<ScriptedTerminal> terminal;
-  const console::Screen& screen() const { return program->rt.console.screen; }
-};
+using KalidorRun = ProgramRun<manager::Kalidor>;
 
 class ScreenTest : public ManagerTest {
  protected:
@@ -32,35 +27,19 @@ class ScreenTest : public ManagerTest {
   KalidorRun start(handoff::SharedVariables shared, std::vector<console::Key> script,
                    std::function<void(ScriptedTerminal&, int)> on_wait = {},
                    bool keep_screens = false) {
-    KalidorRun run;
-    run.terminal = std::make_unique<ScriptedTerminal>(std::move(script));
-    run.terminal->keep_screens = keep_screens;
-    if (on_wait) {
-      ScriptedTerminal* terminal = run.terminal.get();
-      terminal->on_wait = [terminal, on_wait](int taken) { on_wait(*terminal, taken); };
-    }
-    run.program = std::make_unique<manager::Kalidor>();
-    program::Machine machine;
-    machine.terminal = run.terminal.get();
-    machine.fs = fs_;
-    machine.drives = drives_.drives;
-    machine.shared = std::move(shared);
-    run.outcome = manager::run_kalidor(machine, *run.program);
-    // A fault of the program itself fails every test that meets one.
-    EXPECT_NE(run.outcome.kind, program::StopKind::kInternalFault) << run.outcome.message;
-    return run;
-  }
-
-  // A VESPRANO that ends at once, in the program folder, for the hand-overs.
-  void install_vesprano() {
-    const std::string path = drives_.drives.program_folder + "/vesprano";
-    write_bytes(path, "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return run_in_process(
+        &manager::run_kalidor, drives_, *fs_, std::move(shared), std::move(script),
+        RunSetup<manager::Kalidor>{.prepare = [&](ScriptedTerminal& terminal) {
+          terminal.keep_screens = keep_screens;
+          if (on_wait) {
+            terminal.on_wait = [&terminal, on_wait](int taken) { on_wait(terminal, taken); };
+          }
+        }});
   }
 
   // B:MAIL of three records.
   void write_mail() {
-    write_database("MAIL", mail_header(),
+    write_database("MAIL", people_header(),
                    {{"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}, {"BROWN", "ROME", "3"}});
   }
 };
