@@ -203,10 +203,14 @@ int run_command_line(const program::Machine& machine) {
     files::close_all(rt.files);
     program::resume_at(rt, resume::kCommandFailed);
   });
-  Command command{rt, options.operands[0], out, err, *machine.input, files::LockWait::kTry, false,
+  Command command{rt,
+                  options.operands[0],
+                  out,
+                  err,
+                  *machine.input,
+                  options.wait ? files::LockWait::kWait : files::LockWait::kTry,
+                  options.replace,
                   ""};
-  command.wait = options.wait ? files::LockWait::kWait : files::LockWait::kTry;
-  command.replace = options.replace;
   const std::vector<std::string> operands(options.operands.begin() + 1, options.operands.end());
   int status = kFailed;
   try {
