@@ -11,7 +11,6 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "manager/browse.h"
-#include "manager/cp437_text.h"
 #include "manager/screen.h"
 #include "manager/steps.h"
 #include "program/start_of_run.h"
@@ -60,12 +59,9 @@ std::vector<Column> columns(const database::FieldList& fields, int left) {
   return shown;
 }
 
-// A value as one screen cell per byte: control codes are no characters to show.
+// A value cut or filled to `width` cells, one byte a cell.
 std::string cells(std::string_view value, int width) {
   std::string text(value.substr(0, static_cast<size_t>(width)));
-  for (char& c : text) {
-    if (is_control_code(static_cast<unsigned char>(c))) c = '.';
-  }
   text.resize(static_cast<size_t>(width), ' ');
   return text;
 }
@@ -79,13 +75,14 @@ std::string row_of(const std::vector<Column>& shown, const std::vector<std::stri
   return text;
 }
 
-// Writes `text` (cut or filled to 79 columns) on `row` unless the row shows it already.
+// Writes `text` (cut or filled to 79 columns) on `row` unless the row shows it already; control
+// codes stored in a value show as their PC glyphs, and none of them acts.
 void put_row(Kalidor& k, int row, std::string text) {
   text.resize(kWidth, ' ');
   if (k.rt.console.screen.row_text(row).substr(0, kWidth) == text) return;
   program::run_step(k.rt, step::kPlaceBrowseRow,
                     [&] { console::move_cursor(k.rt.console, row, 1); });
-  console::write_text(k.rt.console, text);
+  console::put_glyphs(k.rt.console, text);
 }
 
 std::string right_aligned(int number, int width) {

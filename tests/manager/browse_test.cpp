@@ -60,6 +60,20 @@ TEST_F(BrowseTest, TheRecordsStandOneARowUnderTheFieldNamesWithTheirPositions) {
   EXPECT_EQ(run.screen().cursor_row, 3);
 }
 
+TEST_F(BrowseTest, ControlCodesInAValueShowAsTheirGlyphsAndDoNothing) {
+  write_database("ODD", people_header(),
+                 {{"A\x07"
+                   "B\rC\x1b",
+                   "X", "1"}});
+  const KalidorRun run = start({"B:ODD", 0}, keys({"F6"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 3),
+            ">   1  A\x07"
+            "B\rC\x1b" +
+                std::string(14, ' ') + " X" + std::string(14, ' ') + " 1");
+  EXPECT_TRUE(run.terminal->tones.empty());
+  EXPECT_EQ(trimmed_row(run.screen(), 4), "");
+}
+
 TEST_F(BrowseTest, KeysMoveTheCursorAndTheRowsFollowIt) {
   const struct {
     std::vector<std::string> keys;
