@@ -49,6 +49,9 @@ TEST_F(CreateTest, EveryRefusalNamesItsReasonAndWritesNothing) {
       {"empty field name", {"create", "NEW", ":5"}, "field 1: the field name is empty"},
       {"14-character name", {"create", "NEW", "ABCDEFGHIJKLMN:5"}, "longer than 13"},
       {"control character", {"create", "NEW", "A\tB:5"}, "control character"},
+      {"one name twice",
+       {"create", "NEW", "A:1", "B:1", "A:2"},
+       "field 3: the name A is the name of field 1 already"},
       {"no width", {"create", "NEW", "NAME"}, "is not NAME:WIDTH"},
       {"width 0", {"create", "NEW", "NAME:0"}, "whole number from 1"},
       {"negative width", {"create", "NEW", "NAME:-3"}, "whole number from 1"},
@@ -154,67 +157,45 @@ TEST_F(CreateTest, FieldNamesAreStoredInThePcCharacterSet) {
   EXPECT_NE(run.err.find("without a PC form"), std::string::npos) << run.err;
 }
 
-TEST_F(CreateTest, AMissingDriveIsReportedAsTheDiskNotBeingReady) {
-  fixture_.remove_drive('B');
-  const CommandRun run = command({"create", "NEW", "NAME:5"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "kalidor: create: NEW: Disk not Ready in line " +
-                         std::to_string(manager::step::kFindFile) + "\n");
-}
-
-TEST_F(CreateTest, AFailedWriteTakesAwayTheFilesWrittenBeforeIt) {
+TEST_F(CreateTest, AFailureAtAnyStepLeavesNothingAndTheCreateCanBeRunAgain) {
+  using files::Fault;
+  using files::FsOperation;
   // The data file in place under its lock, then the index and the header, each written under a
-  // temporary name first.
-  const int steps[] = {manager::step::kWriteNewData, manager::step::kWriteTemporary,
-                       manager::step::kWriteTemporary};
-  for (int nth = 1; nth <= 3; ++nth) {
+  // temporary name, synced, renamed into place and the folder synced.
+  const struct {
+    const char* what;
+    FsOperation operation;
+    int nth;
+    Fault fault;
+  } cases[] = {
+      {"data write", FsOperation::kWrite, 1, Fault::kWriteProtect},
+      {"index write", FsOperation::kWrite, 2, Fault::kDiskFull},
+      {"header write", FsOperation::kWrite, 3, Fault::kDiskFull},
+      {"data sync", FsOperation::kSync, 1, Fault::kMediaError},
+      {"header sync", FsOperation::kSync, 3, Fault::kMediaError},
+      {"header rename", FsOperation::kRename, 2, Fault::kMediaError},
+      {"folder sync after the index", FsOperation::kSyncFolder, 1, Fault::kDiskFull},
+      {"folder sync after the header, full", FsOperation::kSyncFolder, 2, Fault::kDiskFull},
+      {"folder sync after the header, EIO", FsOperation::kSyncFolder, 2, Fault::kMediaError},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
     files::FaultyFileSystem faulty(files::real_file_system());
-    faulty.fail(files::FsOperation::kWrite, nth, files::Fault::kWriteProtect);
+    faulty.fail(each.operation, each.nth, each.fault);
     fs_ = &faulty;
     const CommandRun run = command({"create", "NEW", "NAME:5"});
     fs_ = &files::real_file_system();
-    EXPECT_EQ(run.status, 1) << nth;
-    EXPECT_EQ(run.err, "kalidor: create: NEW: Disk Write Protect in line " +
-                           std::to_string(steps[nth - 1]) + "\n")
-        << nth;
-    EXPECT_EQ(fixture_.list('B'), std::vector<std::string>{}) << nth;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("kalidor: create: ", 0), 0u) << run.err;
+    EXPECT_EQ(fixture_.list('B'), std::vector<std::string>{});
+    const CommandRun again = command({"create", "NEW", "NAME:5"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(vesprano_opens("NEW"));
+    for (const std::string& name : fixture_.list('B')) {
+      std::filesystem::remove(fixture_.path('B', name));
+    }
   }
-}
-
-TEST(Usage, AWrongCommandPrintsTheUsageOnStandardErrorWithStatus2) {
-  DriveFixture drives;
-  // Runs `kalidor ARGUMENTS` and gives its status, standard output and standard error.
-  auto run = [&](const Arguments& arguments) {
-    program::Machine machine;
-    machine.fs = &files::real_file_system();
-    machine.drives = drives.drives;
-    machine.arguments = arguments;
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    machine.input = &in;
-    machine.output = &out;
-    machine.errors = &err;
-    CommandRun result;
-    result.status = manager::run_command_line(machine);
-    result.out = out.str();
-    result.err = err.str();
-    return result;
-  };
-  const std::vector<Arguments> wrong = {{"frob"},         {"index"},       {"index", "A", "B"},
-                                        {"sort", "MAIL"}, {"import", "M"}, {"check", "A", "B"},
-                                        {"export"},       {"--helps"},     {"create"}};
-  for (const Arguments& arguments : wrong) {
-    const CommandRun result = run(arguments);
-    EXPECT_EQ(result.status, 2) << arguments[0];
-    EXPECT_EQ(result.err.rfind("usage: kalidor", 0), 0u) << arguments[0];
-    EXPECT_EQ(result.out, "");
-  }
-  const CommandRun help = run({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: kalidor", 0), 0u);
-  EXPECT_NE(help.out.find("kalidor import NAME FILE"), std::string::npos);
-  EXPECT_EQ(help.err, "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "database/consistency.h"
 #include "tests/manager/manager_fixture.h"
 #include "tests/support/crash_loop.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace testing_support {
 namespace {
@@ -209,6 +210,138 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
   // At least three files, each: create under another name, write, sync, rename, folder sync.
   const int changes = crash_at_every_change(scenario);
   EXPECT_GE(changes, 15);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
+// A create whose last folder sync fails takes its files away again: a stop or a power loss in the
+// middle of that leaves the database whole, or files that a create makes again.
+TEST_F(ManagerCrashTest, ACreateThatFailsAtItsLastStepIsUndoneWhereverTheUndoStops) {
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            for (const std::string& name : fixture_.list('B')) {
+              std::filesystem::remove(fixture_.path('B', name));
+            }
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            files::FaultyFileSystem faulty(fs);
+            faulty.fail(files::FsOperation::kSyncFolder, 2, files::Fault::kMediaError);
+            fs_ = &faulty;
+            struct Restore {
+              files::FileSystem*& fs;
+              ~Restore() { fs = &unsynced_file_system(); }
+            } restore{fs_};
+            EXPECT_EQ(command({"create", "NEW", "NAME:20", "CITY:15", "ZIP#:5"}).status, 1);
+          },
+      .check =
+          [&](const CrashPoint& point) {
+            const bool listed = fixture_.file_exists('B', "NEW.HDR");
+            if (!point.stopped && !point.power_lost) {
+              EXPECT_EQ(fixture_.list('B'), std::vector<std::string>{});
+            }
+            if (listed) expect_sound("NEW");
+            fs_ = &unsynced_file_system();
+            const CommandRun again = command({"create", "NEW", "NAME:20", "CITY:15", "ZIP#:5"});
+            if (!listed) {
+              EXPECT_EQ(again.status, 0) << again.err;
+            }
+            expect_sound("NEW");
+          },
+  };
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 15);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
+TEST_F(ManagerCrashTest, MarkingRecordsDeletedLeavesEachMarkedOrNotWhereverItStops) {
+  const std::vector<int> positions = {2, 5, 6};
+  std::vector<int> numbers;  // the data records at those positions
+  for (int position : positions) numbers.push_back(kShown[position - 1]);
+  bool confirmed = false;
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            write_database("MAIL", people_header(), kPeople, kShown);
+            confirmed = false;
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            confirmed = finished(fs, {"delete", "MAIL", "2", "5-6"});
+          },
+      .check =
+          [&](const CrashPoint&) {
+            const std::string data = fixture_.read_file('B', "MAIL.DTA");
+            for (int number = 1; number <= 9; ++number) {
+              const std::string name = data.substr(static_cast<size_t>(number - 1) * 41, 20);
+              const bool chosen =
+                  std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+              const std::string old_name =
+                  database::fit_to_width(kPeople[static_cast<size_t>(number - 1)][0], 20);
+              if (confirmed && chosen) {
+                EXPECT_EQ(name, std::string(20, '/')) << number;
+              } else if (chosen) {
+                EXPECT_TRUE(name == old_name || name == std::string(20, '/')) << number;
+              } else {
+                EXPECT_EQ(name, old_name) << number;
+              }
+            }
+            expect_sound("MAIL");
+          },
+  };
+  // The data records written and synced, then the index keys.
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 2);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
+// A move that replaces a database: wherever it stops, the database moved is whole on one drive or
+// the other, and what drive B lists opens.
+TEST_F(ManagerCrashTest, AMoveLeavesTheDatabaseWholeOnOneDriveWhereverItStops) {
+  const Records moved = {{"ADAMS", "ROME", "10"}, {"BAKER", "OSLO", "11"}};
+  const DatabaseBytes result = database_bytes(people_header(), moved, {});
+  const std::string result_data = result.data + database::data_end_marker(41);
+  bool confirmed = false;
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            for (const std::string& name : fixture_.list('A')) {
+              std::filesystem::remove(fixture_.path('A', name));
+            }
+            for (const std::string& name : fixture_.list('B')) {
+              std::filesystem::remove(fixture_.path('B', name));
+            }
+            write_database("MAIL", people_header(), kPeople, kShown);
+            fixture_.write_file('A', "MAIL.HDR", result.header);
+            fixture_.write_file('A', "MAIL.DTA", result_data);
+            confirmed = false;
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            confirmed = finished(fs, {"move", "--replace", "A:MAIL", "MAIL"});
+          },
+      .check =
+          [&](const CrashPoint&) {
+            const bool on_b = fixture_.file_exists('B', "MAIL.HDR");
+            const bool new_on_b = on_b && records_of("MAIL", people_header()) == moved;
+            if (on_b) {
+              expect_sound("MAIL");
+              const Records now = records_of("MAIL", people_header());
+              EXPECT_TRUE(new_on_b || now.size() == kPeople.size());
+            }
+            const bool whole_on_a = fixture_.file_exists('A', "MAIL.HDR") &&
+                                    fixture_.read_file('A', "MAIL.DTA") == result_data;
+            EXPECT_TRUE(new_on_b || whole_on_a) << "the moved database is lost";
+            if (confirmed) {
+              EXPECT_TRUE(new_on_b);
+              EXPECT_FALSE(fixture_.file_exists('A', "MAIL.HDR"));
+            }
+          },
+  };
+  // Three temporary files written and synced, the old header removed, three renames, the folder
+  // synced, the old files removed.
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 12);
   EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
 }
 

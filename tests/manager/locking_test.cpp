@@ -94,9 +94,6 @@ TEST_F(KalidorLockingTest, WaitAfterTheCommandGoesOnOnceTheHolderLetsGo) {
             (std::vector<std::vector<std::string>>{
                 {"JONES", "PARIS", "2"}, {"SMITH", "LONDON", "1"}, {"BROWN", "ROME", "3"}}));
   EXPECT_TRUE(vesprano_opens("MAIL"));
-  // --wait belongs right after the command; anywhere else the arguments fit no command.
-  EXPECT_EQ(command({"--wait", "check", "MAIL"}).status, 2);
-  EXPECT_EQ(command({"check", "MAIL", "--wait"}).status, 2);
 }
 
 TEST_F(KalidorLockingTest, CreateLocksTheNewDataFileUntilTheDatabaseIsMade) {

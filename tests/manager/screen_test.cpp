@@ -11,38 +11,14 @@
 #include "console/keys.h"
 #include "manager/kalidor.h"
 #include "manager/steps.h"
-#include "tests/manager/manager_fixture.h"
+#include "tests/manager/screen_fixture.h"
 #include "tests/support/faulty_file_system.h"
-#include "tests/support/program_runner.h"
 
 namespace testing_support {
 namespace {
 
 using program::StopKind;
 using testing_support::keys;
-
-using KalidorRun = ProgramRun<manager::Kalidor>;
-
-class ScreenTest : public ManagerTest {
- protected:
-  KalidorRun start(handoff::SharedVariables shared, std::vector<console::Key> script,
-                   std::function<void(ScriptedTerminal&, int)> on_wait = {},
-                   bool keep_screens = false) {
-    return run_in_process(
-        &manager::run_kalidor, drives_, *fs_, std::move(shared), std::move(script),
-        RunSetup<manager::Kalidor>{.prepare = [&](ScriptedTerminal& terminal) {
-          terminal.keep_screens = keep_screens;
-          if (on_wait) {
-            terminal.on_wait = [&terminal, on_wait](int taken) { on_wait(terminal, taken); };
-          }
-        }});
-  }
-
-  void write_mail() {
-    write_database("MAIL", people_header(),
-                   {{"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}, {"BROWN", "ROME", "3"}});
-  }
-};
 
 TEST_F(ScreenTest, TheHandedDatabaseIsShownAndGoesBackToVespranoToOpenAtOnce) {
   write_mail();
@@ -53,7 +29,10 @@ TEST_F(ScreenTest, TheHandedDatabaseIsShownAndGoesBackToVespranoToOpenAtOnce) {
   EXPECT_EQ(trimmed_row(run.screen(), 3), "        DATABASE: B:MAIL");
   EXPECT_EQ(trimmed_row(run.screen(), 4), "        3 FIELDS, 3 RECORDS");
   EXPECT_EQ(trimmed_row(run.screen(), 6), "            (F1) CREATE A DATABASE");
-  EXPECT_EQ(trimmed_row(run.screen(), 11), "            (F9) GO TO VESPRANO");
+  EXPECT_EQ(trimmed_row(run.screen(), 11), "            (F6) BROWSE THE RECORDS");
+  EXPECT_EQ(trimmed_row(run.screen(), 12), "            (F7) TAKE A DATABASE FROM DRIVE A");
+  EXPECT_EQ(trimmed_row(run.screen(), 13), "            (F9) GO TO VESPRANO");
+  EXPECT_EQ(trimmed_row(run.screen(), 14), "           (F10) END");
   EXPECT_EQ(trimmed_row(run.screen(), 23), "         WHICH ONE?");
   EXPECT_EQ(run.screen().cursor_column, 21);
 
@@ -130,6 +109,19 @@ TEST_F(ScreenTest, CreatingAsksNamesAndWidthsOneByOneWithTheChecksOfTheCommandLi
   run = start({"", 0}, keys({"F1", "NEW2", "Enter", "A", "Enter", "1", "Enter", "Enter", "n"}));
   EXPECT_FALSE(fixture_.file_exists('B', "NEW2.HDR"));
   EXPECT_EQ(trimmed_row(run.screen(), 3), "        NO DATABASE CHOSEN");
+
+  // A name given twice is refused before its width is asked; a database on drive A is made there.
+  run = start({"", 0},
+              keys({"F1", "A:TWICE", "Enter", "A", "Enter", "1", "Enter", "A", "Enter", "B",
+                    "Enter", "2", "Enter", "Enter", "y"}),
+              [](ScriptedTerminal& terminal, int) { terminal.keep_screens = true; });
+  dump.clear();
+  for (const console::Screen& screen : run.terminal->screens_at_wait) dump += screen_dump(screen);
+  EXPECT_NE(dump.find("THE NAME A IS THE NAME OF FIELD 1 ALREADY\n10|FIELD 2 NAME: B"),
+            std::string::npos)
+      << dump;
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "A:TWICE IS CREATED");
+  EXPECT_EQ(fixture_.read_file('A', "TWICE.HDR"), "A\r\n1\r\nB\r\n2\r\n");
 }
 
 TEST_F(ScreenTest, SortingMatchesTheFieldNameExactlyAsTheSplitDialogueDoes) {
@@ -166,7 +158,14 @@ TEST_F(ScreenTest, ChoosingListsDriveBAndCheckingShowsTheProblems) {
   EXPECT_EQ(trimmed_row(run.screen(), 4), "ENTRY 1 NAMES DATA RECORD 7 OF 4");
   run = start({"", 0}, keys({"F2", "MAIL", "Enter", "F5"}));
   EXPECT_EQ(trimmed_row(run.screen(), 1), "B:MAIL: 3 RECORDS, CONSISTENT");
+  // F10 asks "Quit? " as VESPRANO does: Y ends, anything else is the menu again.
   run = start({"", 0}, keys({"F2", "MAIL", "Enter", "F10"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 24), "Quit?");
+  EXPECT_TRUE(run.script_ended);
+  run = start({"", 0}, keys({"F10", "n", "Enter"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 23), "         WHICH ONE?");
+  EXPECT_TRUE(run.script_ended);
+  run = start({"", 0}, keys({"F2", "MAIL", "Enter", "F10", "y", "Enter"}));
   EXPECT_EQ(run.outcome.kind, StopKind::kEnded);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,6 +65,25 @@ TEST_F(SortTest, SortingByAnotherFieldAfterwardsKeepsTheFirstOrderAmongEquals) {
             (Records{{"a", "X", "4"}, {"b", "X", "1"}, {"c", "X", "3"}, {"a", "Y", "2"}}));
 }
 
+TEST_F(SortTest, SeveralKeysOrderByTheFirstThenTheNextAmongEquals) {
+  write_database(
+      "PAIRS", people_header(),
+      {{"b", "X", "1"}, {"a", "Y", "2"}, {"c", "X", "3"}, {"a", "X", "4"}, {"a", "X", "0"}});
+  const CommandRun run = command({"sort", "PAIRS", "CITY", "NAME"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "B:PAIRS: sorted by CITY, then NAME\n");
+  // The two equal in both keys keep their order: data record 4 before 5.
+  EXPECT_EQ(
+      records_of("PAIRS", people_header()),
+      (Records{
+          {"a", "X", "4"}, {"a", "X", "0"}, {"b", "X", "1"}, {"c", "X", "3"}, {"a", "Y", "2"}}));
+  const std::string index = fixture_.read_file('B', "PAIRS.INX");
+  const CommandRun unknown = command({"sort", "PAIRS", "CITY", "TOWN"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err, "kalidor: sort: TOWN is not a field of B:PAIRS (NAME, CITY, ZIP#)\n");
+  EXPECT_EQ(fixture_.read_file('B', "PAIRS.INX"), index);
+}
+
 TEST_F(SortTest, TheEntriesMoveWithTheirBytesAndTheEndMarkerFollows) {
   const std::string old_index = fixture_.read_file('B', "MAIL.INX");
   ASSERT_EQ(command({"sort", "MAIL", "ZIP#"}).status, 0);
@@ -79,6 +99,32 @@ TEST_F(SortTest, TheEntriesMoveWithTheirBytesAndTheEndMarkerFollows) {
   std::sort(new_entries.begin(), new_entries.end());
   EXPECT_EQ(new_entries, old_entries);
   EXPECT_EQ(index.substr(90), '\\' + std::string(9, ' '));
+}
+
+TEST_F(SortTest, WritingTheIndexKeepsItsPermissions) {
+  namespace fs = std::filesystem;
+  const std::string csv = "NAME,CITY,ZIP#\nADAMS,ROME,10\n";
+  const struct {
+    std::vector<std::string> arguments;
+    fs::perms mode;
+  } cases[] = {
+      {{"sort", "MAIL", "CITY"},
+       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+      {{"index", "MAIL"}, fs::perms::owner_read | fs::perms::owner_write},
+      {{"import", "MAIL", "-"}, fs::perms::owner_read | fs::perms::group_read},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.arguments[0]);
+    write_database("MAIL", people_header(), kPeople, kShown);
+    const std::string index_path = fixture_.path('B', "MAIL.INX");
+    const std::string before = fixture_.read_file('B', "MAIL.INX");
+    fs::permissions(index_path, each.mode);
+    const CommandRun run = command(each.arguments, csv);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(fixture_.read_file('B', "MAIL.INX"), before);
+    EXPECT_EQ(fs::status(index_path).permissions(), each.mode);
+    fs::permissions(index_path, fs::perms::owner_read | fs::perms::owner_write);
+  }
 }
 
 TEST_F(SortTest, RefusalsChangeNothing) {
@@ -152,23 +198,21 @@ TEST_F(SortTest, AKillAtAnyStepLeavesTheOldIndexOrTheNew) {
   kill_at_every_step(
       *this, fixture_, [&] { write_database("MAIL", people_header(), kPeople, kShown); },
       [&](files::FileSystem& fs) {
-        run_operation(
-            fs, [&](program::Runtime& rt) { manager::sort_database(rt, name_b("MAIL"), "CITY"); });
+        run_operation(fs, [&](program::Runtime& rt) {
+          manager::sort_database(rt, name_b("MAIL"), {"CITY"});
+        });
       },
       "MAIL", before, after, [&] { return vesprano_opens("MAIL"); });
 }
 
-TEST_F(SortTest, AFailureAtAnyStepIsReportedWithItsStepAndLeavesNoTemporaryFile) {
+TEST_F(SortTest, AFailureAtAnyStepIsReportedAndLeavesNoTemporaryFile) {
   const std::string before = fixture_.read_file('B', "MAIL.INX");
+  // The temporary file opened, written and synced, renamed into place, the folder synced.
   const struct {
     files::FsOperation op;
-    int step;
   } cases[] = {
-      {files::FsOperation::kOpen, manager::step::kWriteTemporary},
-      {files::FsOperation::kWrite, manager::step::kWriteTemporary},
-      {files::FsOperation::kSync, manager::step::kSyncTemporary},
-      {files::FsOperation::kRename, manager::step::kRenameIntoPlace},
-      {files::FsOperation::kSyncFolder, manager::step::kSyncFolder},
+      {files::FsOperation::kOpen},   {files::FsOperation::kWrite},      {files::FsOperation::kSync},
+      {files::FsOperation::kRename}, {files::FsOperation::kSyncFolder},
   };
   for (const auto& failing : cases) {
     const int op = static_cast<int>(failing.op);
@@ -181,9 +225,7 @@ TEST_F(SortTest, AFailureAtAnyStepIsReportedWithItsStepAndLeavesNoTemporaryFile)
     const CommandRun run = command({"sort", "MAIL", "CITY"});
     fs_ = &files::real_file_system();
     EXPECT_EQ(run.status, 1) << op;
-    EXPECT_EQ(run.err, "kalidor: sort: MAIL: Disk Media Error in line " +
-                           std::to_string(failing.step) + "\n")
-        << op;
+    EXPECT_EQ(run.err, "kalidor: sort: B:MAIL: Input/output error\n") << op;
     EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
     if (failing.op != files::FsOperation::kSyncFolder) {
       EXPECT_EQ(fixture_.read_file('B', "MAIL.INX"), before) << op;
@@ -266,8 +308,7 @@ TEST_F(IndexTest, RefusalsChangeNothing) {
       {"NOEND", "B:NOEND: the data file has no end marker"},
       {"NODATA", "B:NODATA has no data file B:NODATA.DTA"},
       // A name without its width line: the header's read fails at its step.
-      {"BADHDR",
-       "BADHDR: Input past end in line " + std::to_string(manager::step::kReadFieldWidth)},
+      {"BADHDR", "B:BADHDR: Input past end"},
       {"ZERO", "field NAME has no width from 1"},
       {"HALF", "a width that is no whole number"},
       {"MANY", "more than 42 fields"},

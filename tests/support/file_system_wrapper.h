@@ -20,6 +20,9 @@ class FileSystemWrapper : public files::FileSystem {
            int* handle) override {
     return inner_.open(folder, name, how, handle);
   }
+  int open_path(const std::string& path, files::OpenHow how, int* handle) override {
+    return inner_.open_path(path, how, handle);
+  }
   int read(int handle, uint64_t offset, size_t count, std::string* out) override {
     return inner_.read(handle, offset, count, out);
   }
@@ -48,6 +51,12 @@ class FileSystemWrapper : public files::FileSystem {
   }
   int linked(const std::string& folder, const std::string& name, bool* linked) override {
     return inner_.linked(folder, name, linked);
+  }
+  int permissions(const std::string& folder, const std::string& name, unsigned* mode) override {
+    return inner_.permissions(folder, name, mode);
+  }
+  int set_permissions(int handle, unsigned mode) override {
+    return inner_.set_permissions(handle, mode);
   }
   int lock(int handle, files::LockKind kind, files::LockWait wait) override {
     return inner_.lock(handle, kind, wait);
