@@ -47,6 +47,16 @@ TEST_F(KalidorLinkedFilesTest, NothingIsWrittenThroughALinkIntoAnotherFile) {
        {"import", "MAIL", "-"},
        "NAME,CITY,ZIP#\nBROWN,ROME,1\n",
        true},
+      {"delete, data file a symbolic link",
+       [&] { link("MAIL.DTA", "OTHER.DTA", false); },
+       {"delete", "MAIL", "1"},
+       "",
+       true},
+      {"delete, data file a hard link",
+       [&] { link("MAIL.DTA", "OTHER.DTA", true); },
+       {"delete", "MAIL", "1"},
+       "",
+       true},
       {"create, data file a link to a name not yet there",
        [&] {
          for (const char* name : {"MAIL.HDR", "MAIL.DTA", "MAIL.INX"}) {
