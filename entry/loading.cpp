@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "database/formats.h"
@@ -14,6 +16,7 @@
 #include "entry/startup_menu.h"
 #include "entry/steps.h"
 #include "errors/failure.h"
+#include "files/disk_actions.h"
 #include "files/drives.h"
 #include "files/errors.h"
 #include "files/numbers.h"
@@ -36,6 +39,8 @@ constexpr int kLockFile = file_number::kLock;
 // the data record behind it: both files are read ahead in blocks of up to this many bytes until
 // start-up ends, before anything is written to them.
 constexpr size_t kStartupReadAhead = 64 * 1024;
+
+constexpr std::string_view kChooseAgain = "PRESS ANY KEY TO CHOOSE AGAIN ";
 
 // The record form holds 1 to 42 fields in two columns of 21; a value area (and the column
 // after it, where the field editor's cursor may rest) must stay on the row and, in the left
@@ -72,18 +77,18 @@ constexpr program::HeaderLoad kHeaderLoad = {
     .limits = {.max_fields = database::kMaxFields, .whole_widths = true, .min_width = 1},
 };
 
-// A header chosen from the list that the form cannot hold: why, and a key to choose again; the
-// database is let go. Ctrl-Break ends the program.
-void tell_header_refused(Vesprano& v, const std::string& reason) {
+// Why VESPRANO cannot use `file`, line by line on a cleared screen, and a key pressed at
+// `prompt`. Every file is closed first, so the database is let go. Ctrl-Break ends the program.
+void tell_cannot_use(Vesprano& v, const std::string& file, const std::vector<std::string>& reason,
+                     std::string_view prompt) {
   console::Console& c = v.rt.console;
   files::close_all(v.rt.files);
   console::clear_screen(c);
-  console::print_line(
-      c, "CAN'T USE " + v.shared.database_name + std::string(database::kHeaderExtension));
+  console::print_line(c, "CAN'T USE " + file);
   console::print_line(c);
-  console::print_line(c, reason);
+  for (const std::string& line : reason) console::print_line(c, line);
   console::print_line(c);
-  console::print_text(c, "PRESS ANY KEY TO CHOOSE AGAIN ");
+  console::print_text(c, prompt);
   if (console::read_keys(c, 1) == "\x03") console::stop_on_break(c);
 }
 
@@ -159,8 +164,34 @@ bool load_header(Vesprano& v) {
     return true;
   }
   if (v.shared.operation_mode != 0) refuse_header(v);  // handed over: no list to go back to
-  tell_header_refused(v, reason);
+  tell_cannot_use(v, v.shared.database_name + std::string(database::kHeaderExtension), {reason},
+                  kChooseAgain);
   return false;
+}
+
+bool own_files_only(Vesprano& v) {
+  program::DatabaseName name;
+  if (program::step_failed([&] { name = program::database_name_of(v.shared.database_name); })) {
+    return true;  // a name that is none: the opening reports it
+  }
+  for (const program::DatabaseFile kind :
+       {program::DatabaseFile::kIndex, program::DatabaseFile::kData}) {
+    const files::FileName file = name.file(kind);
+    if (!files::is_linked(v.rt.files, file)) continue;
+    const std::string shown = name.file(file.extension);
+    const std::vector<std::string> reason = {"IT IS A LINK TO ANOTHER FILE (OR HAS A SECOND NAME):",
+                                             "VESPRANO DOES NOT WRITE THROUGH LINKS"};
+    if (v.shared.operation_mode == 0) {
+      tell_cannot_use(v, shown, reason, kChooseAgain);
+      return false;
+    }
+    // Handed over: there is no list to go back to.
+    tell_cannot_use(v, shown, reason, "PRESS ANY KEY TO END VESPRANO ");
+    exit_path(v, "Can't use " + shown +
+                     ": it is a link to another file (or has a second name); VESPRANO does not "
+                     "write through links");
+  }
+  return true;
 }
 
 void compute_lengths_and_open(Vesprano& v) {
