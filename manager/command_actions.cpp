@@ -5,6 +5,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "errors/printable.h"
 #include "files/dos_names.h"
 #include "files/errors.h"
 #include "manager/command_line.h"
@@ -199,7 +200,7 @@ int move(Command& command, const std::vector<std::string>& operands) {
 }  // namespace
 
 int Command::refuse(const std::string& message) const {
-  err << "kalidor: " << name << ": " << printable(message) << "\n";
+  err << "kalidor: " << name << ": " << errors::printable(message) << "\n";
   return kFailed;
 }
 
