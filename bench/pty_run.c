@@ -7,8 +7,7 @@
 //   -i IN     standard input from the file IN (without -p; else /dev/null)
 //   -o OUT    standard output into the file OUT, created or emptied (without -p; else /dev/null)
 //   -t SECS   give up after SECS seconds (default 30)
-//   -w TEXT   (with -p) wait until the terminal's output, after what earlier waits matched,
-//             holds TEXT
+//   -w TEXT   (with -p) wait until the terminal's 80 x 25 screen shows TEXT on one row
 //   -k KEYS   (with -p) type KEYS; \r, \e, \xNN and \\ stand for their bytes
 // Steps run in the order given. With -w steps the program is killed after the last one has
 // matched; otherwise it must exit with status 0.
@@ -93,6 +92,123 @@ static void keep_output(const char* bytes, size_t size) {
   output_size += size;
 }
 
+// The screen the terminal's output draws, as far as text goes: the ANSI sequences the programs
+// send (cursor moves, clearing, inserting and deleting characters) are followed; attributes and
+// modes are skipped; any character outside ASCII shows as '?'.
+enum { kRows = 25, kColumns = 80 };
+static char screen[kRows][kColumns + 1];
+static int row, column;     // from 0
+static size_t interpreted;  // bytes of `output` applied to `screen`
+
+static void clear_screen(void) {
+  for (int r = 0; r < kRows; ++r) {
+    memset(screen[r], ' ', kColumns);
+    screen[r][kColumns] = '\0';
+  }
+}
+
+static int clamp(int value, int low, int high) {
+  return value < low ? low : value > high ? high : value;
+}
+
+// Applies the CSI sequence with `parameters` and `final`.
+static void control_sequence(const char* parameters, char final) {
+  if (parameters[0] == '?' || parameters[0] == '>') return;  // modes
+  int first = parameters[0] ? atoi(parameters) : 0;
+  const char* semicolon = strchr(parameters, ';');
+  int second = semicolon ? atoi(semicolon + 1) : 0;
+  int count = first > 0 ? first : 1;
+  switch (final) {
+    case 'H':
+    case 'f':
+      row = clamp((first > 0 ? first : 1) - 1, 0, kRows - 1);
+      column = clamp((second > 0 ? second : 1) - 1, 0, kColumns - 1);
+      break;
+    case 'A':
+      row = clamp(row - count, 0, kRows - 1);
+      break;
+    case 'B':
+      row = clamp(row + count, 0, kRows - 1);
+      break;
+    case 'C':
+      column = clamp(column + count, 0, kColumns - 1);
+      break;
+    case 'D':
+      column = clamp(column - count, 0, kColumns - 1);
+      break;
+    case 'G':
+      column = clamp(count - 1, 0, kColumns - 1);
+      break;
+    case 'd':
+      row = clamp(count - 1, 0, kRows - 1);
+      break;
+    case 'J':
+      if (first == 2) clear_screen();
+      break;
+    case 'K':
+      memset(screen[row] + column, ' ', (size_t)(kColumns - column));
+      break;
+    case '@':
+      for (int c = kColumns - 1; c >= column; --c) {
+        screen[row][c] = c - count >= column ? screen[row][c - count] : ' ';
+      }
+      break;
+    case 'P':
+      for (int c = column; c < kColumns; ++c) {
+        screen[row][c] = c + count < kColumns ? screen[row][c + count] : ' ';
+      }
+      break;
+    default:
+      break;  // attributes and the rest
+  }
+}
+
+// Applies what came out of the terminal since the last call; an unfinished sequence waits.
+static void interpret(void) {
+  while (interpreted < output_size) {
+    const unsigned char c = (unsigned char)output[interpreted];
+    size_t used = 1;
+    if (c == 27) {
+      if (interpreted + 1 >= output_size) return;
+      const char kind = output[interpreted + 1];
+      if (kind == '[') {
+        size_t end = interpreted + 2;
+        while (end < output_size && !(output[end] >= '@' && output[end] <= '~')) ++end;
+        if (end >= output_size) return;
+        char parameters[32] = "";
+        size_t length = end - interpreted - 2;
+        if (length < sizeof parameters) memcpy(parameters, output + interpreted + 2, length);
+        parameters[length < sizeof parameters ? length : 0] = '\0';
+        control_sequence(parameters, output[end]);
+        used = end - interpreted + 1;
+      } else if (kind == '(' || kind == ')') {
+        if (interpreted + 2 >= output_size) return;
+        used = 3;
+      } else {
+        used = 2;
+      }
+    } else if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      row = clamp(row + 1, 0, kRows - 1);
+    } else if (c == '\b') {
+      column = clamp(column - 1, 0, kColumns - 1);
+    } else if (c >= 32 && (c < 0x80 || c >= 0xC0)) {  // a character (UTF-8 lead bytes count)
+      screen[row][column] = c < 0x80 ? (char)c : '?';
+      if (column < kColumns - 1) ++column;
+    }
+    interpreted += used;
+  }
+}
+
+static int screen_shows(const char* text) {
+  interpret();
+  for (int r = 0; r < kRows; ++r) {
+    if (strstr(screen[r], text) != NULL) return 1;
+  }
+  return 0;
+}
+
 static void show_last_output(void) {
   size_t from = output_size > 600 ? output_size - 600 : 0;
   fprintf(stderr, "last output of the terminal:\n");
@@ -122,10 +238,10 @@ static void write_all(int fd, const char* bytes, size_t size) {
   }
 }
 
-// Runs the script against the terminal `controller`; returns 0 when every wait matched before
+// Runs the script against the terminal `controller`; returns 0 when every wait was met before
 // `deadline_ns`, 1 when the program ended first or time ran out.
 static int run_script(int controller, double deadline_ns) {
-  size_t matched_up_to = 0;
+  clear_screen();
   for (int i = 0; i < step_count; ++i) {
     if (steps[i].kind == 'k') {
       char* keys = strdup(steps[i].text);
@@ -134,16 +250,8 @@ static int run_script(int controller, double deadline_ns) {
       continue;
     }
     const char* text = steps[i].text;
-    const size_t length = strlen(text);
     for (;;) {
-      if (output_size >= matched_up_to + length) {
-        const char* found =
-            memmem(output + matched_up_to, output_size - matched_up_to, text, length);
-        if (found != NULL) {
-          matched_up_to = (size_t)(found - output) + length;
-          break;
-        }
-      }
+      if (screen_shows(text)) break;
       const double left_ms = (deadline_ns - now_ns()) / 1e6;
       if (left_ms <= 0) {
         fprintf(stderr, "pty_run: timed out waiting for \"%s\"\n", text);

@@ -158,10 +158,12 @@ void draw_changes(const TerminalSequences& s, RowDraw& d, int row, const Row& ta
   }
 }
 
-// The row drawn the cheapest way: its changed cells, or the terminal's insert- or
-// delete-character at the first change when the text between the first and the last change has
-// moved by one cell, and then what still differs.
-void draw_row(const TerminalSequences& s, RowDraw& d, int row, const Row& target) {
+// The row drawn the cheapest way, counting the move to the cursor's place (`cursor_column`, 0
+// when the cursor stands on another row) after it: its changed cells, or the terminal's insert-
+// or delete-character at the first change when the text between the first and the last change
+// has moved by one cell, and then what still differs.
+void draw_row(const TerminalSequences& s, RowDraw& d, int row, const Row& target,
+              int cursor_column) {
   int first = 0;
   int last = 0;
   for (int c = 1; c <= kColumns; ++c) {
@@ -183,10 +185,10 @@ void draw_row(const TerminalSequences& s, RowDraw& d, int row, const Row& target
     if (moved_right) {
       RowDraw way = d;
       go_to(s, way, row, first, target);
-      set_rendition(s, way, kPlain);
       way.out += s.insert_blank;
       std::copy_backward(way.cells.begin() + first - 1, way.cells.end() - 1, way.cells.end());
-      way.cells[first - 1] = kBlank;
+      // The inserted blank is in whatever attribute is set: it is written over at once.
+      put(s, way, row, first, target);
       draw_changes(s, way, row, target);
       ways.push_back(std::move(way));
     }
@@ -201,9 +203,14 @@ void draw_row(const TerminalSequences& s, RowDraw& d, int row, const Row& target
       ways.push_back(std::move(way));
     }
   }
-  d = *std::min_element(ways.begin(), ways.end(), [](const RowDraw& a, const RowDraw& b) {
-    return a.out.size() < b.out.size();
-  });
+  auto cost = [&](const RowDraw& way) {
+    if (cursor_column == 0) return way.out.size();
+    RowDraw moved = way;
+    go_to(s, moved, row, cursor_column, target);
+    return moved.out.size();
+  };
+  d = *std::min_element(ways.begin(), ways.end(),
+                        [&](const RowDraw& a, const RowDraw& b) { return cost(a) < cost(b); });
 }
 
 Row row_of(const std::array<Cell, kRows * kColumns>& cells, int row) {
@@ -233,7 +240,7 @@ void draw_frame(const TerminalSequences& sequences, ShownScreen& shown, const Sc
     const Row target = row_of(next.cells, row);
     RowDraw draw{
         row_of(shown.cells, row), shown.cursor_row, shown.cursor_column, shown.rendition, {}};
-    draw_row(sequences, draw, row, target);
+    draw_row(sequences, draw, row, target, row == next.cursor_row ? next.cursor_column : 0);
     if (draw.out.empty()) continue;
     out += draw.out;
     std::copy(draw.cells.begin(), draw.cells.end(), shown.cells.begin() + (row - 1) * kColumns);

@@ -247,6 +247,7 @@ TEST(TtyDrawing, ATypedKeySendsOnlyItsChange) {
       {"overwrite at the end", true, "SMITH", 5, "SMITHX", 6, 1},
       {"overwrite in the middle", true, "SMITH", 2, "SMXTH", 3, 1},
       {"insert before text", true, "SMITH", 0, "XSMITH", 1, 8},
+      {"insert before a short text", true, "ABCD", 0, "XABCD", 1, 8},
       {"insert in the middle", true, "SMITH JOHN", 3, "SMIXTH JOHN", 4, 8},
       {"insert into a full field", true, "ABCDEFGHIJKLMNOPQRST", 3, "ABCXDEFGHIJKLMNOPQRS", 4,
        8 + 20},
