@@ -80,8 +80,8 @@ void BM_OpenDatabase(benchmark::State& state) {
     machine.fs = &files::real_file_system();
     machine.drives = big.drives;
     machine.shared = {"BIG", 1};
-    const files::Outcome outcome = entry::run_vesprano(machine, v);
-    if (v.end_position != big.records + 1 || outcome.kind != files::StopKind::kScriptEnded) {
+    const program::Outcome outcome = entry::run_vesprano(machine, v);
+    if (v.end_position != big.records + 1 || outcome.kind != program::StopKind::kScriptEnded) {
       state.SkipWithError("the database did not open");
       break;
     }

@@ -91,7 +91,7 @@ const Drives& drives() {
   return instance;
 }
 
-files::Outcome run(files::FileSystem& fs, float mode, std::vector<console::Key> script) {
+program::Outcome run(files::FileSystem& fs, float mode, std::vector<console::Key> script) {
   testing_support::ScriptedTerminal terminal(std::move(script));
   program::Machine machine;
   machine.terminal = &terminal;
@@ -119,10 +119,10 @@ void BM_PurgeAgainstCpAndFsync(benchmark::State& state) {
   for (auto _ : state) {
     d.empty_drive_a();
     auto start = std::chrono::steady_clock::now();
-    const files::Outcome outcome =
+    const program::Outcome outcome =
         run(files::real_file_system(), 2, console::keys({"x", "NEW", "Enter", "x"}));
     const double purge = seconds_since(start);
-    if (outcome.kind != files::StopKind::kHandedOver) state.SkipWithError("purge failed");
+    if (outcome.kind != program::StopKind::kHandedOver) state.SkipWithError("purge failed");
 
     const std::string copy = d.drives.folder_a + "/COPY.DTA";
     start = std::chrono::steady_clock::now();
@@ -167,10 +167,10 @@ void BM_SplitRangeDataBytes(benchmark::State& state) {
   for (auto _ : state) {
     d.empty_drive_a();
     testing_support::RecordingFileSystem recording(files::real_file_system());
-    const files::Outcome outcome = run(
+    const program::Outcome outcome = run(
         recording, 1,
         console::keys({"x", "NEW", "Enter", "KEY", "Enter", lower, "Enter", upper, "Enter", "x"}));
-    if (outcome.kind != files::StopKind::kHandedOver) state.SkipWithError("split failed");
+    if (outcome.kind != program::StopKind::kHandedOver) state.SkipWithError("split failed");
     bytes = recording.bytes_read("/B/BIG.DTA");
   }
   state.counters["data_bytes_read"] = benchmark::Counter(static_cast<double>(bytes));

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 
-#include "console/failure.h"
+#include "errors/failure.h"
 
 namespace console {
 
@@ -22,7 +22,7 @@ void refusal_sound(Console& console) {
 
 void set_soft_key(Console& console, int key_number, std::string_view text) {
   if (key_number < 1 || key_number > static_cast<int>(console.soft_keys.size()))
-    raise_error(error::kIllegalFunctionCall);
+    errors::raise_error(errors::kIllegalFunctionCall);
   console.soft_keys[key_number - 1] = std::string(text.substr(0, 15));
 }
 

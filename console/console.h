@@ -27,7 +27,8 @@ void start_console(Console& console, Terminal& terminal);
 // Blanks all 25 rows (labels shown again if on), cursor to row 1, column 1.
 void clear_screen(Console& console);
 
-// Cursor to row 1-25 (1-24 while labels are on), column 1-80; else error 5, cursor unchanged.
+// Cursor to row 1-25 (1-24 while labels are on), column 1-80; else kIllegalFunctionCall, cursor
+// unchanged.
 void move_cursor(Console& console, int row, int column);
 void show_cursor(Console& console);
 void hide_cursor(Console& console);
@@ -59,15 +60,22 @@ std::string read_keys(Console& console, int count);
 // Thrown by the line reader at Ctrl-Break, once it has written "*Break*": the program ends.
 struct Break {};
 
-// The line reader: prompt, optional "? ", editing keys, Enter ends; a line end after it unless
-// `stay`. Ctrl-Break writes 13 and "*Break*" and throws Break.
-std::string read_line(Console& console, std::string_view prompt, bool question_mark, bool stay);
+// How the line reader shows its prompt and ends its line.
+struct LineOptions {
+  bool question_mark = false;  // "? " after the prompt
+  bool stay = false;           // no line end after Enter: the cursor stays behind the line
+};
+
+// The line reader: prompt, "? " when asked, editing keys, Enter ends; a line end after it unless
+// it is to stay. Ctrl-Break writes 13 and "*Break*" and throws Break.
+std::string read_line(Console& console, std::string_view prompt, LineOptions options = {});
 
 // The beep (800 Hz, about 0.22 s) and the line reader's refusal sound. Return at once.
 void beep(Console& console);
 void refusal_sound(Console& console);
 
-// Soft key n (1-10) gets the first 15 characters of `text`; another n is error 5.
+// Soft key n (1-10) gets the first 15 characters of `text`; another n is
+// kIllegalFunctionCall.
 void set_soft_key(Console& console, int key_number, std::string_view text);
 // Blanks row 25 and opens it to the program.
 void labels_off(Console& console);

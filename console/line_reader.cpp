@@ -247,9 +247,9 @@ bool handle_key(LineState& line, Key key) {
 
 }  // namespace
 
-std::string read_line(Console& console, std::string_view prompt, bool question_mark, bool stay) {
+std::string read_line(Console& console, std::string_view prompt, LineOptions options) {
   write_text(console, prompt);
-  if (question_mark) write_text(console, "? ");
+  if (options.question_mark) write_text(console, "? ");
   set_insert_mode(console, console.insert_mode);
   LineState line{console, {}, {{console.screen.cursor_row, console.screen.cursor_column}}};
   while (true) {
@@ -260,7 +260,7 @@ std::string read_line(Console& console, std::string_view prompt, bool question_m
     if (handle_key(line, key)) break;
   }
   place_cursor(line);
-  if (!stay) write_line_end(console);
+  if (!options.stay) write_line_end(console);
   return line.buffer;
 }
 

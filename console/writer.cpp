@@ -1,7 +1,7 @@
 // The cursor and the character writer over the screen model.
 
 #include "console/console.h"
-#include "console/failure.h"
+#include "errors/failure.h"
 
 namespace console {
 namespace {
@@ -12,7 +12,7 @@ constexpr int kTabWidth = 8;
 void check_position(const Screen& screen, int row, int column) {
   int last_row = screen.labels_on ? kLastScrollingRow : kRows;
   if (row < 1 || row > last_row || column < 1 || column > kColumns)
-    raise_error(error::kIllegalFunctionCall);
+    errors::raise_error(errors::kIllegalFunctionCall);
 }
 
 void blank_row(Screen& screen, int row) {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "console/failure.h"
 #include "database/formats.h"
+#include "errors/failure.h"
 #include "files/numbers.h"
 
 namespace database {
@@ -72,7 +72,7 @@ Consistency check_consistency(const FieldList& fields, std::string_view index_by
     int number = 0;
     try {
       number = files::round_to_whole(index_entry_record_number(entry));
-    } catch (const console::Failure&) {
+    } catch (const errors::Failure&) {
       result.problems.push_back(where + " holds no record number");
       continue;
     }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/errors.h"
 #include "files/numbers.h"
 
@@ -62,8 +62,7 @@ std::string index_key(std::string_view value) {
 
 std::string build_index_entry(const std::vector<std::string>& values, int data_record_number) {
   // Four digits hold 1 to 9999; a number beyond would be cut to a pointer at another record.
-  if (data_record_number < 0 || data_record_number > 9999)
-    console::raise_error(files::error::kOverflow);
+  if (data_record_number < 0 || data_record_number > 9999) errors::raise_error(errors::kOverflow);
   std::string entry;
   for (const std::string& value : values) entry += index_key(value);
   std::string digits = std::to_string(data_record_number);

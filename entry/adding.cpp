@@ -13,10 +13,11 @@
 #include "entry/form.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
-#include "files/error_trap.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/error_trap.h"
 #include "program/resume_point.h"
+#include "program/start_of_run.h"
 
 namespace entry {
 
@@ -27,7 +28,7 @@ constexpr float kMostRecords = 9999;
 
 // Every field left empty becomes its width of blanks; values already set stay as they are.
 void blank_fill(Vesprano& v) {
-  files::run_step(v.rt, step::kBlankFill, [&] {
+  program::run_step(v.rt, step::kBlankFill, [&] {
     for (int k = 1; k <= field_count(v); ++k) {
       std::string& value = v.entry_values[static_cast<size_t>(k - 1)];
       if (value.empty()) value = files::blanks(field_width(v, k));
@@ -45,8 +46,8 @@ bool confirmed(Vesprano& v) {
     const std::string answer = console::read_keys(c, 1);
     place_cursor(v, step::kPlaceConfirmation, form::kPromptRow, form::kPromptColumn);
     console::print(c, {console::blanks_item(37)});
-    if (answer == "Y" || answer == "y") return true;
-    if (answer == "N" || answer == "n") return false;
+    const program::Answer given = program::answer_of(answer);
+    if (given != program::Answer::kNeither) return given == program::Answer::kYes;
     console::beep(c);
   }
 }
@@ -59,7 +60,7 @@ bool reads_as_end_marker(const Vesprano& v) {
 // Puts `bytes` into the record buffer of `file` from its first byte (wherever a read left the
 // buffer position).
 void fill_buffer(Vesprano& v, int step, int file, const std::string& bytes) {
-  files::run_step(v.rt, step, [&] {
+  program::run_step(v.rt, step, [&] {
     const std::vector<files::BoundField> whole =
         files::bind_fields(v.rt.files, file, {static_cast<int>(bytes.size())});
     files::set_left_justified(v.rt.files, whole[0], bytes);
@@ -67,11 +68,11 @@ void fill_buffer(Vesprano& v, int step, int file, const std::string& bytes) {
 }
 
 void write_buffer(Vesprano& v, int step, int file, float position) {
-  files::run_step(v.rt, step, [&] { files::write_record(v.rt.files, file, position); });
+  program::run_step(v.rt, step, [&] { files::write_record(v.rt.files, file, position); });
 }
 
 void sync_both(Vesprano& v, int step) {
-  files::run_step(v.rt, step, [&] {
+  program::run_step(v.rt, step, [&] {
     files::sync_file(v.rt.files, file_number::kIndex);
     files::sync_file(v.rt.files, file_number::kData);
   });
@@ -83,7 +84,7 @@ bool database_full(const Vesprano& v) {
 
 void tell_database_full(Vesprano& v) {
   place_cursor(v, step::kPlaceFullAnswer, form::kPromptRow, form::kPromptColumn);
-  console::read_line(v.rt.console, "DATABASE IS FULL (press enter)", false, true);
+  console::read_line(v.rt.console, "DATABASE IS FULL (press enter)", {.stay = true});
 }
 
 }  // namespace
@@ -149,7 +150,7 @@ EntryResult fill_in_new_record(Vesprano& v) {
 void save_record(Vesprano& v, SaveKind kind) {
   std::string data_record;
   std::string index_record;
-  files::run_step(v.rt, step::kComposeRecord, [&] {
+  program::run_step(v.rt, step::kComposeRecord, [&] {
     data_record.clear();
     for (const std::string& value : v.entry_values) data_record += value;
     data_record += database::kCarriageReturn;

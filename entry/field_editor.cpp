@@ -11,7 +11,8 @@
 #include "entry/fields.h"
 #include "entry/form.h"
 #include "entry/steps.h"
-#include "files/error_trap.h"
+#include "program/error_trap.h"
+#include "program/start_of_run.h"
 
 namespace entry {
 
@@ -39,7 +40,7 @@ void cursor_back(Vesprano& v, const Editing& e) {
 }
 
 uint8_t cell(Vesprano& v, const Editing& e, int offset) {
-  return files::run_step(v.rt, step::kEditorReadCell, [&] {
+  return program::run_step(v.rt, step::kEditorReadCell, [&] {
     return console::character_at(v.rt.console, e.row, e.column + offset);
   });
 }
@@ -69,7 +70,7 @@ void refuse(Vesprano& v, const Editing& e, std::string_view message) {
 
 // Every field starts in overwrite mode, so an indicator left by the field before goes.
 void clear_stale_insert_indicator(Vesprano& v, const Editing& e) {
-  const bool shown = files::run_step(v.rt, step::kEditorReadIndicator, [&] {
+  const bool shown = program::run_step(v.rt, step::kEditorReadIndicator, [&] {
     for (size_t i = 0; i < kInsertOn.size(); ++i) {
       if (console::character_at(v.rt.console, 1, form::kInsertColumn + static_cast<int>(i)) !=
           static_cast<uint8_t>(kInsertOn[i])) {
@@ -130,11 +131,12 @@ void ask_quit(Vesprano& v) {
     const std::string answer = console::read_keys(c, 1);
     place_cursor(v, step::kEditorQuitQuestion, form::kPromptRow, form::kPromptColumn);
     console::print(c, {console::blanks_item(58)});
-    if (answer == "Y" || answer == "y") {
+    const program::Answer given = program::answer_of(answer);
+    if (given == program::Answer::kYes) {
       v.quit_confirmed = true;
       return;
     }
-    if (answer == "N" || answer == "n") {
+    if (given == program::Answer::kNo) {
       place_cursor(v, step::kEditorQuitQuestion, form::kPromptRow, form::kPromptColumn);
       console::print(c, {console::blanks_item(36)});
       return;

@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "entry/fields.h"
 #include "entry/steps.h"
-#include "files/error_trap.h"
+#include "program/error_trap.h"
 
 namespace entry {
 
@@ -72,7 +72,7 @@ void show_message(Vesprano& v, const std::string& text) {
 }
 
 void place_cursor(Vesprano& v, int step, int row, int column) {
-  files::run_step(v.rt, step, [&] { console::move_cursor(v.rt.console, row, column); });
+  program::run_step(v.rt, step, [&] { console::move_cursor(v.rt.console, row, column); });
 }
 
 void print_at(Vesprano& v, int step, int row, int column, const std::string& text) {

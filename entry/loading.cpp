@@ -7,16 +7,18 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/failure.h"
 #include "database/formats.h"
 #include "entry/file_numbers.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
+#include "errors/failure.h"
 #include "files/drives.h"
-#include "files/error_trap.h"
 #include "files/errors.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/database_lock.h"
+#include "program/database_name.h"
+#include "program/error_trap.h"
 #include "program/header_loader.h"
 
 namespace entry {
@@ -63,28 +65,23 @@ constexpr program::HeaderLoad kHeaderLoad = {
   exit_path(v, "Can't use HDR file in drive B: the record form cannot hold its fields");
 }
 
-// Whether `name` is an existing file; a name that is none is left to the opening, which reports it.
-bool file_there(Vesprano& v, const std::string& name) {
-  files::FileName parsed;
-  try {
-    parsed = files::parse_file_name(v.rt.files.drives, name);
-  } catch (const console::Failure&) {
-    return false;
-  }
-  return files::locate_file(v.rt.files.drives, *v.rt.files.fs, parsed).exists;
-}
-
-// Locks the data file through the lock file, if it is there (or `always`): the lock file's open
-// never makes a data file of its own.
+// Locks the database through the lock file, if its data file is there (or `always`): the lock
+// file's open never makes a data file of its own. A name that is none is left to the opening,
+// which reports it.
 files::LockOutcome try_lock(Vesprano& v, bool always) {
   files::OpenFiles& f = v.rt.files;
-  return files::run_step(v.rt, step::kLockDatabase, [&] {
+  return program::run_step(v.rt, step::kLockDatabase, [&] {
     files::close_file(f, kLockFile);  // a step run again opens afresh
-    if (!always && !file_there(v, data_file_name(v))) {
+    program::DatabaseName name;
+    if (program::step_failed([&] { name = program::database_name_of(v.shared.database_name); })) {
+      return files::LockOutcome::kLocked;  // nothing to hold
+    }
+    if (!always &&
+        !files::locate_file(f.drives, *f.fs, name.file(program::DatabaseFile::kData)).exists) {
       return files::LockOutcome::kLocked;  // nothing to hold yet
     }
-    files::open_record(f, kLockFile, data_file_name(v), 0);
-    return files::lock_file(f, kLockFile, files::LockKind::kExclusive, files::LockWait::kTry);
+    return program::lock_database(f, kLockFile, name, files::LockKind::kExclusive,
+                                  files::LockWait::kTry);
   });
 }
 
@@ -135,11 +132,11 @@ void compute_lengths_and_open(Vesprano& v) {
   for (int number = 1; number <= files::kMaxFileNumber; ++number) {
     if (number != kLockFile) files::close_file(f, number);
   }
-  files::run_step(v.rt, step::kOpenIndex, [&] {
+  program::run_step(v.rt, step::kOpenIndex, [&] {
     files::open_record(f, kIndexFile, index_file_name(v), v.fields.index_length);
     files::read_ahead(f, kIndexFile, kStartupReadAhead);
   });
-  files::run_step(v.rt, step::kOpenData, [&] {
+  program::run_step(v.rt, step::kOpenData, [&] {
     files::open_record(f, kDataFile, data_file_name(v), v.fields.data_length);
     files::read_ahead(f, kDataFile, kStartupReadAhead);
   });
@@ -155,21 +152,21 @@ void find_end_marker(Vesprano& v) {
   std::optional<uint64_t> data_bytes;
   for (;;) {
     v.current_position += 1;
-    files::run_step(v.rt, step::kCheckDataLength, [&] {
+    program::run_step(v.rt, step::kCheckDataLength, [&] {
       if (!data_bytes) data_bytes = files::file_length(f, kDataFile);
       const double needed = double(v.current_position) * double(v.fields.data_length);
       if (needed > double(*data_bytes)) {
-        console::raise_error(files::error::kInputPastEnd);
+        errors::raise_error(errors::kInputPastEnd);
       }
     });
-    const std::string first = files::run_step(v.rt, step::kReadIndexForMarker, [&] {
+    const std::string first = program::run_step(v.rt, step::kReadIndexForMarker, [&] {
       files::read_record(f, kIndexFile, v.current_position);
       return files::read_characters(f, kIndexFile, 1);
     });
     if (first[0] == database::kEndMarkerChar) break;
   }
-  files::run_step(v.rt, step::kRereadMarkerEntry,
-                  [&] { files::read_record(f, kIndexFile, v.current_position); });
+  program::run_step(v.rt, step::kRereadMarkerEntry,
+                    [&] { files::read_record(f, kIndexFile, v.current_position); });
 }
 
 void load_previous_record(Vesprano& v) {
@@ -179,7 +176,7 @@ void load_previous_record(Vesprano& v) {
   v.entry_values.assign(n, std::string());
   if (v.current_position == 1) {
     // A database without records: nothing to copy from, so the previous record is blank.
-    files::run_step(v.rt, step::kBlankPreviousRecord, [&] {
+    program::run_step(v.rt, step::kBlankPreviousRecord, [&] {
       for (int i = 0; i < n; ++i) v.previous_record[i] = files::blanks(v.fields.widths[i]);
       stop_reading_ahead(f);
     });
@@ -187,21 +184,21 @@ void load_previous_record(Vesprano& v) {
     return;
   }
   v.current_position -= 1;
-  files::run_step(v.rt, step::kReadLastEntry, [&] {
+  program::run_step(v.rt, step::kReadLastEntry, [&] {
     files::read_record(f, kIndexFile, v.current_position);
     files::read_characters(f, kIndexFile, v.fields.index_length - 4);
     v.data_record_number = files::text_to_number(files::read_characters(f, kIndexFile, 4));
   });
-  files::run_step(v.rt, step::kReadLastRecord, [&] {
+  program::run_step(v.rt, step::kReadLastRecord, [&] {
     files::read_record(f, kDataFile, v.data_record_number);
     for (int i = 0; i < n; ++i) {
       v.previous_record[i] = files::read_characters(f, kDataFile, v.fields.widths[i]);
     }
   });
-  files::run_step(v.rt, step::kRereadLastRecord,
-                  [&] { files::read_record(f, kDataFile, v.data_record_number); });
+  program::run_step(v.rt, step::kRereadLastRecord,
+                    [&] { files::read_record(f, kDataFile, v.data_record_number); });
   v.current_position += 1;
-  files::run_step(v.rt, step::kRereadEndMarker, [&] {
+  program::run_step(v.rt, step::kRereadEndMarker, [&] {
     files::read_record(f, kIndexFile, v.current_position);
     stop_reading_ahead(f);
   });
@@ -213,17 +210,17 @@ void write_end_markers(Vesprano& v) {
   const int x = v.fields.index_length;
   const int r = v.fields.data_length;
   // Filling a buffer and writing it are separate steps, so a retried write does not fill twice.
-  files::run_step(v.rt, step::kFillIndexEndMarker, [&] {
+  program::run_step(v.rt, step::kFillIndexEndMarker, [&] {
     files::write_items(f, kIndexFile, {console::text_item(database::index_end_marker(x))});
   });
-  files::run_step(v.rt, step::kWriteIndexEndMarker,
-                  [&] { files::write_record(f, kIndexFile, v.current_position); });
-  files::run_step(v.rt, step::kFillDataEndMarker, [&] {
+  program::run_step(v.rt, step::kWriteIndexEndMarker,
+                    [&] { files::write_record(f, kIndexFile, v.current_position); });
+  program::run_step(v.rt, step::kFillDataEndMarker, [&] {
     files::write_items(f, kDataFile, {console::text_item(database::data_end_marker(r))});
   });
-  files::run_step(v.rt, step::kWriteDataEndMarker,
-                  [&] { files::write_record(f, kDataFile, v.current_position); });
-  files::run_step(v.rt, step::kSyncEndMarkers, [&] {
+  program::run_step(v.rt, step::kWriteDataEndMarker,
+                    [&] { files::write_record(f, kDataFile, v.current_position); });
+  program::run_step(v.rt, step::kSyncEndMarkers, [&] {
     files::sync_file(f, kIndexFile);
     files::sync_file(f, kDataFile);
   });
@@ -244,38 +241,33 @@ bool try_end_markers_at(Vesprano& v, float position) {
     files::write_items(f, file, {console::text_item(bytes)});
     files::write_record(f, file, position);
   };
-  // A write that found no room closed its file again; later steps find both files open.
-  auto reopen_if_possible = [&] {
-    try {
-      reopen();
-    } catch (const console::Failure&) {
-    }
-  };
+  // A write that found no room closed its file again; later steps find both files open. Nothing
+  // more can be done when that fails too.
+  auto reopen_if_possible = [&] { program::step_failed(reopen); };
   std::string old_entry;
-  try {
-    reopen();
-    files::read_record(f, kIndexFile, position);
-    old_entry = files::read_characters(f, kIndexFile, x);
-    put(kIndexFile, database::index_end_marker(x));
-  } catch (const console::Failure&) {
+  if (program::step_failed([&] {
+        reopen();
+        files::read_record(f, kIndexFile, position);
+        old_entry = files::read_characters(f, kIndexFile, x);
+        put(kIndexFile, database::index_end_marker(x));
+      })) {
     reopen_if_possible();
     return false;  // nothing was changed
   }
-  try {
-    put(kDataFile, database::data_end_marker(r));
-    files::sync_file(f, kIndexFile);
-    files::sync_file(f, kDataFile);
+  if (!program::step_failed([&] {
+        put(kDataFile, database::data_end_marker(r));
+        files::sync_file(f, kIndexFile);
+        files::sync_file(f, kDataFile);
+      })) {
     return true;
-  } catch (const console::Failure&) {
   }
   // The data file has no room for its marker: the index entry goes back to what it was, so the
   // database is as it was before.
-  try {
+  program::step_failed([&] {
     reopen();
     put(kIndexFile, old_entry);
     files::sync_file(f, kIndexFile);
-  } catch (const console::Failure&) {
-  }
+  });
   reopen_if_possible();
   return false;
 }

@@ -5,15 +5,15 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/failure.h"
 #include "entry/adding.h"
 #include "entry/fields.h"
 #include "entry/file_numbers.h"
 #include "entry/form.h"
 #include "entry/steps.h"
-#include "files/error_trap.h"
+#include "errors/failure.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/error_trap.h"
 
 namespace entry {
 
@@ -32,7 +32,7 @@ bool names_a_record(const Vesprano& v) {
 void ask_record_number(Vesprano& v) {
   console::Console& c = v.rt.console;
   place_cursor(v, step::kPlaceNumberQuestion, form::kPromptRow, form::kNumberQuestionColumn);
-  const std::string line = console::read_line(c, "WHAT RECORD NUMBER? ", false, true);
+  const std::string line = console::read_line(c, "WHAT RECORD NUMBER? ", {.stay = true});
   place_cursor(v, step::kPlaceNumberQuestion, form::kPromptRow, form::kPromptColumn);
   console::print(c, {console::blanks_item(62)});
   v.current_position = typed_position(line);
@@ -40,20 +40,18 @@ void ask_record_number(Vesprano& v) {
 
 // The last four characters of an index entry as a data record number; 0 when they are no number.
 float data_record_number_of(const std::string& digits) {
-  try {
-    return files::text_to_number(digits);
-  } catch (const console::Failure&) {
+  float number = 0;
+  if (program::step_failed([&] { number = files::text_to_number(digits); })) {
     return 0;  // beyond every number
   }
+  return number;
 }
 
 }  // namespace
 
 float typed_position(const std::string& line) {
   float number = 0;
-  try {
-    number = files::text_to_number(line);
-  } catch (const console::Failure&) {
+  if (program::step_failed([&] { number = files::text_to_number(line); })) {
     const size_t first = line.find_first_not_of(" \t\n");
     return first != std::string::npos && line[first] == '-' ? -kFarAway : kFarAway;
   }
@@ -102,7 +100,7 @@ void answer_not_found(Vesprano& v) {
   if (v.current_position >= v.end_position) v.current_position = v.end_position - 1;
   if (v.current_position < 1) v.current_position = 1;
   place_cursor(v, step::kPlaceNotFound, form::kPromptRow, form::kPromptColumn);
-  console::read_line(c, "RECORD NOT FOUND (press enter)", false, true);
+  console::read_line(c, "RECORD NOT FOUND (press enter)", {.stay = true});
   place_cursor(v, step::kPlaceNotFound, form::kPromptRow, form::kPromptColumn);
   console::print(c, {console::blanks_item(30)});
 }
@@ -110,7 +108,7 @@ void answer_not_found(Vesprano& v) {
 bool read_current_record(Vesprano& v, std::vector<std::string>& values) {
   files::OpenFiles& f = v.rt.files;
   // Bound fields read the buffer without moving its position, which writing relies on.
-  const std::string digits = files::run_step(v.rt, step::kReadIndexEntry, [&] {
+  const std::string digits = program::run_step(v.rt, step::kReadIndexEntry, [&] {
     files::read_record(f, file_number::kIndex, v.current_position);
     const std::vector<files::BoundField> entry =
         files::bind_fields(f, file_number::kIndex, {index_length(v) - 4, 4});
@@ -123,7 +121,7 @@ bool read_current_record(Vesprano& v, std::vector<std::string>& values) {
   v.data_record_number = number;
   std::vector<int> widths;
   for (int k = 1; k <= field_count(v); ++k) widths.push_back(field_width(v, k));
-  files::run_step(v.rt, step::kReadDataRecord, [&] {
+  program::run_step(v.rt, step::kReadDataRecord, [&] {
     files::read_record(f, file_number::kData, v.data_record_number);
     const std::vector<files::BoundField> fields = files::bind_fields(f, file_number::kData, widths);
     std::vector<std::string> read;

@@ -6,8 +6,8 @@
 #include "console/console.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
-#include "files/error_trap.h"
 #include "files/errors.h"
+#include "program/error_trap.h"
 
 namespace entry {
 
@@ -28,37 +28,37 @@ void show_leaving(Vesprano& v, std::string_view reason, std::string_view indent)
   show_leaving(v, "Disk full", "");
   const float position = std::max(v.current_position, v.end_position);
   if (try_end_markers_at(v, position)) v.end_position = position;
-  files::resume_at(v.rt, resume::kAfterDiskFull);
+  program::resume_at(v.rt, resume::kAfterDiskFull);
 }
 
-files::Verdict recover(Vesprano& v) {
-  const int error = files::error_number(v.rt);
-  const int step = files::step_number(v.rt);
-  if (error == files::error::kFileNotFound && step == step::kOpenHeader) {
+program::Verdict recover(Vesprano& v) {
+  const int error = program::error_number(v.rt);
+  const int step = program::step_number(v.rt);
+  if (error == errors::kFileNotFound && step == step::kOpenHeader) {
     show_leaving(v, "Can't find HDR file in drive B", std::string(9, ' '));
     exit_path(v, "Can't find HDR file in drive B");
   }
-  if (error == files::error::kInputPastEnd) {
+  if (error == errors::kInputPastEnd) {
     show_leaving(v, "Can't find data in drive B", std::string(9, ' '));
     exit_path(v, "Can't find data in drive B");
   }
-  if (error == files::error::kDiskFull) close_off_full_disk(v);
-  if (error == files::error::kDiskNotReady) {
+  if (error == errors::kDiskFull) close_off_full_disk(v);
+  if (error == errors::kDiskNotReady) {
     console::clear_screen(v.rt.console);
     console::print_line(v.rt.console, "Can't find disk ");
     console::print_line(v.rt.console);
     console::print_line(v.rt.console, "Press any key to continue ");
     console::read_keys(v.rt.console, 1);
     console::clear_screen(v.rt.console);
-    return files::Verdict::kRetry;
+    return program::Verdict::kRetry;
   }
-  return files::Verdict::kNotHandled;
+  return program::Verdict::kNotHandled;
 }
 
 }  // namespace
 
 void arm_error_recovery(Vesprano& v) {
-  files::arm_handler(v.rt, [&v] { return recover(v); });
+  program::arm_handler(v.rt, [&v] { return recover(v); });
 }
 
 }  // namespace entry

@@ -7,10 +7,9 @@
 #include "database/formats.h"
 #include "entry/procedures.h"
 #include "entry/steps.h"
-#include "files/error_trap.h"
-#include "files/list_files.h"
-#include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/database_listing.h"
+#include "program/error_trap.h"
 
 namespace entry {
 
@@ -19,7 +18,7 @@ namespace {
 constexpr int kHeaderFile = 1;
 
 // "CAN'T FIND A HEADER FILE": after a key the failed step (the listing or the open) runs again.
-files::Verdict listing_failed(Vesprano& v) {
+program::Verdict listing_failed(Vesprano& v) {
   console::Console& c = v.rt.console;
   console::clear_screen(c);
   console::print_line(c, "CAN'T FIND A HEADER FILE");
@@ -27,10 +26,10 @@ files::Verdict listing_failed(Vesprano& v) {
   console::print_text(c, "PRESS ANY KEY TO TRY AGAIN ");
   console::read_keys(c, 1);
   console::write_line_end(c);
-  return files::Verdict::kRetry;
+  return program::Verdict::kRetry;
 }
 
-files::Verdict open_failed(Vesprano& v) {
+program::Verdict open_failed(Vesprano& v) {
   console::Console& c = v.rt.console;
   console::print_line(c);
   console::print_line(c, "Can't find file " + v.shared.database_name);
@@ -38,52 +37,19 @@ files::Verdict open_failed(Vesprano& v) {
   return listing_failed(v);
 }
 
-// Reads one screen row back, cell by cell.
-std::string row_text(Vesprano& v, int row) {
-  return files::run_step(v.rt, step::kReadBackRow, [&] {
-    std::string text;
-    for (int column = 1; column <= console::kColumns; ++column) {
-      text.push_back(static_cast<char>(console::character_at(v.rt.console, row, column)));
-    }
-    return text;
-  });
-}
-
-// Erases every ".HDR" of the listing, row by row, until a row is blank once erased.
-void erase_endings(Vesprano& v) {
-  const std::string blank_row(console::kColumns, ' ');
-  int row = 0;
-  std::string text;
-  do {
-    row += 1;
-    text = row_text(v, row);
-    files::run_step(v.rt, step::kEraseEnding, [&] {
-      const std::string ending(database::kHeaderExtension);
-      const std::string blanks(ending.size(), ' ');
-      for (int p = files::find_text(text, ending); p != 0; p = files::find_text(text, ending)) {
-        console::move_cursor(v.rt.console, row, p);
-        console::print_text(v.rt.console, blanks);
-        files::replace_middle(text, p, blanks);
-      }
-    });
-  } while (text != blank_row);
-}
-
 }  // namespace
 
 void select_database(Vesprano& v) {
-  files::arm_handler(v.rt, [&v] { return listing_failed(v); });
+  program::arm_handler(v.rt, [&v] { return listing_failed(v); });
   console::clear_screen(v.rt.console);
-  files::run_step(v.rt, step::kListDatabases, [&] {
-    files::list_files(v.rt.console, v.rt.files.drives, *v.rt.files.fs,
-                      "B:*" + std::string(database::kHeaderExtension));
-  });
-  erase_endings(v);
+  program::list_databases(
+      v.rt, 1,
+      {.list = step::kListDatabases, .read_back = step::kReadBackRow, .erase = step::kEraseEnding});
 
-  files::run_step(v.rt, step::kPlaceNamePrompt, [&] { console::move_cursor(v.rt.console, 10, 1); });
+  program::run_step(v.rt, step::kPlaceNamePrompt,
+                    [&] { console::move_cursor(v.rt.console, 10, 1); });
   for (;;) {
-    v.shared.database_name =
-        console::read_line(v.rt.console, "Which file would you like to use? ", false, false);
+    v.shared.database_name = console::read_line(v.rt.console, "Which file would you like to use? ");
     if (v.shared.database_name.size() <= 8) break;
     console::print_line(v.rt.console);
     console::print_line(v.rt.console, "File name too long");
@@ -91,8 +57,8 @@ void select_database(Vesprano& v) {
   }
   v.shared.database_name = "B:" + v.shared.database_name;
 
-  files::arm_handler(v.rt, [&v] { return open_failed(v); });
-  files::run_step(v.rt, step::kTestHeaderOpen, [&] {
+  program::arm_handler(v.rt, [&v] { return open_failed(v); });
+  program::run_step(v.rt, step::kTestHeaderOpen, [&] {
     files::open_input(v.rt.files, kHeaderFile, database::header_file_name(v.shared.database_name));
   });
   files::close_all(v.rt.files);

@@ -9,10 +9,13 @@
 #include "entry/procedures.h"
 #include "entry/records.h"
 #include "entry/steps.h"
-#include "files/error_trap.h"
 #include "files/open_files.h"
+#include "program/database_name.h"
+#include "program/error_trap.h"
+#include "program/hand_over.h"
 #include "program/resume_point.h"
 #include "program/run_program.h"
+#include "program/start_of_run.h"
 
 namespace entry {
 
@@ -21,27 +24,22 @@ namespace {
 using console::print_line;
 
 void normalise_database_name(Vesprano& v) {
-  std::string& name = v.shared.database_name;
-  if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
-  name = "B:" + name;
+  v.shared.database_name = "B:" + std::string(program::without_drive(v.shared.database_name));
 }
 
 // Alt-F5 (split, mode 1) and Alt-F3 (purge, mode 2): TORVALK gets the name without its "B:".
 [[noreturn]] void hand_over_to_torvalk(Vesprano& v, float mode) {
   v.shared.operation_mode = mode;
-  v.shared.database_name.erase(0, std::min<size_t>(2, v.shared.database_name.size()));
-  files::run_step(v.rt, step::kStartTorvalk,
-                  [&] { handoff::start_program(v.rt, v.shared, "TORVALK"); });
-  // start_program never returns; a failure it raised has ended the program.
-  throw std::logic_error("hand-over returned");
+  v.shared.database_name = std::string(program::without_drive(v.shared.database_name));
+  program::hand_over(v.rt, v.shared, "TORVALK", step::kStartTorvalk);
 }
 
 // "Quit? " on row 24: Y or y takes the exit path, anything else draws the menu again.
 void ask_quit(Vesprano& v) {
-  files::run_step(v.rt, step::kPlaceQuitQuestion,
-                  [&] { console::move_cursor(v.rt.console, 24, 1); });
-  const std::string answer = console::read_line(v.rt.console, "Quit? ", false, false);
-  if (answer == "Y" || answer == "y") exit_path(v);
+  program::run_step(v.rt, step::kPlaceQuitQuestion,
+                    [&] { console::move_cursor(v.rt.console, 24, 1); });
+  const std::string answer = console::read_line(v.rt.console, "Quit? ");
+  if (program::answer_of(answer) == program::Answer::kYes) exit_path(v);
 }
 
 // Acts on the scan code of an extended key read at the menu; returns to draw the menu again.
@@ -83,10 +81,7 @@ void start_up(Vesprano& v) {
   files::close_all(v.rt.files);
   normalise_database_name(v);
   arm_error_recovery(v);
-  files::run_step(v.rt, step::kClearSoftKeys, [&] {
-    for (int key = 1; key <= 10; ++key) console::set_soft_key(v.rt.console, key, "");
-  });
-  console::labels_off(v.rt.console);
+  program::reset_soft_keys(v.rt, step::kClearSoftKeys);
   if (v.shared.operation_mode == 0) select_database(v);
   lock_database(v);
   load_header(v);
@@ -118,8 +113,8 @@ void main_menu(Vesprano& v) {
   program::repeat_with_resume_point(resume::kAfterDiskFull, [&] {
     draw_main_menu(v);
     for (;;) {
-      files::run_step(v.rt, step::kPlaceMenuPrompt,
-                      [&] { console::move_cursor(v.rt.console, 23, 10); });
+      program::run_step(v.rt, step::kPlaceMenuPrompt,
+                        [&] { console::move_cursor(v.rt.console, 23, 10); });
       console::print_text(v.rt.console, "WHICH ONE? ");
       v.menu_key = console::poll_key(v.rt.console);
       if (v.menu_key.size() == 2) break;
@@ -135,19 +130,18 @@ void exit_path(Vesprano& v, std::string_view failure) {
   console::clear_screen(v.rt.console);
   files::close_all(v.rt.files);
   if (v.exit_target == 1) {
-    files::run_step(v.rt, step::kStartKalidor,
-                    [&] { handoff::start_program(v.rt, v.shared, "KALIDOR"); });
+    program::hand_over(v.rt, v.shared, "KALIDOR", step::kStartKalidor);
   }
-  files::Outcome outcome;
-  outcome.kind = files::StopKind::kEnded;
+  program::Outcome outcome;
+  outcome.kind = program::StopKind::kEnded;
   if (!failure.empty()) {
     outcome.exit_status = 1;
     outcome.message = std::string(failure);
   }
-  files::end_program(v.rt, std::move(outcome));
+  program::end_program(v.rt, std::move(outcome));
 }
 
-files::Outcome run_vesprano(const program::Machine& machine, Vesprano& v) {
+program::Outcome run_vesprano(const program::Machine& machine, Vesprano& v) {
   v.shared = machine.shared;
   return program::run_program("vesprano", machine, v.rt, v.shared, [&] {
     start_up(v);
@@ -155,7 +149,7 @@ files::Outcome run_vesprano(const program::Machine& machine, Vesprano& v) {
   });
 }
 
-files::Outcome run_vesprano_program(const program::Machine& machine) {
+program::Outcome run_vesprano_program(const program::Machine& machine) {
   Vesprano v;
   return run_vesprano(machine, v);
 }

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "database/field_list.h"
-#include "files/error_trap.h"
-#include "files/outcome.h"
 #include "handoff/handoff.h"
+#include "program/error_trap.h"
+#include "program/outcome.h"
 #include "program/run_program.h"
 
 namespace entry {
 
 // The values every step of the program shares.
 struct Vesprano {
-  files::Runtime rt;                // console, open files, error trap
+  program::Runtime rt;              // console, open files, error trap
   handoff::SharedVariables shared;  // `database name` (held with "B:"), `operation mode`
   std::string menu_key;             // the key code read at the menu
   std::string status_word;          // "ADDING", "DISPLAYING" or "MODIFYING"
@@ -37,8 +37,8 @@ struct Vesprano {
 // Runs VESPRANO from its start to its end or hand-over and tells how it ended; the outcome holds
 // the shared variables as they were at that moment. `v` is the program's values, fresh; tests look
 // at its screen and values afterwards.
-files::Outcome run_vesprano(const program::Machine& machine, Vesprano& v);
+program::Outcome run_vesprano(const program::Machine& machine, Vesprano& v);
 // The same with fresh values of its own: the run function main() names.
-files::Outcome run_vesprano_program(const program::Machine& machine);
+program::Outcome run_vesprano_program(const program::Machine& machine);
 
 }  // namespace entry

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/drives.h"
 #include "files/errors.h"
 #include "files/open_file_access.h"
@@ -22,7 +22,7 @@ std::optional<FileIdentity> identity_of(OpenFiles& files, std::string_view name)
     FileIdentity identity;
     if (files.fs->identity(place.folder, place.name, &identity) != 0) return std::nullopt;
     return identity;
-  } catch (const console::Failure&) {
+  } catch (const errors::Failure&) {
     return std::nullopt;
   }
 }
@@ -43,16 +43,15 @@ void cut_file(OpenFiles& files, int number, uint64_t length) {
 void remove_file(OpenFiles& files, std::string_view name) {
   const FilePlace place = locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
   if (!place.exists) return;
-  if (const int status = files.fs->remove(place.folder, place.name); status != 0) {
-    console::raise_error(disk_error_for_errno(status));
-  }
+  check_disk(files.fs->remove(place.folder, place.name));
 }
 
 void sync_drive(OpenFiles& files, char drive) {
   const std::string folder = drive_folder(files.drives, drive);
-  if (folder.empty()) console::raise_error(error::kBadFileNumber);
+  if (folder.empty()) errors::raise_error(errors::kBadFileNumber);
   if (const int status = files.fs->sync_folder(folder); status != 0) {
-    console::raise_error(status == ENOENT ? error::kDiskNotReady : disk_error_for_errno(status));
+    if (status == ENOENT) errors::raise_error(errors::kDiskNotReady, status);
+    raise_disk_error(status);
   }
 }
 

@@ -9,16 +9,17 @@
 
 namespace files {
 
-// Cuts the open file `number` to `length` bytes (52 when not open; disk trouble as a write, a
-// full disk closing the file).
+// Cuts the open file `number` to `length` bytes (kBadFileNumber when not open; disk trouble as a
+// write, kDiskFull closing the file).
 void cut_file(OpenFiles& files, int number, uint64_t length);
 
-// Removes the file `name` (names as parse_file_name, 52); nothing when there is none. Disk
-// trouble 70/71/72.
+// Removes the file `name` (names as parse_file_name, kBadFileNumber); nothing when there is
+// none. Disk trouble kDiskWriteProtect, kDiskNotReady or kDiskMediaError.
 void remove_file(OpenFiles& files, std::string_view name);
 
 // Makes the entries of drive `drive`'s folder durable: files created or removed there stay after
-// a power loss. 71 when the drive's folder is missing, other disk trouble 70/72.
+// a power loss. kDiskNotReady when the drive's folder is missing, other disk
+// trouble kDiskWriteProtect or kDiskMediaError.
 void sync_drive(OpenFiles& files, char drive);
 
 // True when both names lead to existing files that are one and the same file (device and inode),

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/dos_names.h"
 #include "files/errors.h"
 
@@ -71,9 +71,9 @@ FileName parse_file_name(const Drives& drives, std::string_view name) {
     result.drive = upper_drive(name[0]);
     name.remove_prefix(2);
   }
-  if (result.drive != 'A' && result.drive != 'B') console::raise_error(error::kBadFileNumber);
+  if (result.drive != 'A' && result.drive != 'B') errors::raise_error(errors::kBadFileNumber);
   const std::optional<DosName> split = split_dos_name(name);
-  if (!split) console::raise_error(error::kBadFileNumber);
+  if (!split) errors::raise_error(errors::kBadFileNumber);
   result.base = split->base;
   result.extension = split->extension;
   return result;
@@ -81,18 +81,14 @@ FileName parse_file_name(const Drives& drives, std::string_view name) {
 
 FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name) {
   const std::string folder = drive_folder(drives, name.drive);
-  if (folder.empty()) console::raise_error(error::kBadFileNumber);
+  if (folder.empty()) errors::raise_error(errors::kBadFileNumber);
   FileKind folder_kind = FileKind::kMissing;
-  if (const int status = fs.kind(folder, &folder_kind); status != 0) {
-    console::raise_error(disk_error_for_errno(status));
-  }
-  if (folder_kind != FileKind::kFolder) console::raise_error(error::kDiskNotReady);
+  check_disk(fs.kind(folder, &folder_kind));
+  if (folder_kind != FileKind::kFolder) errors::raise_error(errors::kDiskNotReady);
 
   const std::string typed = name.dos_name();
   std::vector<std::string> entries;
-  if (const int status = fs.list(folder, &entries); status != 0) {
-    console::raise_error(disk_error_for_errno(status));
-  }
+  check_disk(fs.list(folder, &entries));
   std::vector<std::string> candidates;
   for (const std::string& entry : entries) {
     if (equal_ignoring_case(entry, typed)) candidates.push_back(entry);
@@ -110,9 +106,7 @@ FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name
   std::string taken;
   for (const std::string& candidate : candidates) {
     FileKind kind = FileKind::kMissing;
-    if (const int status = fs.entry_kind(folder, candidate, &kind); status != 0) {
-      console::raise_error(disk_error_for_errno(status));
-    }
+    check_disk(fs.entry_kind(folder, candidate, &kind));
     if (kind == FileKind::kFile) return place(candidate, true);
     if (kind != FileKind::kMissing && taken.empty()) taken = candidate;
   }

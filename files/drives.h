@@ -29,15 +29,15 @@ struct FileName {
   std::string dos_name() const;  // BASE or BASE.EXT
 };
 
-// Checks a name by the DOS rules in the safe form: error 52 for anything a DOS name could not hold
-// (empty base, 9-10 character base before a point, a path separator of either kind, "..", a NUL or
-// control character, a second drive prefix, a drive other than A or B). 11+ character names
+// Checks a name by the DOS rules in the safe form: kBadFileNumber for anything a DOS name could not
+// hold (empty base, 9-10 character base before a point, a path separator of either kind, "..", a
+// NUL or control character, a second drive prefix, a drive other than A or B). 11+ character names
 // without a point are taken as BASE (8) and extension (characters 9-11).
 FileName parse_file_name(const Drives& drives, std::string_view name);
 
 // Where a checked name lives: an existing file found whatever its letter case (exact case wins),
 // else a folder that takes the name in any case (so that creating it fails), else the name as
-// typed. Error 71 when the drive's folder is missing; a folder that cannot be read as
+// typed. kDiskNotReady when the drive's folder is missing; a folder that cannot be read as
 // disk_error_for_errno.
 struct FilePlace {
   std::string folder;   // the drive's folder

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/errors.h"
 #include "files/open_file_access.h"
 #include "files/open_files.h"
@@ -13,19 +13,17 @@ LockOutcome lock_file(OpenFiles& files, int number, LockKind kind, LockWait wait
   const OpenFile& file = open_file(files, number);
   // An input file is opened for reading only, and only a writer can hold a file alone.
   if (kind == LockKind::kExclusive && file.mode == FileMode::kInput) {
-    console::raise_error(error::kBadFileMode);
+    errors::raise_error(errors::kBadFileMode);
   }
   const int status = files.fs->lock(file.handle, kind, wait);
   if (status == EWOULDBLOCK && wait == LockWait::kTry) return LockOutcome::kInUse;
-  if (status != 0) console::raise_error(disk_error_for_errno(status));
+  check_disk(status);
   return LockOutcome::kLocked;
 }
 
 void unlock_file(OpenFiles& files, int number) {
   const OpenFile& file = open_file(files, number);
-  if (const int status = files.fs->unlock(file.handle); status != 0) {
-    console::raise_error(disk_error_for_errno(status));
-  }
+  check_disk(files.fs->unlock(file.handle));
 }
 
 void set_file_length(OpenFiles& files, int number, uint64_t length) {

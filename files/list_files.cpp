@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/dos_names.h"
 #include "files/errors.h"
 
@@ -42,28 +42,22 @@ std::vector<Entry> matching_entries(const Drives& drives, FileSystem& fs,
     pattern.remove_prefix(2);
   }
   const std::string folder = drive_folder(drives, drive);
-  if (folder.empty()) console::raise_error(error::kBadFileNumber);
+  if (folder.empty()) errors::raise_error(errors::kBadFileNumber);
   const std::optional<DosName> wanted = split_dos_name(pattern.empty() ? "*.*" : pattern, true);
-  if (!wanted) console::raise_error(error::kBadFileNumber);
+  if (!wanted) errors::raise_error(errors::kBadFileNumber);
 
   FileKind folder_kind = FileKind::kMissing;
-  if (const int status = fs.kind(folder, &folder_kind); status != 0) {
-    console::raise_error(disk_error_for_errno(status));
-  }
-  if (folder_kind != FileKind::kFolder) console::raise_error(error::kDiskNotReady);
+  check_disk(fs.kind(folder, &folder_kind));
+  if (folder_kind != FileKind::kFolder) errors::raise_error(errors::kDiskNotReady);
   std::vector<std::string> names;
-  if (const int status = fs.list(folder, &names); status != 0) {
-    console::raise_error(disk_error_for_errno(status));
-  }
+  check_disk(fs.list(folder, &names));
 
   std::vector<Entry> entries;
   for (const std::string& stored : names) {
     const std::optional<DosName> name = stored_dos_name(stored);
     if (!name || !dos_pattern_matches(*wanted, *name)) continue;
     FileKind kind = FileKind::kMissing;
-    if (const int status = fs.entry_kind(folder, stored, &kind); status != 0) {
-      console::raise_error(disk_error_for_errno(status));
-    }
+    check_disk(fs.entry_kind(folder, stored, &kind));
     if (kind != FileKind::kFile) continue;
     const std::string base = padded(name->base, 8);
     const std::string extension = padded(name->extension, 3);
@@ -82,7 +76,7 @@ std::vector<Entry> matching_entries(const Drives& drives, FileSystem& fs,
 void list_files(console::Console& console, const Drives& drives, FileSystem& fs,
                 std::string_view pattern) {
   const std::vector<Entry> entries = matching_entries(drives, fs, pattern);
-  if (entries.empty()) console::raise_error(error::kFileNotFound);
+  if (entries.empty()) errors::raise_error(errors::kFileNotFound);
   for (const Entry& entry : entries) {
     console::write_text(console, entry.shown);
     if (console::cursor_column(console) - 1 + kEntryColumns < console::kColumns) {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/failure.h"
 #include "console/number_text.h"
+#include "errors/failure.h"
 #include "files/errors.h"
 
 namespace files {
@@ -27,9 +27,9 @@ int digit_value(char c, int base) {
 
 // The value rounded to a float, or error 6 when that lies beyond the largest number.
 float checked_number(double value) {
-  if (std::fabs(value) >= 0x1p128) console::raise_error(error::kOverflow);
+  if (std::fabs(value) >= 0x1p128) errors::raise_error(errors::kOverflow);
   auto rounded = static_cast<float>(value);
-  if (std::fabs(rounded) > kLargestNumber) console::raise_error(error::kOverflow);
+  if (std::fabs(rounded) > kLargestNumber) errors::raise_error(errors::kOverflow);
   return rounded;
 }
 
@@ -93,7 +93,7 @@ float decimal_number(const NumberScan& scan) {
   // covered by the range check, and a value too small to hold comes back as 0 or a subnormal.
   const float value = std::strtof(form.c_str(), nullptr);
   if (std::isinf(value) || std::fabs(value) > kLargestNumber)
-    console::raise_error(error::kOverflow);
+    errors::raise_error(errors::kOverflow);
   return value == 0 ? 0.0f : value;
 }
 
@@ -184,13 +184,13 @@ void scan_number_character(NumberScan& scan, char c) {
 
 float scanned_number(const NumberScan& scan) {
   if (scan.radix == 0) return decimal_number(scan);
-  if (scan.overflow) console::raise_error(error::kOverflow);
+  if (scan.overflow) errors::raise_error(errors::kOverflow);
   return checked_number(scan.radix_value);
 }
 
 int round_to_whole(float value) {
   double rounded = std::round(static_cast<double>(value));  // halves away from zero
-  if (!(rounded >= -32768 && rounded <= 32767)) console::raise_error(error::kOverflow);
+  if (!(rounded >= -32768 && rounded <= 32767)) errors::raise_error(errors::kOverflow);
   return static_cast<int>(rounded);
 }
 
@@ -210,18 +210,18 @@ int text_order(std::string_view a, std::string_view b) {
 }
 
 std::string left_text(std::string_view text, int count) {
-  if (count < 0) console::raise_error(error::kIllegalFunctionCall);
+  if (count < 0) errors::raise_error(errors::kIllegalFunctionCall);
   return std::string(text.substr(0, static_cast<size_t>(count)));
 }
 
 std::string right_text(std::string_view text, int count) {
-  if (count < 0) console::raise_error(error::kIllegalFunctionCall);
+  if (count < 0) errors::raise_error(errors::kIllegalFunctionCall);
   size_t taken = std::min(text.size(), static_cast<size_t>(count));
   return std::string(text.substr(text.size() - taken));
 }
 
 std::string middle_text(std::string_view text, int position, int count) {
-  if (position < 1) console::raise_error(error::kIllegalFunctionCall);
+  if (position < 1) errors::raise_error(errors::kIllegalFunctionCall);
   auto start = static_cast<size_t>(position - 1);
   if (start >= text.size()) return {};
   if (count < 0) return std::string(text.substr(start));
@@ -229,17 +229,17 @@ std::string middle_text(std::string_view text, int position, int count) {
 }
 
 std::string blanks(int count) {
-  if (count < 0) console::raise_error(error::kIllegalFunctionCall);
+  if (count < 0) errors::raise_error(errors::kIllegalFunctionCall);
   return std::string(static_cast<size_t>(count), ' ');
 }
 
 std::string copies_of_first(int count, std::string_view text) {
-  if (count < 0 || text.empty()) console::raise_error(error::kIllegalFunctionCall);
+  if (count < 0 || text.empty()) errors::raise_error(errors::kIllegalFunctionCall);
   return std::string(static_cast<size_t>(count), text[0]);
 }
 
 int find_text(std::string_view text, std::string_view needle, int start) {
-  if (start < 1) console::raise_error(error::kIllegalFunctionCall);
+  if (start < 1) errors::raise_error(errors::kIllegalFunctionCall);
   auto from = static_cast<size_t>(start - 1);
   if (from >= text.size()) return 0;
   size_t found = text.find(needle, from);
@@ -248,7 +248,7 @@ int find_text(std::string_view text, std::string_view needle, int start) {
 
 void replace_middle(std::string& text, int position, std::string_view replacement) {
   if (position < 1 || static_cast<size_t>(position) > text.size()) {
-    console::raise_error(error::kIllegalFunctionCall);
+    errors::raise_error(errors::kIllegalFunctionCall);
   }
   auto start = static_cast<size_t>(position - 1);
   size_t count = std::min(replacement.size(), text.size() - start);

@@ -5,14 +5,16 @@
 
 namespace files {
 
-// The open file `number`; 52 when the number is out of range or not open.
+// The open file `number`; kBadFileNumber when the number is out of range or not
+// open.
 OpenFile& open_file(OpenFiles& files, int number);
 const OpenFile& open_file(const OpenFiles& files, int number);
-// The open file `number` when it is a record file; 54 otherwise (also when not open).
+// The open file `number` when it is a record file; kBadFileMode otherwise (also when not
+// open).
 OpenFile& record_file(OpenFiles& files, int number);
 
-// Raises the error for a failed file-system call on file `number`. A full disk (61) closes the
-// file first, without writing anything more to it: its number becomes free.
+// Raises the error for a failed file-system call on file `number`. A full disk (kDiskFull) closes
+// the file first, without writing anything more to it: its number becomes free.
 [[noreturn]] void raise_file_error(OpenFiles& files, int number, int status);
 
 }  // namespace files

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/errors.h"
 #include "files/open_file_access.h"
 
@@ -20,8 +20,8 @@ bool number_in_range(int number) {
 
 // Step 1 of every open: the number must be in range and free.
 void check_free_number(const OpenFiles& files, int number) {
-  if (!number_in_range(number)) console::raise_error(error::kBadFileNumber);
-  if (files.table[number]) console::raise_error(error::kFileAlreadyOpen);
+  if (!number_in_range(number)) errors::raise_error(errors::kBadFileNumber);
+  if (files.table[number]) errors::raise_error(errors::kFileAlreadyOpen);
 }
 
 bool open_under_any_number(const OpenFiles& files, const std::string& path) {
@@ -33,9 +33,7 @@ bool open_under_any_number(const OpenFiles& files, const std::string& path) {
 
 int open_handle(OpenFiles& files, const FilePlace& place, OpenHow how) {
   int handle = -1;
-  if (const int status = files.fs->open(place.folder, place.name, how, &handle); status != 0) {
-    console::raise_error(open_error_for_errno(status, how != OpenHow::kRead));
-  }
+  check_open(files.fs->open(place.folder, place.name, how, &handle), how);
   return handle;
 }
 
@@ -43,14 +41,14 @@ int open_handle(OpenFiles& files, const FilePlace& place, OpenHow how) {
 
 OpenFile& open_file(OpenFiles& files, int number) {
   if (!number_in_range(number) || !files.table[number]) {
-    console::raise_error(error::kBadFileNumber);
+    errors::raise_error(errors::kBadFileNumber);
   }
   return *files.table[number];
 }
 
 const OpenFile& open_file(const OpenFiles& files, int number) {
   if (!number_in_range(number) || !files.table[number]) {
-    console::raise_error(error::kBadFileNumber);
+    errors::raise_error(errors::kBadFileNumber);
   }
   return *files.table[number];
 }
@@ -58,24 +56,29 @@ const OpenFile& open_file(const OpenFiles& files, int number) {
 OpenFile& record_file(OpenFiles& files, int number) {
   if (!number_in_range(number) || !files.table[number] ||
       files.table[number]->mode != FileMode::kRecord) {
-    console::raise_error(error::kBadFileMode);
+    errors::raise_error(errors::kBadFileMode);
   }
   return *files.table[number];
 }
 
 void raise_file_error(OpenFiles& files, int number, int status) {
   const int error_number = disk_error_for_errno(status);
-  if (error_number == error::kDiskFull && number_in_range(number) && files.table[number]) {
+  if (error_number == errors::kDiskFull && number_in_range(number) && files.table[number]) {
     files.fs->close(files.table[number]->handle);
     files.table[number].reset();
   }
-  console::raise_error(error_number);
+  raise_disk_error(status);
 }
 
 void open_input(OpenFiles& files, int number, std::string_view name) {
   check_free_number(files, number);
-  const FilePlace place = locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
-  if (!place.exists) console::raise_error(error::kFileNotFound);
+  open_input(files, number, parse_file_name(files.drives, name));
+}
+
+void open_input(OpenFiles& files, int number, const FileName& name) {
+  check_free_number(files, number);
+  const FilePlace place = locate_file(files.drives, *files.fs, name);
+  if (!place.exists) errors::raise_error(errors::kFileNotFound);
   OpenFile file;
   file.mode = FileMode::kInput;
   file.path = place.path;
@@ -83,7 +86,7 @@ void open_input(OpenFiles& files, int number, std::string_view name) {
   uint64_t size = 0;
   if (const int status = files.fs->size(file.handle, &size); status != 0) {
     files.fs->close(file.handle);
-    console::raise_error(disk_error_for_errno(status));
+    raise_disk_error(status);
   }
   file.end_of_data = size;
   files.table[number] = std::move(file);
@@ -91,8 +94,13 @@ void open_input(OpenFiles& files, int number, std::string_view name) {
 
 void open_output(OpenFiles& files, int number, std::string_view name) {
   check_free_number(files, number);
-  const FilePlace place = locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
-  if (open_under_any_number(files, place.path)) console::raise_error(error::kFileAlreadyOpen);
+  open_output(files, number, parse_file_name(files.drives, name));
+}
+
+void open_output(OpenFiles& files, int number, const FileName& name) {
+  check_free_number(files, number);
+  const FilePlace place = locate_file(files.drives, *files.fs, name);
+  if (open_under_any_number(files, place.path)) errors::raise_error(errors::kFileAlreadyOpen);
   OpenFile file;
   file.mode = FileMode::kOutput;
   file.path = place.path;
@@ -102,10 +110,15 @@ void open_output(OpenFiles& files, int number, std::string_view name) {
 
 void open_record(OpenFiles& files, int number, std::string_view name, int record_length) {
   check_free_number(files, number);
+  open_record(files, number, parse_file_name(files.drives, name), record_length);
+}
+
+void open_record(OpenFiles& files, int number, const FileName& name, int record_length) {
+  check_free_number(files, number);
   if (record_length < 0 || record_length > kMaxRecordLength) {
-    console::raise_error(error::kIllegalFunctionCall);
+    errors::raise_error(errors::kIllegalFunctionCall);
   }
-  const FilePlace place = locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
+  const FilePlace place = locate_file(files.drives, *files.fs, name);
   OpenFile file;
   file.mode = FileMode::kRecord;
   file.path = place.path;
@@ -140,9 +153,7 @@ uint64_t file_length(OpenFiles& files, int number) {
   if (open_file(files, number).mode == FileMode::kRecord) write_gathered(files, number);
   const OpenFile& file = open_file(files, number);
   uint64_t size = 0;
-  if (const int status = files.fs->size(file.handle, &size); status != 0) {
-    console::raise_error(disk_error_for_errno(status));
-  }
+  check_disk(files.fs->size(file.handle, &size));
   return size;
 }
 

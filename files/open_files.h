@@ -56,13 +56,19 @@ struct OpenFiles {
   std::array<std::optional<OpenFile>, kMaxFileNumber + 1> table;  // index 0 unused
 };
 
-// Opening. Number 1-127 and free (else 52, 55); names as parse_file_name (52). Input: 53 when the
-// file is missing. Output: an existing file is replaced; 55 when it is open under another number;
-// 67 when it cannot be created. Record: opened or created empty; length 0 means 128 (5 outside
-// 0-32767). Disk trouble 70/71/72. A failed open leaves the number free.
+// Opening. Number 1-127 (else kBadFileNumber) and free (else kFileAlreadyOpen); names as
+// parse_file_name (kBadFileNumber). Input: kFileNotFound when the file is missing. Output: an
+// existing file is replaced; kFileAlreadyOpen when it is open under another number; kTooManyFiles
+// when it cannot be created. Record: opened or created empty; length 0 means 128
+// (kIllegalFunctionCall outside 0-32767). Disk trouble kDiskWriteProtect, kDiskNotReady,
+// kDiskMediaError. A failed open leaves the number free.
 void open_input(OpenFiles& files, int number, std::string_view name);
 void open_output(OpenFiles& files, int number, std::string_view name);
 void open_record(OpenFiles& files, int number, std::string_view name, int record_length);
+// The same for a name already checked (a database's file, say), without its text parsed again.
+void open_input(OpenFiles& files, int number, const FileName& name);
+void open_output(OpenFiles& files, int number, const FileName& name);
+void open_record(OpenFiles& files, int number, const FileName& name, int record_length);
 
 // Close: an output file gets its byte 26 and last unit first (already on disk unless the data
 // ends on a unit boundary; a marker that does not fit is left out); a record file's gathered
@@ -70,47 +76,50 @@ void open_record(OpenFiles& files, int number, std::string_view name, int record
 void close_file(OpenFiles& files, int number);
 void close_all(OpenFiles& files);
 
-// True when nothing is left before the end of the data (always false on a record file); 54 on an
-// output file, 52 when not open.
+// True when nothing is left before the end of the data (always false on a record file);
+// kBadFileMode on an output file, kBadFileNumber when not open.
 bool end_of_file(OpenFiles& files, int number);
 // The length in bytes as the file system holds it.
 uint64_t file_length(OpenFiles& files, int number);
 
-// Write items: to an output file (appended) or into a record file's buffer (50 past R). Number
-// items add their number text and a blank; blank runs n % 255 blanks; line end adds 13, 10; next
-// zone blanks up to the next multiple of 14 characters in the line; no items at all a line end.
-// Output files are on disk after every write, in whole units: the data, then bytes 26. Any write
-// failing for a full disk (61) closes the file: its number is free, the data before it stays.
+// Write items: to an output file (appended) or into a record file's buffer (kRecordBufferOverflow
+// past R). Number items add their number text and a blank; blank runs n % 255 blanks; line end adds
+// 13, 10; next zone blanks up to the next multiple of 14 characters in the line; no items at all a
+// line end. Output files are on disk after every write, in whole units: the data, then bytes 26.
+// Any write failing for a full disk (kDiskFull) closes the file: its number is free, the data
+// before it stays.
 void write_items(OpenFiles& files, int number, std::initializer_list<console::PrintItem> items);
 
-// Text reading: read line (255 cap, 0 bytes skipped, 62 at the end), read item for a text or a
-// number, read characters (26 for each byte missing at the end; from the buffer for a record file,
-// 50 past R; 5 for a negative count). 62 on an output file, 54 for lines and items of a record
-// file, 52 when not open.
+// Text reading: read line (255 cap, 0 bytes skipped, kInputPastEnd at the end), read item for a
+// text or a number, read characters (26 for each byte missing at the end; from the buffer for a
+// record file, kRecordBufferOverflow past R; kIllegalFunctionCall for a negative count).
+// kInputPastEnd on an output file, kBadFileMode for lines and items of a record file,
+// kBadFileNumber when not open.
 std::string read_line(OpenFiles& files, int number);
 std::string read_item_text(OpenFiles& files, int number);
 float read_item_number(OpenFiles& files, int number);
 std::string read_characters(OpenFiles& files, int number, int count);
 
-// Record files: record k counted from 1 (0 is 63, negative or too far 5; 54 when not a record
-// file). Read copies R bytes into the buffer (bytes past the end are 0); write stores the buffer,
-// growing the file to the end of the unit holding its last byte. Both set the buffer position to
-// 0. The record number is rounded to a whole number first (6 outside -32768..32767).
+// Record files: record k counted from 1 (0 is kBadRecordNumber, negative or too far
+// kIllegalFunctionCall; kBadFileMode when not a record file). Read copies R bytes into the buffer
+// (bytes past the end are 0); write stores the buffer, growing the file to the end of the unit
+// holding its last byte. Both set the buffer position to 0. The record number is rounded to a whole
+// number first (kOverflow outside -32768..32767).
 void read_record(OpenFiles& files, int number, float record_number);
 void write_record(OpenFiles& files, int number, float record_number);
 
 // Reading ahead, for a walk that reads a record file that nobody writes meanwhile: a read that
 // goes on right behind the bytes read last reads twice as many as last time, up to `limit` bytes,
 // and the reads that follow are served from them; any other read reads one record. A write or cut
-// of the file through this number drops what was read ahead. 0 turns it off. 54 when not a record
-// file.
+// of the file through this number drops what was read ahead. 0 turns it off. kBadFileMode when not
+// a record file.
 void read_ahead(OpenFiles& files, int number, size_t limit);
 
 // Gathering writes, for a file that is written from its start and confirmed only at its end:
 // records written one after the other are kept and written in blocks of up to `limit` bytes (at
 // least one record); a write elsewhere, a read, a cut, a sync or the end of gathering first writes
-// what is kept, and raises what that write raises (61 closing the file). The file's length is asked
-// once here (disk trouble as write_record). 54 when not a record file.
+// what is kept, and raises what that write raises (kDiskFull closing the file). The file's length
+// is asked once here (disk trouble as write_record). kBadFileMode when not a record file.
 void gather_writes(OpenFiles& files, int number, size_t limit);
 // Writes what is gathered and ends gathering: later writes reach the file one by one. Disk trouble
 // as write_record.
@@ -118,8 +127,8 @@ void stop_gathering_writes(OpenFiles& files, int number);
 // Writes what is gathered (nothing when nothing is); disk trouble as write_record.
 void write_gathered(OpenFiles& files, int number);
 
-// Makes what was written to a file durable (after a confirmed save), gathered records first; 52
-// when not open.
+// Makes what was written to a file durable (after a confirmed save), gathered records first;
+// kBadFileNumber when not open.
 void sync_file(OpenFiles& files, int number);
 
 // Locks: a database shared by several programs is locked as a whole through its open data file.
@@ -131,15 +140,15 @@ enum class LockOutcome { kLocked, kInUse };
 
 // Locks file `number` shared or exclusive; taking it again changes the kind. kTry gives kInUse
 // at once when another holder is in the way (a shared lock changed to exclusive stays shared);
-// kWait waits until there is none. 52 when not open; an exclusive lock on an input file is 54;
-// other failures are disk errors (72 where the drive cannot lock).
+// kWait waits until there is none. kBadFileNumber when not open; an exclusive lock on an input file
+// is kBadFileMode; other failures are disk errors (kDiskMediaError where the drive cannot lock).
 LockOutcome lock_file(OpenFiles& files, int number, LockKind kind, LockWait wait);
-// Releases the lock of file `number` (none held: nothing happens); 52 when not open.
+// Releases the lock of file `number` (none held: nothing happens); kBadFileNumber when not open.
 void unlock_file(OpenFiles& files, int number);
 // Makes record file `number` `length` bytes long, cut or grown with bytes 0; the record buffer
 // stays as it is. To replace a database another program may hold: open_record (which empties
-// nothing), lock_file exclusive, then set_file_length 0. 54 when not a record file; disk errors
-// as for write record (61 closes the file).
+// nothing), lock_file exclusive, then set_file_length 0. kBadFileMode when not a record file; disk
+// errors as for write record (kDiskFull closes the file).
 void set_file_length(OpenFiles& files, int number, uint64_t length);
 
 // Field binding: a bound variable is a byte range of a record file's buffer.
@@ -148,9 +157,11 @@ struct BoundField {
   int offset = 0;
   int width = 0;
 };
-// Binds consecutive ranges of the given widths (5 for a negative width, 50 beyond R).
+// Binds consecutive ranges of the given widths (kIllegalFunctionCall for a negative width,
+// kRecordBufferOverflow beyond R).
 std::vector<BoundField> bind_fields(OpenFiles& files, int number, const std::vector<int>& widths);
-// The bytes of the range in the buffer now (52 or 54 when the file was closed or reopened).
+// The bytes of the range in the buffer now (kBadFileNumber or kBadFileMode when the file was closed
+// or reopened).
 std::string bound_text(const OpenFiles& files, const BoundField& field);
 void set_left_justified(OpenFiles& files, const BoundField& field, std::string_view text);
 void set_right_justified(OpenFiles& files, const BoundField& field, std::string_view text);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/errors.h"
 #include "files/numbers.h"
 #include "files/open_file_access.h"
@@ -18,11 +18,11 @@ constexpr uint64_t kMaxRecordOffset = 8388608;
 
 // The byte offset of record `record_number` (rounded) of `file`, after the record-number checks.
 uint64_t record_offset(const OpenFile& file, int record_number) {
-  if (record_number == 0) console::raise_error(error::kBadRecordNumber);
-  if (record_number < 0) console::raise_error(error::kIllegalFunctionCall);
+  if (record_number == 0) errors::raise_error(errors::kBadRecordNumber);
+  if (record_number < 0) errors::raise_error(errors::kIllegalFunctionCall);
   const uint64_t offset =
       static_cast<uint64_t>(record_number - 1) * static_cast<uint64_t>(file.record_length);
-  if (offset >= kMaxRecordOffset) console::raise_error(error::kIllegalFunctionCall);
+  if (offset >= kMaxRecordOffset) errors::raise_error(errors::kIllegalFunctionCall);
   return offset;
 }
 
@@ -31,7 +31,7 @@ uint64_t record_offset(const OpenFile& file, int record_number) {
 void check_binding(const OpenFile& file, const BoundField& field) {
   if (file.mode != FileMode::kRecord || field.offset < 0 || field.width < 0 ||
       static_cast<size_t>(field.offset) + static_cast<size_t>(field.width) > file.buffer.size()) {
-    console::raise_error(error::kBadFileMode);
+    errors::raise_error(errors::kBadFileMode);
   }
 }
 
@@ -53,9 +53,7 @@ std::string fitted(std::string_view text, size_t width, bool right) {
 uint64_t current_size(OpenFiles& files, OpenFile& file) {
   if (file.known_size) return *file.known_size;
   uint64_t size = 0;
-  if (const int status = files.fs->size(file.handle, &size); status != 0) {
-    console::raise_error(disk_error_for_errno(status));
-  }
+  check_disk(files.fs->size(file.handle, &size));
   if (file.gather_limit > 0) file.known_size = size;
   return size;
 }
@@ -93,7 +91,7 @@ void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
     }
     if (const int status = files.fs->read(file.handle, offset, count, &file.ahead); status != 0) {
       file.ahead.clear();
-      console::raise_error(disk_error_for_errno(status));
+      raise_disk_error(status);
     }
     file.ahead_start = offset;
   }
@@ -116,11 +114,8 @@ void read_record(OpenFiles& files, int number, float record_number) {
     read_ahead_into_buffer(files, file, offset);
   } else {
     std::string bytes;
-    if (const int status =
-            files.fs->read(file.handle, offset, static_cast<size_t>(file.record_length), &bytes);
-        status != 0) {
-      console::raise_error(disk_error_for_errno(status));
-    }
+    check_disk(
+        files.fs->read(file.handle, offset, static_cast<size_t>(file.record_length), &bytes));
     file.buffer = std::move(bytes);
   }
   file.buffer.resize(static_cast<size_t>(file.record_length), '\0');  // past the end: zeros
@@ -183,12 +178,12 @@ void write_gathered(OpenFiles& files, int number) {
 
 std::vector<BoundField> bind_fields(OpenFiles& files, int number, const std::vector<int>& widths) {
   const OpenFile& any = open_file(files, number);
-  if (any.mode != FileMode::kRecord) console::raise_error(error::kBadFileMode);
+  if (any.mode != FileMode::kRecord) errors::raise_error(errors::kBadFileMode);
   std::vector<BoundField> fields;
   int offset = 0;
   for (int width : widths) {
-    if (width < 0) console::raise_error(error::kIllegalFunctionCall);
-    if (width > any.record_length - offset) console::raise_error(error::kRecordBufferOverflow);
+    if (width < 0) errors::raise_error(errors::kIllegalFunctionCall);
+    if (width > any.record_length - offset) errors::raise_error(errors::kRecordBufferOverflow);
     fields.push_back(BoundField{number, offset, width});
     offset += width;
   }

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "console/failure.h"
 #include "console/print_items.h"
+#include "errors/failure.h"
 #include "files/errors.h"
 #include "files/numbers.h"
 #include "files/open_file_access.h"
@@ -72,9 +72,7 @@ int byte_at(OpenFiles& files, OpenFile& file, uint64_t offset) {
   if (offset >= file.end_of_data) return -1;
   if (offset < file.window_start || offset >= file.window_start + file.window.size()) {
     std::string chunk;
-    if (const int status = files.fs->read(file.handle, offset, kReadAhead, &chunk); status != 0) {
-      console::raise_error(disk_error_for_errno(status));
-    }
+    check_disk(files.fs->read(file.handle, offset, kReadAhead, &chunk));
     file.window_start = offset;
     file.window = std::move(chunk);
     if (file.window.empty()) {
@@ -94,8 +92,8 @@ int byte_at(OpenFiles& files, OpenFile& file, uint64_t offset) {
 // file.
 OpenFile& input_file(OpenFiles& files, int number, int wrong_mode) {
   OpenFile& file = open_file(files, number);
-  if (file.mode == FileMode::kOutput) console::raise_error(wrong_mode);
-  if (file.mode == FileMode::kRecord) console::raise_error(error::kBadFileMode);
+  if (file.mode == FileMode::kOutput) errors::raise_error(wrong_mode);
+  if (file.mode == FileMode::kRecord) errors::raise_error(errors::kBadFileMode);
   return file;
 }
 
@@ -136,7 +134,7 @@ auto whole_read(OpenFiles& files, int number, Read&& read) -> decltype(read()) {
   const uint64_t start = open_file(files, number).position;
   try {
     return read();
-  } catch (const console::Failure&) {
+  } catch (const errors::Failure&) {
     if (files.table[number]) files.table[number]->position = start;
     throw;
   }
@@ -146,7 +144,7 @@ auto whole_read(OpenFiles& files, int number, Read&& read) -> decltype(read()) {
 
 void write_items(OpenFiles& files, int number, std::initializer_list<console::PrintItem> items) {
   OpenFile& file = open_file(files, number);
-  if (file.mode == FileMode::kInput) console::raise_error(error::kBadFileMode);
+  if (file.mode == FileMode::kInput) errors::raise_error(errors::kBadFileMode);
   if (file.mode == FileMode::kOutput) {
     int column = file.column;
     const std::string bytes = item_bytes(items, column);
@@ -162,20 +160,20 @@ void write_items(OpenFiles& files, int number, std::initializer_list<console::Pr
   const size_t stored = std::min(bytes.size(), room);
   file.buffer.replace(static_cast<size_t>(file.buffer_position), stored, bytes, 0, stored);
   file.buffer_position += static_cast<int>(stored);
-  if (stored < bytes.size()) console::raise_error(error::kRecordBufferOverflow);
+  if (stored < bytes.size()) errors::raise_error(errors::kRecordBufferOverflow);
 }
 
 bool end_of_file(OpenFiles& files, int number) {
   OpenFile& file = open_file(files, number);
-  if (file.mode == FileMode::kOutput) console::raise_error(error::kBadFileMode);
+  if (file.mode == FileMode::kOutput) errors::raise_error(errors::kBadFileMode);
   if (file.mode == FileMode::kRecord) return false;
   return byte_at(files, file, file.position) < 0;
 }
 
 std::string read_line(OpenFiles& files, int number) {
   return whole_read(files, number, [&]() -> std::string {
-    Reader in{files, input_file(files, number, error::kInputPastEnd)};
-    if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
+    Reader in{files, input_file(files, number, errors::kInputPastEnd)};
+    if (in.peek() < 0) errors::raise_error(errors::kInputPastEnd);
     std::string line;
     for (;;) {
       const int byte = in.peek();
@@ -194,9 +192,9 @@ std::string read_line(OpenFiles& files, int number) {
 
 std::string read_item_text(OpenFiles& files, int number) {
   return whole_read(files, number, [&]() -> std::string {
-    Reader in{files, input_file(files, number, error::kInputPastEnd)};
+    Reader in{files, input_file(files, number, errors::kInputPastEnd)};
     in.skip_blanks();
-    if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
+    if (in.peek() < 0) errors::raise_error(errors::kInputPastEnd);
     std::string text;
     if (in.peek() == '"') {
       in.take();
@@ -225,9 +223,9 @@ std::string read_item_text(OpenFiles& files, int number) {
 
 float read_item_number(OpenFiles& files, int number) {
   return whole_read(files, number, [&]() -> float {
-    Reader in{files, input_file(files, number, error::kInputPastEnd)};
+    Reader in{files, input_file(files, number, errors::kInputPastEnd)};
     in.skip_blanks();
-    if (in.peek() < 0) console::raise_error(error::kInputPastEnd);
+    if (in.peek() < 0) errors::raise_error(errors::kInputPastEnd);
     NumberScan scan;
     for (int byte = in.peek(); byte >= 0 && byte != ' ' && byte != ',' && byte != '\r';
          byte = in.peek()) {
@@ -239,19 +237,19 @@ float read_item_number(OpenFiles& files, int number) {
 }
 
 std::string read_characters(OpenFiles& files, int number, int count) {
-  if (count < 0) console::raise_error(error::kIllegalFunctionCall);
+  if (count < 0) errors::raise_error(errors::kIllegalFunctionCall);
   OpenFile& file = open_file(files, number);
   const auto n = static_cast<size_t>(count);
   if (file.mode == FileMode::kRecord) {
     if (static_cast<size_t>(file.buffer_position) + n > static_cast<size_t>(file.record_length)) {
-      console::raise_error(error::kRecordBufferOverflow);
+      errors::raise_error(errors::kRecordBufferOverflow);
     }
     std::string text = file.buffer.substr(static_cast<size_t>(file.buffer_position), n);
     file.buffer_position += count;
     return text;
   }
   return whole_read(files, number, [&] {
-    Reader in{files, input_file(files, number, error::kInputPastEnd)};
+    Reader in{files, input_file(files, number, errors::kInputPastEnd)};
     std::string text;
     text.reserve(n);
     while (text.size() < n) {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/dos_names.h"
 #include "files/errors.h"
 #include "manager/cp437_text.h"
@@ -42,7 +42,7 @@ constexpr const char* kUsageText =
     "output.\n";
 
 struct Command {
-  files::Runtime& rt;
+  program::Runtime& rt;
   std::string name;  // the command's name, for messages
   std::ostream& out;
   std::ostream& err;
@@ -63,10 +63,9 @@ bool database_argument(const Command& command, const std::string& text, Database
 
 // A file on a drive for export and import: drive B when no drive is given.
 files::FilePlace file_argument(const Command& command, const std::string& text) {
-  const bool has_drive = text.size() >= 2 && text[1] == ':';
-  const std::string name = has_drive ? text : "B:" + text;
-  files::Runtime& rt = command.rt;
-  return files::run_step(rt, step::kFindFile, [&] {
+  const std::string name = program::has_drive_prefix(text) ? text : "B:" + text;
+  program::Runtime& rt = command.rt;
+  return program::run_step(rt, step::kFindFile, [&] {
     return files::locate_file(rt.files.drives, *rt.files.fs,
                               files::parse_file_name(rt.files.drives, name));
   });
@@ -189,9 +188,9 @@ int dispatch(const Command& command, const std::vector<std::string>& arguments, 
 }
 
 // The message of the failure that ended the command: the error and its step.
-std::string failure_text(const files::Runtime& rt) {
-  return std::string(files::error_message(files::error_number(rt))) + " in line " +
-         std::to_string(files::step_number(rt));
+std::string failure_text(const program::Runtime& rt) {
+  return std::string(errors::error_message(program::error_number(rt))) + " in line " +
+         std::to_string(program::step_number(rt));
 }
 
 }  // namespace
@@ -204,13 +203,13 @@ int run_command_line(const program::Machine& machine) {
     out << kUsageText;
     return kDone;
   }
-  files::Runtime rt;
+  program::Runtime rt;
   rt.files.fs = machine.fs;
   rt.files.drives = machine.drives;
   // The first failure ends the command: its files are closed, and it is reported below.
-  files::arm_handler(rt, [&rt]() -> files::Verdict {
+  program::arm_handler(rt, [&rt]() -> program::Verdict {
     files::close_all(rt.files);
-    files::resume_at(rt, resume::kCommandFailed);
+    program::resume_at(rt, resume::kCommandFailed);
   });
   Command command{rt, arguments.empty() ? "" : arguments[0], out, err};
   // --wait right after the command waits for a database another program holds.
@@ -234,11 +233,11 @@ int run_command_line(const program::Machine& machine) {
       }
       status = command.refuse(message);
     }
-  } catch (const files::ResumeAt&) {
+  } catch (const program::ResumeAt&) {
     // Only the handler above resumes, at the end of the command.
     const std::string about = words.size() > 1 ? words[1] + ": " : "";
     status = command.refuse(about + failure_text(rt));
-  } catch (const console::Failure& failure) {
+  } catch (const errors::Failure& failure) {
     command.refuse("internal fault: error " + std::to_string(failure.error_number) +
                    " raised outside every numbered step");
     status = kInternalFault;

@@ -1,54 +1,18 @@
 #include "manager/database_files.h"
 
-#include <cerrno>
 #include <optional>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/errors.h"
+#include "files/file_handle.h"
 #include "manager/cp437_text.h"
 #include "manager/steps.h"
+#include "program/database_lock.h"
 #include "program/header_loader.h"
 
 namespace manager {
 
 namespace {
-
-[[noreturn]] void raise_disk_error(int status) {
-  console::raise_error(files::disk_error_for_errno(status));
-}
-
-// A handle that is closed when it goes out of scope.
-struct Handle {
-  explicit Handle(files::FileSystem& file_system) : fs(file_system) {}
-  ~Handle() {
-    if (handle >= 0) fs.close(handle);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-
-  void open(const std::string& folder, const std::string& name, files::OpenHow how) {
-    if (handle >= 0) fs.close(handle);  // a step run again opens afresh
-    handle = -1;
-    if (const int status = fs.open(folder, name, how, &handle); status != 0) {
-      handle = -1;
-      console::raise_error(files::open_error_for_errno(status, how != files::OpenHow::kRead));
-    }
-  }
-  void write(uint64_t offset, std::string_view bytes) {
-    if (const int status = fs.write(handle, offset, bytes); status != 0) raise_disk_error(status);
-  }
-  void sync() {
-    if (const int status = fs.sync(handle); status != 0) raise_disk_error(status);
-  }
-  void close() {
-    const int status = fs.close(handle);
-    handle = -1;
-    if (status != 0) raise_disk_error(status);
-  }
-
-  files::FileSystem& fs;
-  int handle = -1;
-};
 
 // How KALIDOR loads a header: the widths whole, as VESPRANO takes them; the narrow ones are
 // refused here, by name.
@@ -64,44 +28,30 @@ constexpr program::HeaderLoad kHeaderLoad{
 }  // namespace
 
 DatabaseLock::~DatabaseLock() {
-  if (handle >= 0) fs->close(handle);
+  files::close_file(rt.files, kLockFile);
 }
 
-void lock_database(files::Runtime& rt, const DatabaseName& name, files::LockKind kind,
-                   files::LockWait wait, DatabaseLock* lock) {
-  const files::FilePlace data_place = database_file(rt, name, "DTA");
-  if (!data_place.exists) return;
-  lock->fs = rt.files.fs;
-  const bool in_use = files::run_step(rt, step::kLockDatabase, [&] {
-    if (lock->handle >= 0) lock->fs->close(lock->handle);  // a step run again opens afresh
-    lock->handle = -1;
-    // Only a handle that writes can hold a file alone; one that reads never changes it.
-    const files::OpenHow how =
-        kind == files::LockKind::kExclusive ? files::OpenHow::kReadWrite : files::OpenHow::kRead;
-    int handle = -1;
-    if (const int status = lock->fs->open(data_place.folder, data_place.name, how, &handle);
-        status != 0) {
-      console::raise_error(files::open_error_for_errno(status, how != files::OpenHow::kRead));
-    }
-    lock->handle = handle;
-    const int status = lock->fs->lock(handle, kind, wait);
-    if (status == EWOULDBLOCK && wait == files::LockWait::kTry) return true;
-    if (status != 0) raise_disk_error(status);
-    return false;
+void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWait wait,
+                   DatabaseLock* lock) {
+  program::Runtime& rt = lock->rt;
+  if (!database_file(rt, name, program::DatabaseFile::kData).exists) return;
+  const files::LockOutcome outcome = program::run_step(rt, step::kLockDatabase, [&] {
+    return program::lock_database(rt.files, DatabaseLock::kLockFile, name, kind, wait);
   });
-  if (in_use) throw Refusal{name.text() + " is in use by another program", true};
+  if (outcome == files::LockOutcome::kInUse) {
+    throw Refusal{name.text() + " is in use by another program", true};
+  }
 }
 
-files::FilePlace database_file(files::Runtime& rt, const DatabaseName& name,
-                               std::string_view extension) {
-  return files::run_step(rt, step::kFindFile, [&] {
-    return files::locate_file(rt.files.drives, *rt.files.fs,
-                              files::parse_file_name(rt.files.drives, name.file(extension)));
+files::FilePlace database_file(program::Runtime& rt, const DatabaseName& name,
+                               program::DatabaseFile kind) {
+  return program::run_step(rt, step::kFindFile, [&] {
+    return files::locate_file(rt.files.drives, *rt.files.fs, name.file(kind));
   });
 }
 
-database::FieldList load_field_list(files::Runtime& rt, const DatabaseName& name) {
-  if (!database_file(rt, name, "HDR").exists) {
+database::FieldList load_field_list(program::Runtime& rt, const DatabaseName& name) {
+  if (!database_file(rt, name, program::DatabaseFile::kHeader).exists) {
     throw Refusal{"there is no database " + name.text() + " (no header file)"};
   }
   const std::optional<database::FieldList> loaded =
@@ -119,72 +69,55 @@ database::FieldList load_field_list(files::Runtime& rt, const DatabaseName& name
   return *loaded;
 }
 
-std::string read_whole_file(files::Runtime& rt, const files::FilePlace& place, int step) {
-  return files::run_step(rt, step, [&] {
-    Handle file(*rt.files.fs);
-    file.open(place.folder, place.name, files::OpenHow::kRead);
-    uint64_t size = 0;
-    if (const int status = file.fs.size(file.handle, &size); status != 0) raise_disk_error(status);
-    std::string bytes;
-    if (const int status = file.fs.read(file.handle, 0, static_cast<size_t>(size), &bytes);
-        status != 0) {
-      raise_disk_error(status);
-    }
-    return bytes;
+std::string read_whole_file(program::Runtime& rt, const files::FilePlace& place, int step) {
+  return program::run_step(rt, step, [&] {
+    files::FileHandle file(*rt.files.fs);
+    file.open(place, files::OpenHow::kRead);
+    return file.read_all();
   });
 }
 
-void write_file_durably(files::Runtime& rt, const files::FilePlace& place, std::string_view bytes) {
+void write_file_durably(program::Runtime& rt, const files::FilePlace& place,
+                        std::string_view bytes) {
   files::FileSystem& fs = *rt.files.fs;
   // Not a DOS name, so no program lists it or opens it by a typed name.
   const std::string temporary = place.name + ".new";
   // Whatever stands under the temporary name (a file left by a kill, a link) goes first, so the
   // bytes land in a file of our own in the drive folder.
-  files::run_step(rt, step::kRemoveTemporary, [&] {
-    const int status = fs.remove(place.folder, temporary);
-    if (status != 0 && status != ENOENT) raise_disk_error(status);
-  });
-  try {
-    Handle file(fs);
-    files::run_step(rt, step::kWriteTemporary, [&] {
-      file.open(place.folder, temporary, files::OpenHow::kCreateEmpty);
-      file.write(0, bytes);
-    });
-    files::run_step(rt, step::kSyncTemporary, [&] {
-      file.sync();
-      file.close();
-    });
-    files::run_step(rt, step::kRenameIntoPlace, [&] {
-      if (const int status = fs.rename(place.folder, temporary, place.name); status != 0) {
-        raise_disk_error(status);
-      }
-    });
-  } catch (const files::ResumeAt&) {
-    fs.remove(place.folder, temporary);  // the failure is reported; this is only tidying up
-    throw;
-  }
-  files::run_step(rt, step::kSyncFolder, [&] {
-    if (const int status = fs.sync_folder(place.folder); status != 0) raise_disk_error(status);
-  });
+  files::FilePlace temporary_place = place;
+  temporary_place.name = temporary;
+  program::run_step(rt, step::kRemoveTemporary,
+                    [&] { files::remove_if_there(fs, temporary_place); });
+  program::undo_on_failure(
+      [&] {
+        files::FileHandle file(fs);
+        program::run_step(rt, step::kWriteTemporary, [&] {
+          file.open(temporary_place, files::OpenHow::kCreateEmpty);
+          file.write(0, bytes);
+        });
+        program::run_step(rt, step::kSyncTemporary, [&] {
+          file.sync();
+          file.close();
+        });
+        program::run_step(rt, step::kRenameIntoPlace, [&] {
+          files::check_disk(fs.rename(place.folder, temporary, place.name));
+        });
+      },
+      // The failure is reported; this is only tidying up.
+      [&] { fs.remove(place.folder, temporary); });
+  program::run_step(rt, step::kSyncFolder,
+                    [&] { files::check_disk(fs.sync_folder(place.folder)); });
 }
 
-void write_in_place(files::Runtime& rt, const files::FilePlace& place, uint64_t offset,
+void write_in_place(program::Runtime& rt, const files::FilePlace& place, uint64_t offset,
                     std::string_view bytes, int step) {
-  files::run_step(rt, step, [&] {
-    Handle file(*rt.files.fs);
-    file.open(place.folder, place.name, files::OpenHow::kReadWrite);
+  program::run_step(rt, step, [&] {
+    files::FileHandle file(*rt.files.fs);
+    file.open(place, files::OpenHow::kReadWrite);
     file.write(offset, bytes);
     file.sync();
     file.close();
   });
-}
-
-bool put_back(files::FileSystem& fs, const files::FilePlace& place, uint64_t offset,
-              std::string_view bytes) {
-  int handle = -1;
-  if (fs.open(place.folder, place.name, files::OpenHow::kReadWrite, &handle) != 0) return false;
-  const bool written = fs.write(handle, offset, bytes) == 0 && fs.sync(handle) == 0;
-  return fs.close(handle) == 0 && written;
 }
 
 }  // namespace manager

@@ -10,9 +10,10 @@
 
 #include "database/field_list.h"
 #include "files/drives.h"
-#include "files/error_trap.h"
 #include "files/file_system.h"
+#include "files/open_files.h"
 #include "manager/database_name.h"
+#include "program/error_trap.h"
 
 namespace manager {
 
@@ -22,49 +23,46 @@ struct Refusal {
   bool in_use = false;  // another program holds the database
 };
 
-// A lock on a database as a whole, held through a handle of its own on the data file (the file
-// every program of the system locks): released when this goes out of scope, or when the program
-// ends however it ends.
+// A lock on a database as a whole, held through its data file (the file every program of the
+// system locks) opened as file kLockFile of the running program: released when this goes out of
+// scope, or when the program ends however it ends.
 struct DatabaseLock {
-  DatabaseLock() = default;
+  explicit DatabaseLock(program::Runtime& runtime) : rt(runtime) {}
   ~DatabaseLock();
   DatabaseLock(const DatabaseLock&) = delete;
   DatabaseLock& operator=(const DatabaseLock&) = delete;
 
-  files::FileSystem* fs = nullptr;
-  int handle = -1;  // -1: no lock held
+  static constexpr int kLockFile = files::kMaxFileNumber;  // no other file of the manager has it
+  program::Runtime& rt;
 };
 
 // Locks the database `name` shared (reading) or exclusive (writing) before any of its files is
 // read, in step kLockDatabase. Without a data file there is nothing to lock and nothing is made:
 // the operation then refuses for the missing file. kTry: a Refusal with in_use when another
 // program holds the database in the way; kWait: waits until none does.
-void lock_database(files::Runtime& rt, const DatabaseName& name, files::LockKind kind,
-                   files::LockWait wait, DatabaseLock* lock);
+void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWait wait,
+                   DatabaseLock* lock);
 
 // Where one file of a database lives: found whatever its letter case, or where it would be made.
-files::FilePlace database_file(files::Runtime& rt, const DatabaseName& name,
-                               std::string_view extension);
+files::FilePlace database_file(program::Runtime& rt, const DatabaseName& name,
+                               program::DatabaseFile kind);
 
 // The field list of a database: its header file read by the loader every program uses, with 1
 // to 42 fields of whole widths from 1. A Refusal when the file is missing or its fields cannot
 // be used.
-database::FieldList load_field_list(files::Runtime& rt, const DatabaseName& name);
+database::FieldList load_field_list(program::Runtime& rt, const DatabaseName& name);
 
 // The whole content of the file at `place`, read in step `step`.
-std::string read_whole_file(files::Runtime& rt, const files::FilePlace& place, int step);
+std::string read_whole_file(program::Runtime& rt, const files::FilePlace& place, int step);
 
 // Replaces the file at `place` by `bytes` so that a kill at any moment leaves the old file or the
 // new one: written under a temporary name, made durable, renamed into place, the folder made
 // durable. A failure before the rename removes the temporary file; the old file stays.
-void write_file_durably(files::Runtime& rt, const files::FilePlace& place, std::string_view bytes);
+void write_file_durably(program::Runtime& rt, const files::FilePlace& place,
+                        std::string_view bytes);
 
 // Writes `bytes` at `offset` of the file at `place`, then makes the file durable; step `step`.
-void write_in_place(files::Runtime& rt, const files::FilePlace& place, uint64_t offset,
+void write_in_place(program::Runtime& rt, const files::FilePlace& place, uint64_t offset,
                     std::string_view bytes, int step);
-
-// The same without raising a failure, for putting bytes back after one: false when it failed.
-bool put_back(files::FileSystem& fs, const files::FilePlace& place, uint64_t offset,
-              std::string_view bytes);
 
 }  // namespace manager

@@ -6,17 +6,9 @@
 
 namespace manager {
 
-std::string DatabaseName::text() const {
-  return std::string(1, drive) + ":" + base;
-}
-
-std::string DatabaseName::file(std::string_view extension) const {
-  return text() + "." + std::string(extension);
-}
-
 bool parse_database_name(std::string_view text, DatabaseName* name, std::string* problem) {
   name->drive = 'B';
-  if (text.size() >= 2 && text[1] == ':') {
+  if (program::has_drive_prefix(text)) {
     const char letter = text[0];
     if (letter == 'A' || letter == 'a') {
       name->drive = 'A';

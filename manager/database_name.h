@@ -4,18 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "program/database_name.h"
+
 namespace manager {
 
 constexpr int kLongestDatabaseName = 8;
 
-struct DatabaseName {
-  char drive = 'B';  // 'A' or 'B'
-  std::string base;  // 1-8 characters of a DOS base name, as typed
-  // "B:MAIL"
-  std::string text() const;
-  // The name of one of its files for the file services: "B:MAIL.HDR" for "HDR".
-  std::string file(std::string_view extension) const;
-};
+using program::DatabaseName;
 
 // Takes an optional drive prefix "A:" or "B:" (either case; drive B without one) and a base name
 // of 1 to 8 characters that a DOS name can hold, without a point. False with *problem set

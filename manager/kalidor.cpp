@@ -8,11 +8,11 @@ bool uses_screen(const std::vector<std::string>& arguments) {
   return arguments.empty();
 }
 
-files::Outcome run_kalidor_program(const program::Machine& machine) {
+program::Outcome run_kalidor_program(const program::Machine& machine) {
   if (machine.terminal == nullptr) {
-    files::Outcome outcome;
+    program::Outcome outcome;
     outcome.exit_status = run_command_line(machine);
-    if (outcome.exit_status == 70) outcome.kind = files::StopKind::kInternalFault;
+    if (outcome.exit_status == 70) outcome.kind = program::StopKind::kInternalFault;
     return outcome;
   }
   Kalidor kalidor;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "files/error_trap.h"
-#include "files/outcome.h"
 #include "handoff/handoff.h"
 #include "manager/database_name.h"
+#include "program/error_trap.h"
+#include "program/outcome.h"
 #include "program/run_program.h"
 
 namespace manager {
@@ -28,7 +28,7 @@ int run_command_line(const program::Machine& machine);
 
 // The values of the screen program.
 struct Kalidor {
-  files::Runtime rt;                // console, open files, error trap
+  program::Runtime rt;              // console, open files, error trap
   handoff::SharedVariables shared;  // `database name` and `operation mode`
   bool chosen = false;              // a database is chosen
   DatabaseName database;            // the chosen database (drive B)
@@ -41,9 +41,9 @@ struct Kalidor {
 
 // Runs the screen program until it ends or hands over to VESPRANO; the outcome holds the shared
 // variables as they were then.
-files::Outcome run_kalidor(const program::Machine& machine, Kalidor& k);
+program::Outcome run_kalidor(const program::Machine& machine, Kalidor& k);
 
 // The run function main() names: a command without the terminal, else the screen program.
-files::Outcome run_kalidor_program(const program::Machine& machine);
+program::Outcome run_kalidor_program(const program::Machine& machine);
 
 }  // namespace manager

@@ -1,9 +1,11 @@
 #include "manager/operations.h"
 
 #include <algorithm>
+#include <optional>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/errors.h"
+#include "files/file_handle.h"
 #include "manager/cp437_text.h"
 #include "manager/csv_transfer.h"
 #include "manager/steps.h"
@@ -35,7 +37,7 @@ size_t offset_of(int position, int length) {
 
 // Whether the file at `place` is missing, empty or an end marker alone: what a create that was
 // stopped before it wrote the header leaves. It holds no record.
-bool missing_or_left_by_create(files::Runtime& rt, const files::FilePlace& place, bool data) {
+bool missing_or_left_by_create(program::Runtime& rt, const files::FilePlace& place, bool data) {
   if (!place.exists) return true;
   const std::string bytes = read_whole_file(rt, place, data ? step::kReadData : step::kReadIndex);
   if (bytes.empty()) return true;
@@ -47,16 +49,16 @@ bool missing_or_left_by_create(files::Runtime& rt, const files::FilePlace& place
 
 }  // namespace
 
-LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name) {
+LoadedDatabase load_database(program::Runtime& rt, const DatabaseName& name) {
   LoadedDatabase db;
   db.name = name;
   db.fields = load_field_list(rt, name);
-  db.data_place = database_file(rt, name, "DTA");
+  db.data_place = database_file(rt, name, program::DatabaseFile::kData);
   if (!db.data_place.exists) throw Refusal{name.text() + " has no data file " + name.file("DTA")};
   db.data = read_whole_file(rt, db.data_place, step::kReadData);
-  db.index_place = database_file(rt, name, "INX");
+  db.index_place = database_file(rt, name, program::DatabaseFile::kIndex);
   if (db.index_place.exists) db.index = read_whole_file(rt, db.index_place, step::kReadIndex);
-  db.consistency = files::run_step(rt, step::kCheckConsistency, [&] {
+  db.consistency = program::run_step(rt, step::kCheckConsistency, [&] {
     database::Consistency consistency = database::check_consistency(db.fields, db.index, db.data);
     // A stopped append (a record added in VESPRANO, an import) leaves its new data records where
     // the data end marker stood, named by no index entry. Every program reads the database as it
@@ -71,7 +73,7 @@ LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name) {
   return db;
 }
 
-void create_database(files::Runtime& rt, const DatabaseName& name,
+void create_database(program::Runtime& rt, const DatabaseName& name,
                      const std::vector<NewField>& fields, files::LockWait wait) {
   const std::vector<std::string> problems = field_list_problems(fields);
   if (!problems.empty()) {
@@ -79,9 +81,9 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
     for (const std::string& problem : problems) message += (message.empty() ? "" : "\n") + problem;
     throw Refusal{message};
   }
-  const files::FilePlace header_place = database_file(rt, name, "HDR");
-  const files::FilePlace data_place = database_file(rt, name, "DTA");
-  const files::FilePlace index_place = database_file(rt, name, "INX");
+  const files::FilePlace header_place = database_file(rt, name, program::DatabaseFile::kHeader);
+  const files::FilePlace data_place = database_file(rt, name, program::DatabaseFile::kData);
+  const files::FilePlace index_place = database_file(rt, name, program::DatabaseFile::kIndex);
   // Files that a stopped create left behind are made again; anything else is in the way.
   if (header_place.exists || !missing_or_left_by_create(rt, data_place, true) ||
       !missing_or_left_by_create(rt, index_place, false)) {
@@ -97,76 +99,74 @@ void create_database(files::Runtime& rt, const DatabaseName& name,
   // The data file is made empty and locked first, so that no other program opens the database
   // while it is made; then the data file gets its end marker in place, under the lock. Whoever
   // made a file of it in the meantime has it: refused, and the file is left to them.
-  DatabaseLock lock;
-  files::run_step(rt, step::kWriteNewData, [&] {
-    int handle = -1;
-    if (const int status = rt.files.fs->open(data_place.folder, data_place.name,
-                                             files::OpenHow::kReadWrite, &handle);
-        status != 0) {
-      console::raise_error(files::open_error_for_errno(status, true));
-    }
-    rt.files.fs->close(handle);
+  DatabaseLock lock(rt);
+  program::run_step(rt, step::kWriteNewData, [&] {
+    files::FileHandle data(*rt.files.fs);
+    data.open(data_place, files::OpenHow::kReadWrite);
   });
-  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
-  const uint64_t length = files::run_step(rt, step::kWriteNewData, [&] {
+  lock_database(name, files::LockKind::kExclusive, wait, &lock);
+  // The end marker goes in through the handle that holds the lock (-1, refused by the file
+  // system, when the data file went away before it could be locked).
+  const auto lock_handle = [&] {
+    const std::optional<files::OpenFile>& file = rt.files.table[DatabaseLock::kLockFile];
+    return file ? file->handle : -1;
+  };
+  const uint64_t length = program::run_step(rt, step::kWriteNewData, [&] {
     uint64_t size = 0;
-    if (const int status = rt.files.fs->size(lock.handle, &size); status != 0) {
-      console::raise_error(files::disk_error_for_errno(status));
-    }
+    files::check_disk(rt.files.fs->size(lock_handle(), &size));
     return size;
   });
-  if (database_file(rt, name, "HDR").exists ||
-      (length != 0 && !missing_or_left_by_create(rt, database_file(rt, name, "DTA"), true)) ||
-      !missing_or_left_by_create(rt, database_file(rt, name, "INX"), false)) {
+  if (database_file(rt, name, program::DatabaseFile::kHeader).exists ||
+      (length != 0 && !missing_or_left_by_create(
+                          rt, database_file(rt, name, program::DatabaseFile::kData), true)) ||
+      !missing_or_left_by_create(rt, database_file(rt, name, program::DatabaseFile::kIndex),
+                                 false)) {
     throw Refusal{name.text() + " already exists"};
   }
   // The header comes last: a database is listed only once its other files are there.
   std::vector<const files::FilePlace*> written{&data_place};
-  try {
-    files::run_step(rt, step::kWriteNewData, [&] {
-      const std::string marker = database::data_end_marker(list.data_length);
-      if (const int status = rt.files.fs->write(lock.handle, 0, marker); status != 0) {
-        console::raise_error(files::disk_error_for_errno(status));
-      }
-      // The end marker of a stopped create of other widths may be longer.
-      if (length > marker.size()) {
-        if (const int status = rt.files.fs->set_size(lock.handle, marker.size()); status != 0) {
-          console::raise_error(files::disk_error_for_errno(status));
+  program::undo_on_failure(
+      [&] {
+        program::run_step(rt, step::kWriteNewData, [&] {
+          const std::string marker = database::data_end_marker(list.data_length);
+          files::check_disk(rt.files.fs->write(lock_handle(), 0, marker));
+          // The end marker of a stopped create of other widths may be longer.
+          if (length > marker.size()) {
+            files::check_disk(rt.files.fs->set_size(lock_handle(), marker.size()));
+          }
+          files::check_disk(rt.files.fs->sync(lock_handle()));
+        });
+        write_file_durably(rt, index_place, database::index_end_marker(list.index_length));
+        written.push_back(&index_place);
+        write_file_durably(rt, header_place, database::header_file_text(list));
+      },
+      // The failure is reported; a database half made is taken away again.
+      [&] {
+        for (const files::FilePlace* place : written) {
+          rt.files.fs->remove(place->folder, place->name);
         }
-      }
-      if (const int status = rt.files.fs->sync(lock.handle); status != 0) {
-        console::raise_error(files::disk_error_for_errno(status));
-      }
-    });
-    write_file_durably(rt, index_place, database::index_end_marker(list.index_length));
-    written.push_back(&index_place);
-    write_file_durably(rt, header_place, database::header_file_text(list));
-  } catch (const files::ResumeAt&) {
-    // The failure is reported; a database half made is taken away again.
-    for (const files::FilePlace* place : written) rt.files.fs->remove(place->folder, place->name);
-    throw;
-  }
+      });
 }
 
-int index_database(files::Runtime& rt, const DatabaseName& name, const Progress& progress,
+int index_database(program::Runtime& rt, const DatabaseName& name, const Progress& progress,
                    files::LockWait wait) {
-  DatabaseLock lock;
-  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
+  DatabaseLock lock(rt);
+  lock_database(name, files::LockKind::kExclusive, wait, &lock);
   const database::FieldList fields = load_field_list(rt, name);
-  const files::FilePlace data_place = database_file(rt, name, "DTA");
+  const files::FilePlace data_place = database_file(rt, name, program::DatabaseFile::kData);
   if (!data_place.exists) throw Refusal{name.text() + " has no data file " + name.file("DTA")};
   const std::string data = read_whole_file(rt, data_place, step::kReadData);
   const BuiltIndex built =
-      files::run_step(rt, step::kBuildIndex, [&] { return build_index(fields, data, progress); });
+      program::run_step(rt, step::kBuildIndex, [&] { return build_index(fields, data, progress); });
   if (!built.problem.empty()) throw Refusal{name.text() + ": " + built.problem};
-  write_file_durably(rt, database_file(rt, name, "INX"), built.bytes);
+  write_file_durably(rt, database_file(rt, name, program::DatabaseFile::kIndex), built.bytes);
   return built.records;
 }
 
-void sort_database(files::Runtime& rt, const DatabaseName& name, std::string_view field_name,
+void sort_database(program::Runtime& rt, const DatabaseName& name, std::string_view field_name,
                    const Progress& progress, files::LockWait wait) {
-  DatabaseLock lock;
-  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
+  DatabaseLock lock(rt);
+  lock_database(name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   const auto found = std::find(db.fields.names.begin(), db.fields.names.end(), field_name);
   if (found == db.fields.names.end()) {
@@ -175,15 +175,15 @@ void sort_database(files::Runtime& rt, const DatabaseName& name, std::string_vie
   }
   require_consistent(db);
   const int field = static_cast<int>(found - db.fields.names.begin());
-  const std::string sorted = files::run_step(rt, step::kSortIndex, [&] {
+  const std::string sorted = program::run_step(rt, step::kSortIndex, [&] {
     return sorted_index(db.fields, db.index, db.data, db.consistency.end_position, field, progress);
   });
   write_file_durably(rt, db.index_place, sorted);
 }
 
-CheckResult check_database(files::Runtime& rt, const DatabaseName& name, files::LockWait wait) {
-  DatabaseLock lock;
-  lock_database(rt, name, files::LockKind::kShared, wait, &lock);
+CheckResult check_database(program::Runtime& rt, const DatabaseName& name, files::LockWait wait) {
+  DatabaseLock lock(rt);
+  lock_database(name, files::LockKind::kShared, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   CheckResult result;
   result.fields = db.fields.count;
@@ -204,12 +204,12 @@ CheckResult check_database(files::Runtime& rt, const DatabaseName& name, files::
   return result;
 }
 
-std::string export_database(files::Runtime& rt, const DatabaseName& name, files::LockWait wait) {
-  DatabaseLock lock;
-  lock_database(rt, name, files::LockKind::kShared, wait, &lock);
+std::string export_database(program::Runtime& rt, const DatabaseName& name, files::LockWait wait) {
+  DatabaseLock lock(rt);
+  lock_database(name, files::LockKind::kShared, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   require_consistent(db);
-  return files::run_step(rt, step::kGatherRecords, [&] {
+  return program::run_step(rt, step::kGatherRecords, [&] {
     std::vector<std::vector<std::string>> records;
     for (const std::string& entry :
          index_entries(db.fields, db.index, db.consistency.end_position)) {
@@ -219,16 +219,16 @@ std::string export_database(files::Runtime& rt, const DatabaseName& name, files:
   });
 }
 
-ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
+ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
                              std::string_view csv_text, files::LockWait wait) {
-  DatabaseLock lock;
-  lock_database(rt, name, files::LockKind::kExclusive, wait, &lock);
+  DatabaseLock lock(rt);
+  lock_database(name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
   // After a stopped append this import writes its own records over the ones left behind.
   require_consistent(db);
   ImportResult result;
   const ImportPlan plan =
-      files::run_step(rt, step::kPlanImport, [&] { return plan_import(db.fields, csv_text); });
+      program::run_step(rt, step::kPlanImport, [&] { return plan_import(db.fields, csv_text); });
   if (!plan.problems.empty()) {
     result.problems = plan.problems;
     return result;
@@ -244,7 +244,7 @@ ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
   std::string data_block;
   std::string later_entries;
   std::string first_entry;
-  files::run_step(rt, step::kPlanImport, [&] {
+  program::run_step(rt, step::kPlanImport, [&] {
     data_block.clear();
     later_entries.clear();
     first_entry.clear();
@@ -257,39 +257,41 @@ ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
   });
   const int end = position + count;
   bool entry_on_old_marker = false;
-  try {
-    // Until the entry on the old end marker is written, the old end marker hides everything new.
-    write_in_place(rt, db.data_place, offset_of(position, record_length), data_block,
-                   step::kAppendData);
-    write_in_place(rt, db.index_place, offset_of(end, entry_length),
-                   database::index_end_marker(entry_length), step::kAppendIndexEndMarker);
-    // The entries go in with "\" in place of the first one's first character, which every
-    // reader still takes for the old end marker; the last write changes that one character only,
-    // so a power loss in the middle of it cannot leave half an entry.
-    write_in_place(rt, db.index_place, offset_of(position, entry_length),
-                   database::kEndMarkerChar + first_entry.substr(1) + later_entries,
-                   step::kAppendEntries);
-    entry_on_old_marker = true;
-    write_in_place(rt, db.index_place, offset_of(position, entry_length), first_entry,
-                   step::kAppendFirstEntry);
-  } catch (const files::ResumeAt&) {
-    // The failure is reported. The old end marker of the data file goes back where the index
-    // still has its own; once the entry on it may have been written, the new records stay:
-    // either index then loads.
-    if (!entry_on_old_marker) {
-      put_back(*rt.files.fs, db.data_place, offset_of(position, record_length),
-               database::data_end_marker(record_length));
-    }
-    throw;
-  }
+  program::undo_on_failure(
+      [&] {
+        // Until the entry on the old end marker is written, the old end marker hides everything
+        // new.
+        write_in_place(rt, db.data_place, offset_of(position, record_length), data_block,
+                       step::kAppendData);
+        write_in_place(rt, db.index_place, offset_of(end, entry_length),
+                       database::index_end_marker(entry_length), step::kAppendIndexEndMarker);
+        // The entries go in with "\" in place of the first one's first character, which every
+        // reader still takes for the old end marker; the last write changes that one character
+        // only, so a power loss in the middle of it cannot leave half an entry.
+        write_in_place(rt, db.index_place, offset_of(position, entry_length),
+                       database::kEndMarkerChar + first_entry.substr(1) + later_entries,
+                       step::kAppendEntries);
+        entry_on_old_marker = true;
+        write_in_place(rt, db.index_place, offset_of(position, entry_length), first_entry,
+                       step::kAppendFirstEntry);
+      },
+      [&] {
+        // The failure is reported. The old end marker of the data file goes back where the index
+        // still has its own; once the entry on it may have been written, the new records stay:
+        // either index then loads.
+        if (!entry_on_old_marker) {
+          files::put_back(*rt.files.fs, db.data_place, offset_of(position, record_length),
+                          database::data_end_marker(record_length));
+        }
+      });
   result.added = count;
   return result;
 }
 
-database::FieldList read_field_list(files::Runtime& rt, const DatabaseName& name,
+database::FieldList read_field_list(program::Runtime& rt, const DatabaseName& name,
                                     files::LockWait wait) {
-  DatabaseLock lock;
-  lock_database(rt, name, files::LockKind::kShared, wait, &lock);
+  DatabaseLock lock(rt);
+  lock_database(name, files::LockKind::kShared, wait, &lock);
   return load_field_list(rt, name);
 }
 

@@ -10,11 +10,11 @@
 
 #include "database/consistency.h"
 #include "database/field_list.h"
-#include "files/error_trap.h"
 #include "manager/database_files.h"
 #include "manager/database_name.h"
 #include "manager/index_building.h"
 #include "manager/new_database.h"
+#include "program/error_trap.h"
 
 namespace manager {
 
@@ -35,22 +35,22 @@ struct LoadedDatabase {
 
 // Reads a database; a Refusal when its header or data file is missing or unusable. The caller
 // holds its lock.
-LoadedDatabase load_database(files::Runtime& rt, const DatabaseName& name);
+LoadedDatabase load_database(program::Runtime& rt, const DatabaseName& name);
 
 // Creates the header file and an empty database (both end markers at position 1). Refused when
 // the field list breaks a rule (every problem listed) or a file of the database already exists.
-void create_database(files::Runtime& rt, const DatabaseName& name,
+void create_database(program::Runtime& rt, const DatabaseName& name,
                      const std::vector<NewField>& fields,
                      files::LockWait wait = files::LockWait::kTry);
 
 // Builds the index of the data records in data-file order (replacing any index there was);
 // returns the number of records.
-int index_database(files::Runtime& rt, const DatabaseName& name, const Progress& progress = {},
+int index_database(program::Runtime& rt, const DatabaseName& name, const Progress& progress = {},
                    files::LockWait wait = files::LockWait::kTry);
 
 // Puts the index in text order of the field named exactly `field_name` (PC characters), stable;
 // the data file is not touched. Refused for an unknown field or a database that is not consistent.
-void sort_database(files::Runtime& rt, const DatabaseName& name, std::string_view field_name,
+void sort_database(program::Runtime& rt, const DatabaseName& name, std::string_view field_name,
                    const Progress& progress = {}, files::LockWait wait = files::LockWait::kTry);
 
 struct CheckResult {
@@ -59,11 +59,11 @@ struct CheckResult {
   std::vector<std::string> problems;  // one line each; empty when the database is sound
 };
 // The consistency rules of the formats, and fields the record form cannot show.
-CheckResult check_database(files::Runtime& rt, const DatabaseName& name,
+CheckResult check_database(program::Runtime& rt, const DatabaseName& name,
                            files::LockWait wait = files::LockWait::kTry);
 
 // The records in index order as CSV (UTF-8). Refused for a database that is not consistent.
-std::string export_database(files::Runtime& rt, const DatabaseName& name,
+std::string export_database(program::Runtime& rt, const DatabaseName& name,
                             files::LockWait wait = files::LockWait::kTry);
 
 struct ImportResult {
@@ -74,12 +74,12 @@ struct ImportResult {
 // Checks every row of `csv_text` and, when all are right, appends the records durably: data
 // records, both end markers behind them, then the index entries, the one on the old end marker
 // last. Stops at 9999 records.
-ImportResult import_database(files::Runtime& rt, const DatabaseName& name,
+ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
                              std::string_view csv_text,
                              files::LockWait wait = files::LockWait::kTry);
 
 // The field list of a database, read under a shared lock (for showing its fields).
-database::FieldList read_field_list(files::Runtime& rt, const DatabaseName& name,
+database::FieldList read_field_list(program::Runtime& rt, const DatabaseName& name,
                                     files::LockWait wait = files::LockWait::kTry);
 
 }  // namespace manager

@@ -5,13 +5,15 @@
 #include <string>
 
 #include "console/console.h"
-#include "files/error_trap.h"
 #include "files/open_files.h"
 #include "manager/operations.h"
 #include "manager/screen.h"
 #include "manager/steps.h"
+#include "program/error_trap.h"
+#include "program/hand_over.h"
 #include "program/resume_point.h"
 #include "program/run_program.h"
+#include "program/start_of_run.h"
 
 namespace manager {
 
@@ -23,13 +25,12 @@ constexpr uint8_t kF9 = 67;
 
 // The database handed over (VESPRANO hands its name with "B:"): chosen when its header is there.
 void take_handed_database(Kalidor& k) {
-  std::string text = k.shared.database_name;
-  if (text.size() >= 2 && text[1] == ':') text.erase(0, 2);
+  const std::string text(program::without_drive(k.shared.database_name));
   DatabaseName name;
   std::string ignored;
   if (text.empty() || !parse_database_name(text, &name, &ignored)) return;
   k.doing = "CAN'T OPEN " + name.text();
-  if (!database_file(k.rt, name, "HDR").exists) return;
+  if (!database_file(k.rt, name, program::DatabaseFile::kHeader).exists) return;
   k.database = name;
   k.chosen = true;
   refresh_summary(k);
@@ -72,15 +73,13 @@ void go_to_vesprano(Kalidor& k) {
     k.shared.operation_mode = 0;  // VESPRANO lets the user pick one
   }
   k.doing = "CAN'T START VESPRANO";
-  files::run_step(k.rt, step::kStartVesprano,
-                  [&] { handoff::start_program(k.rt, k.shared, "VESPRANO"); });
-  // start_program never returns; a failure it raised has resumed at the menu.
-  throw std::logic_error("hand-over returned");
+  // A failure of the start resumes at the menu.
+  program::hand_over(k.rt, k.shared, "VESPRANO", step::kStartVesprano);
 }
 
 void beep_for_database(Kalidor& k) {
   console::beep(k.rt.console);
-  files::run_step(k.rt, step::kPlaceNotice, [&] { console::move_cursor(k.rt.console, 24, 10); });
+  program::run_step(k.rt, step::kPlaceNotice, [&] { console::move_cursor(k.rt.console, 24, 10); });
   console::print_text(k.rt.console, "CHOOSE A DATABASE FIRST (F2)");
 }
 
@@ -114,7 +113,7 @@ void dispatch(Kalidor& k, uint8_t scan) {
       break;
     case console::scan::kF10:
       console::clear_screen(k.rt.console);
-      files::end_program(k.rt);
+      program::end_program(k.rt);
     default:
       return;
   }
@@ -131,10 +130,7 @@ program::Round menu_round(Kalidor& k) {
   }
   if (!k.started) {
     k.started = true;
-    files::run_step(k.rt, step::kClearSoftKeys, [&] {
-      for (int key = 1; key <= 10; ++key) console::set_soft_key(k.rt.console, key, "");
-    });
-    console::labels_off(k.rt.console);
+    program::reset_soft_keys(k.rt, step::kClearSoftKeys);
     take_handed_database(k);
   }
   if (!k.menu_shown) {
@@ -142,8 +138,8 @@ program::Round menu_round(Kalidor& k) {
     k.menu_shown = true;
   }
   k.doing.clear();
-  files::run_step(k.rt, step::kPlaceMenuPrompt,
-                  [&] { console::move_cursor(k.rt.console, 23, 10); });
+  program::run_step(k.rt, step::kPlaceMenuPrompt,
+                    [&] { console::move_cursor(k.rt.console, 23, 10); });
   console::print_text(k.rt.console, "WHICH ONE? ");
   const std::string key = console::poll_key(k.rt.console);
   if (key.size() == 2) dispatch(k, static_cast<uint8_t>(key[1]));
@@ -152,16 +148,16 @@ program::Round menu_round(Kalidor& k) {
 
 // A failure of any step: its files closed, it is shown at the menu, which is drawn again.
 void arm_failure_handler(Kalidor& k) {
-  files::arm_handler(k.rt, [&k]() -> files::Verdict {
+  program::arm_handler(k.rt, [&k]() -> program::Verdict {
     files::close_all(k.rt.files);
     k.failed = true;
-    files::resume_at(k.rt, resume::kMenu);
+    program::resume_at(k.rt, resume::kMenu);
   });
 }
 
 }  // namespace
 
-files::Outcome run_kalidor(const program::Machine& machine, Kalidor& k) {
+program::Outcome run_kalidor(const program::Machine& machine, Kalidor& k) {
   k.shared = machine.shared;
   return program::run_program("kalidor", machine, k.rt, k.shared, [&] {
     arm_failure_handler(k);

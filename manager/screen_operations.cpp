@@ -5,12 +5,13 @@
 
 #include "console/console.h"
 #include "files/errors.h"
-#include "files/list_files.h"
 #include "files/numbers.h"
 #include "manager/cp437_text.h"
 #include "manager/operations.h"
 #include "manager/screen.h"
 #include "manager/steps.h"
+#include "program/database_listing.h"
+#include "program/start_of_run.h"
 
 namespace manager {
 
@@ -32,22 +33,6 @@ std::string shown(std::string_view utf8) {
   std::string bytes;
   std::string ignored;
   return utf8_to_cp437(utf8, &bytes, &ignored) ? bytes : std::string(utf8);
-}
-
-// Erases every ".HDR" of the listing, row by row, until a row is blank once erased.
-void erase_endings(Kalidor& k) {
-  const std::string blank_row(console::kColumns, ' ');
-  for (int row = 1; row <= console::kRows; ++row) {
-    std::string text = k.rt.console.screen.row_text(row);
-    files::run_step(k.rt, step::kEraseEnding, [&] {
-      for (int p = files::find_text(text, ".HDR"); p != 0; p = files::find_text(text, ".HDR")) {
-        console::move_cursor(k.rt.console, row, p);
-        console::print_text(k.rt.console, "    ");
-        files::replace_middle(text, p, "    ");
-      }
-    });
-    if (text == blank_row) break;
-  }
 }
 
 // A name typed for a database on drive B; false (after saying why) when it is none.
@@ -91,7 +76,7 @@ void refresh_summary(Kalidor& k) {
     if (result.problems.empty()) {
       k.summary =
           std::to_string(result.fields) + " FIELDS, " + std::to_string(result.records) + " RECORDS";
-    } else if (!database_file(k.rt, k.database, "INX").exists) {
+    } else if (!database_file(k.rt, k.database, program::DatabaseFile::kIndex).exists) {
       k.summary = "NO INDEX YET: PRESS F4 TO BUILD IT";
     } else {
       k.summary = "NOT CONSISTENT: PRESS F5 TO SEE WHY";
@@ -124,14 +109,14 @@ void show_and_wait(Kalidor& k, const std::vector<std::string>& lines) {
 }
 
 void show_failure(Kalidor& k) {
-  const int error = files::error_number(k.rt);
-  const int step = files::step_number(k.rt);
+  const int error = program::error_number(k.rt);
+  const int step = program::step_number(k.rt);
   std::vector<std::string> lines;
   if (!k.doing.empty()) lines.push_back(k.doing);
-  if (step == step::kListDatabases && error == files::error::kFileNotFound) {
+  if (step == step::kListDatabases && error == errors::kFileNotFound) {
     lines.push_back("CAN'T FIND A HEADER FILE");
   } else {
-    lines.push_back(upper(std::string(files::error_message(error))) + " IN LINE " +
+    lines.push_back(upper(std::string(errors::error_message(error))) + " IN LINE " +
                     std::to_string(step));
   }
   show_and_wait(k, lines);
@@ -159,12 +144,12 @@ bool attempt(Kalidor& k, std::string_view what, const std::function<void()>& ope
 Progress progress_screen(Kalidor& k, std::string_view title) {
   console::Console& c = k.rt.console;
   console::clear_screen(c);
-  files::run_step(k.rt, step::kPlaceProgress, [&] { console::move_cursor(c, 10, 1); });
+  program::run_step(k.rt, step::kPlaceProgress, [&] { console::move_cursor(c, 10, 1); });
   console::print_text(c, title);
   c.terminal->show(c.screen);
   return [&k](int done, int total) {
     console::Console& console = k.rt.console;
-    files::run_step(k.rt, step::kPlaceProgress, [&] { console::move_cursor(console, 12, 35); });
+    program::run_step(k.rt, step::kPlaceProgress, [&] { console::move_cursor(console, 12, 35); });
     console::print_text(console, std::to_string(done) + " OF " + std::to_string(total) + "   ");
     console.terminal->show(console.screen);
   };
@@ -174,20 +159,20 @@ void choose_database(Kalidor& k) {
   console::Console& c = k.rt.console;
   console::clear_screen(c);
   k.doing.clear();  // no file found is told as such (show_failure)
-  files::run_step(k.rt, step::kListDatabases,
-                  [&] { files::list_files(c, k.rt.files.drives, *k.rt.files.fs, "B:*.HDR"); });
-  erase_endings(k);
-  files::run_step(k.rt, step::kPlaceNamePrompt, [&] { console::move_cursor(c, 10, 1); });
+  program::list_databases(
+      k.rt, 1,
+      {.list = step::kListDatabases, .read_back = step::kEraseEnding, .erase = step::kEraseEnding});
+  program::run_step(k.rt, step::kPlaceNamePrompt, [&] { console::move_cursor(c, 10, 1); });
   DatabaseName name;
   for (;;) {
-    const std::string typed =
-        console::read_line(c, "Which file would you like to use? ", false, false);
+    const std::string typed = console::read_line(c, "Which file would you like to use? ");
     if (typed.empty()) return;
     if (typed_database(k, typed, &name)) break;
   }
   bool exists = false;
-  if (!attempt(k, "CAN'T OPEN " + name.text(),
-               [&] { exists = database_file(k.rt, name, "HDR").exists; })) {
+  if (!attempt(k, "CAN'T OPEN " + name.text(), [&] {
+        exists = database_file(k.rt, name, program::DatabaseFile::kHeader).exists;
+      })) {
     return;
   }
   if (!exists) {
@@ -206,13 +191,15 @@ void create_dialogue(Kalidor& k) {
   print_line(c);
   DatabaseName name;
   for (;;) {
-    const std::string typed = console::read_line(c, "NAME OF THE NEW DATABASE: ", false, false);
+    const std::string typed = console::read_line(c, "NAME OF THE NEW DATABASE: ");
     if (typed.empty()) return;
     if (!typed_database(k, typed, &name)) continue;
     bool exists = false;
     if (!attempt(k, "CAN'T CREATE " + name.text(), [&] {
-          for (const char* extension : {"HDR", "DTA", "INX"}) {
-            exists = exists || database_file(k.rt, name, extension).exists;
+          for (program::DatabaseFile kind :
+               {program::DatabaseFile::kHeader, program::DatabaseFile::kData,
+                program::DatabaseFile::kIndex}) {
+            exists = exists || database_file(k.rt, name, kind).exists;
           }
         })) {
       return;
@@ -226,14 +213,14 @@ void create_dialogue(Kalidor& k) {
   while (static_cast<int>(fields.size()) < database::kMaxFields) {
     const std::string number = std::to_string(fields.size() + 1);
     NewField field;
-    field.name = console::read_line(c, "FIELD " + number + " NAME: ", false, false);
+    field.name = console::read_line(c, "FIELD " + number + " NAME: ");
     if (field.name.empty()) break;
     if (const std::string problem = field_name_problem(field.name); !problem.empty()) {
       print_line(c, upper(shown(problem)));
       continue;
     }
     for (;;) {
-      const std::string width = console::read_line(c, "FIELD " + number + " WIDTH: ", false, false);
+      const std::string width = console::read_line(c, "FIELD " + number + " WIDTH: ");
       std::vector<NewField> tried = fields;
       tried.push_back(NewField{field.name, 0});
       if (!parse_width(width, &tried.back().width)) {
@@ -257,8 +244,9 @@ void create_dialogue(Kalidor& k) {
         c, "CREATE " + name.text() + " WITH " + std::to_string(fields.size()) + " FIELDS? (Y/N) ");
     const std::string key = console::read_keys(c, 1);
     console::write_line_end(c);
-    if (key == "N" || key == "n") return;
-    if (key == "Y" || key == "y") break;
+    const program::Answer given = program::answer_of(key);
+    if (given == program::Answer::kNo) return;
+    if (given == program::Answer::kYes) break;
   }
   if (attempt(k, "CAN'T CREATE " + name.text(), [&] { create_database(k.rt, name, fields); })) {
     k.database = name;
@@ -282,8 +270,7 @@ void sort_dialogue(Kalidor& k) {
   std::string field;
   for (;;) {
     print_line(c);
-    field = console::read_line(c, "WHICH FIELD WOULD YOU LIKE TO SORT BY? (Enter the NAME)  ",
-                               false, false);
+    field = console::read_line(c, "WHICH FIELD WOULD YOU LIKE TO SORT BY? (Enter the NAME)  ");
     if (field.empty()) return;
     bool known = false;
     for (const std::string& name : fields.names) known = known || name == field;

@@ -29,36 +29,36 @@ bool accepted_width(float read, const HeaderLimits& limits, int* width) {
 
 }  // namespace
 
-std::optional<database::FieldList> load_header(files::Runtime& rt, std::string_view database_name,
+std::optional<database::FieldList> load_header(program::Runtime& rt, std::string_view database_name,
                                                const HeaderLoad& load) {
   files::OpenFiles& f = rt.files;
   const int file = load.file;
   const HeaderLimits& limits = load.limits;
-  files::run_step(rt, load.steps.open,
-                  [&] { files::open_input(f, file, database::header_file_name(database_name)); });
+  program::run_step(rt, load.steps.open,
+                    [&] { files::open_input(f, file, database::header_file_name(database_name)); });
   std::vector<std::string> names;
   std::vector<int> widths;
   bool refused = false;
-  while (!files::run_step(rt, load.steps.at_end, [&] { return files::end_of_file(f, file); })) {
+  while (!program::run_step(rt, load.steps.at_end, [&] { return files::end_of_file(f, file); })) {
     if (static_cast<int>(names.size()) >= limits.max_fields) {
       refused = true;
       break;
     }
     names.push_back(
-        files::run_step(rt, load.steps.name, [&] { return files::read_line(f, file); }));
+        program::run_step(rt, load.steps.name, [&] { return files::read_line(f, file); }));
     // Taking the number is part of the same step, apart from the read, so that a retry after a
     // failed conversion does not read further.
     const bool whole_line = limits.width_read == WidthRead::kWholeLine;
     std::string line;
     float read = 0;
     if (whole_line) {
-      line = files::run_step(rt, load.steps.width, [&] { return files::read_line(f, file); });
+      line = program::run_step(rt, load.steps.width, [&] { return files::read_line(f, file); });
     } else {
       read =
-          files::run_step(rt, load.steps.width, [&] { return files::read_item_number(f, file); });
+          program::run_step(rt, load.steps.width, [&] { return files::read_item_number(f, file); });
     }
     int width = 0;
-    files::run_step(rt, load.steps.width, [&] {
+    program::run_step(rt, load.steps.width, [&] {
       if (!accepted_width(whole_line ? files::text_to_number(line) : read, limits, &width)) {
         refused = true;
       }

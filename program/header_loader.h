@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "database/field_list.h"
-#include "files/error_trap.h"
+#include "program/error_trap.h"
 
 namespace program {
 
@@ -41,7 +41,7 @@ enum class WidthRead {
 struct HeaderLimits {
   int max_fields = database::kMaxFields;  // reading stops at the first field beyond
   bool whole_widths = false;  // true: a width with a fraction (or beyond -32768..32767) is refused;
-                              // false: widths are rounded, error 6 at `steps.width` beyond that
+                              // false: widths are rounded, kOverflow at `steps.width` beyond that
   int min_width = INT_MIN;    // a narrower field is refused
   WidthRead width_read = WidthRead::kNumberItem;
 };
@@ -55,7 +55,7 @@ struct HeaderLoad {
 // Reads the header file of `database_name` (the name as the program holds it, "B:MAIL", which
 // gives "B:MAIL.HDR"): name and width pairs up to the end of the data. Empty when the header has
 // more fields than `limits.max_fields` or a width the limits refuse.
-std::optional<database::FieldList> load_header(files::Runtime& rt, std::string_view database_name,
+std::optional<database::FieldList> load_header(program::Runtime& rt, std::string_view database_name,
                                                const HeaderLoad& load);
 
 }  // namespace program

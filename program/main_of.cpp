@@ -43,7 +43,7 @@ int main_of(std::string_view name, RunFunction run, int argc, char** argv,
   machine.drives = files::drives_from_environment(program_folder());
   machine.shared = handoff::shared_from_environment();
   for (int i = 1; i < argc; ++i) machine.arguments.emplace_back(argv[i]);
-  files::Outcome outcome;
+  program::Outcome outcome;
   if (needs_terminal != nullptr && !needs_terminal(machine.arguments)) {
     machine.output = &std::cout;
     machine.errors = &std::cerr;
@@ -81,7 +81,10 @@ int main_of(std::string_view name, RunFunction run, int argc, char** argv,
     }
   }
   if (!outcome.message.empty()) std::fprintf(stderr, "%s\n", outcome.message.c_str());
-  if (outcome.kind == files::StopKind::kHandedOver) handoff::replace_process(outcome);
+  if (outcome.kind == program::StopKind::kHandedOver) {
+    handoff::replace_process(outcome.program, outcome.program_path,
+                             {outcome.database_name, outcome.operation_mode});
+  }
   return outcome.exit_status;
 }
 

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "files/outcome.h"
+#include "program/outcome.h"
 #include "program/run_program.h"
 
 namespace program {
 
 // A program's run function: from its start to its stop.
-using RunFunction = files::Outcome (*)(const Machine& machine);
+using RunFunction = program::Outcome (*)(const Machine& machine);
 
 // Whether a start with these command-line arguments uses the terminal. Without it the program
 // gets no terminal (Machine::terminal is null) and has standard output, error and input as

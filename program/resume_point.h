@@ -21,7 +21,7 @@
 // menu (only the menu loop is running then). A program whose handler never resumes (TORVALK)
 // needs none of this.
 
-#include "files/error_trap.h"
+#include "program/error_trap.h"
 
 namespace program {
 
@@ -35,7 +35,7 @@ void repeat_with_resume_point(int target, RoundBody&& round) {
   for (;;) {
     try {
       if (round() == Round::kDone) return;
-    } catch (const files::ResumeAt& resume) {
+    } catch (const program::ResumeAt& resume) {
       if (resume.target != target) throw;
     }
   }

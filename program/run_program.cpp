@@ -9,11 +9,12 @@ namespace program {
 
 namespace {
 
-files::Outcome internal_fault(std::string_view name, files::Runtime& rt, const std::string& fault) {
+program::Outcome internal_fault(std::string_view name, program::Runtime& rt,
+                                const std::string& fault) {
   files::close_all(rt.files);
   console::reset_console(rt.console);
-  files::Outcome outcome;
-  outcome.kind = files::StopKind::kInternalFault;
+  program::Outcome outcome;
+  outcome.kind = program::StopKind::kInternalFault;
   outcome.exit_status = 70;
   outcome.message = std::string(name) + ": internal fault: " + fault;
   return outcome;
@@ -21,36 +22,36 @@ files::Outcome internal_fault(std::string_view name, files::Runtime& rt, const s
 
 }  // namespace
 
-files::Outcome run_program(std::string_view name, const Machine& machine, files::Runtime& rt,
-                           const handoff::SharedVariables& shared,
-                           const std::function<void()>& body) {
+program::Outcome run_program(std::string_view name, const Machine& machine, program::Runtime& rt,
+                             const handoff::SharedVariables& shared,
+                             const std::function<void()>& body) {
   console::start_console(rt.console, *machine.terminal);
   rt.files.fs = machine.fs;
   rt.files.drives = machine.drives;
-  files::Outcome outcome;
+  program::Outcome outcome;
   try {
     body();
-    files::end_program(rt);  // reaching the end of the program ends it as end program does
-  } catch (const files::ProgramStop& stop) {
+    program::end_program(rt);  // reaching the end of the program ends it as end program does
+  } catch (const program::ProgramStop& stop) {
     outcome = stop.outcome;
     files::close_all(rt.files);
   } catch (const console::Break&) {
     // Ctrl-Break ends the program from inside the console, which cannot close files.
     files::close_all(rt.files);
     console::reset_console(rt.console);
-    outcome.kind = files::StopKind::kBreak;
+    outcome.kind = program::StopKind::kBreak;
     outcome.exit_status = 1;
   } catch (const console::KeysRanOut&) {
     files::close_all(rt.files);
-    outcome.kind = files::StopKind::kScriptEnded;
-  } catch (const files::ResumeAt& resume) {
+    outcome.kind = program::StopKind::kScriptEnded;
+  } catch (const program::ResumeAt& resume) {
     outcome = internal_fault(name, rt, "nowhere to resume at " + std::to_string(resume.target));
-  } catch (const console::Failure& failure) {
+  } catch (const errors::Failure& failure) {
     outcome = internal_fault(
         name, rt,
         "error " + std::to_string(failure.error_number) + " raised outside every numbered step");
   }
-  if (outcome.kind != files::StopKind::kHandedOver) {
+  if (outcome.kind != program::StopKind::kHandedOver) {
     outcome.database_name = shared.database_name;
     outcome.operation_mode = shared.operation_mode;
   }

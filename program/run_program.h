@@ -3,10 +3,10 @@
 // what it is started with (the Machine) and how whatever way it stops becomes its Outcome.
 //
 // A program's run function is
-//     files::Outcome run_vesprano(const program::Machine& machine, Vesprano& v) {
+//     program::Outcome run_vesprano(const program::Machine& machine, Vesprano& v) {
 //       v.shared = machine.shared;
 //       return program::run_program("vesprano", machine, v.rt, v.shared, [&] {
-//         start_up(v);    // arms the program's handler: files::arm_handler(v.rt, ...)
+//         start_up(v);    // arms the program's handler: program::arm_handler(v.rt, ...)
 //         main_menu(v);   // never returns: every stop is thrown
 //       });
 //     }
@@ -21,10 +21,10 @@
 
 #include "console/terminal.h"
 #include "files/drives.h"
-#include "files/error_trap.h"
 #include "files/file_system.h"
-#include "files/outcome.h"
 #include "handoff/handoff.h"
+#include "program/error_trap.h"
+#include "program/outcome.h"
 
 namespace program {
 
@@ -42,7 +42,7 @@ struct Machine {
 
 // Starts the console on the machine's terminal and the numbered files on its drives, runs `body`,
 // and tells how the program stopped:
-// - end program, a hand-over or the standard report: the outcome they threw (files::ProgramStop);
+// - end program, a hand-over or the standard report: the outcome they threw (program::ProgramStop);
 //   a body that returns ends as end program does;
 // - Ctrl-Break (console::Break): kBreak, exit status 1; files closed, console reset;
 // - the scripted keys ran out (console::KeysRanOut): kScriptEnded, files closed, the screen as it
@@ -53,8 +53,8 @@ struct Machine {
 //   number), so it is never passed to a handler as if it had one.
 // Except after a hand-over, the outcome holds `shared` as it is at the stop. `machine.terminal`
 // must be set.
-files::Outcome run_program(std::string_view name, const Machine& machine, files::Runtime& rt,
-                           const handoff::SharedVariables& shared,
-                           const std::function<void()>& body);
+program::Outcome run_program(std::string_view name, const Machine& machine, program::Runtime& rt,
+                             const handoff::SharedVariables& shared,
+                             const std::function<void()>& body);
 
 }  // namespace program

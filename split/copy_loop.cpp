@@ -9,10 +9,10 @@
 #include "console/console.h"
 #include "database/formats.h"
 #include "files/disk_actions.h"
-#include "files/error_trap.h"
 #include "files/errors.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/error_trap.h"
 #include "program/header_loader.h"
 #include "split/procedures.h"
 #include "split/steps.h"
@@ -47,8 +47,8 @@ std::string new_file(const Torvalk& t, std::string_view extension) {
 void load_source_header(Torvalk& t) {
   std::optional<database::FieldList> fields =
       program::load_header(t.rt, t.shared.database_name, kHeaderLoad);
-  files::run_step(t.rt, step::kCheckFieldCount, [&] {
-    if (!fields) console::raise_error(files::error::kIllegalFunctionCall);
+  program::run_step(t.rt, step::kCheckFieldCount, [&] {
+    if (!fields) errors::raise_error(errors::kIllegalFunctionCall);
   });
   t.fields = std::move(*fields);
 }
@@ -58,12 +58,12 @@ void load_source_header(Torvalk& t) {
 // record the index names (a split reads its records one by one: it stops past its range).
 void open_source(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
-  files::run_step(t.rt, step::kOpenData, [&] {
+  program::run_step(t.rt, step::kOpenData, [&] {
     files::open_record(f, kDataFile, database::data_file_name(t.shared.database_name),
                        t.fields.data_length);
     if (purging(t)) files::read_ahead(f, kDataFile, t.block_bytes);
   });
-  files::run_step(t.rt, step::kOpenIndex, [&] {
+  program::run_step(t.rt, step::kOpenIndex, [&] {
     files::open_record(f, kIndexFile, database::index_file_name(t.shared.database_name),
                        t.fields.index_length);
     files::read_ahead(f, kIndexFile, t.block_bytes);
@@ -103,7 +103,7 @@ void fetch_next_record(Torvalk& t) {
   }
   for (;;) {
     t.index_position += 1;
-    const std::string entry = files::run_step(t.rt, step::kReadIndexEntry, [&] {
+    const std::string entry = program::run_step(t.rt, step::kReadIndexEntry, [&] {
       files::read_record(f, kIndexFile, static_cast<float>(t.index_position));
       return files::read_characters(f, kIndexFile, t.fields.index_length);
     });
@@ -111,11 +111,11 @@ void fetch_next_record(Torvalk& t) {
       t.end_reached = true;
       return;
     }
-    t.data_record_number = files::run_step(t.rt, step::kTakeDataRecordNumber, [&] {
+    t.data_record_number = program::run_step(t.rt, step::kTakeDataRecordNumber, [&] {
       return files::round_to_whole(files::text_to_number(files::right_text(entry, 4)));
     });
     if (key_below_lower_bound(t, entry)) continue;
-    t.current_record = files::run_step(t.rt, step::kReadDataRecord, [&] {
+    t.current_record = program::run_step(t.rt, step::kReadDataRecord, [&] {
       files::read_record(f, kDataFile, static_cast<float>(t.data_record_number));
       return files::read_characters(f, kDataFile, t.fields.data_length);
     });
@@ -129,7 +129,7 @@ void fetch_next_record(Torvalk& t) {
 // block before the end markers and makes the file durable before it says so. False, with nothing
 // written, when the new data file was not there before and another program holds it now.
 bool prepare_output(Torvalk& t) {
-  files::run_step(t.rt, step::kCreateNewData, [&] {
+  program::run_step(t.rt, step::kCreateNewData, [&] {
     // An index of the new name would name records of the data file about to be written over: it
     // is gone for good before anything of the new database is written, so that however the copy
     // stops, no old index stands beside new records.
@@ -152,7 +152,7 @@ bool prepare_output(Torvalk& t) {
 
 // Writes `bytes` as record `number` of the new data file.
 void write_new_record(Torvalk& t, int step, const std::string& bytes, int number) {
-  files::run_step(t.rt, step, [&] {
+  program::run_step(t.rt, step, [&] {
     files::write_items(t.rt.files, kNewDataFile, {console::text_item(bytes)});
     files::write_record(t.rt.files, kNewDataFile, static_cast<float>(number));
   });
@@ -161,19 +161,19 @@ void write_new_record(Torvalk& t, int step, const std::string& bytes, int number
 // The new header: every byte of the source header before its end, unchanged.
 void copy_header(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
-  files::run_step(t.rt, step::kOpenHeaderForCopy, [&] {
+  program::run_step(t.rt, step::kOpenHeaderForCopy, [&] {
     files::open_input(f, kHeaderFile, database::header_file_name(t.shared.database_name));
   });
-  files::run_step(t.rt, step::kCreateNewHeader,
-                  [&] { files::open_output(f, kNewHeaderFile, new_file(t, ".HDR")); });
-  const std::string bytes = files::run_step(t.rt, step::kReadHeaderCopy, [&] {
+  program::run_step(t.rt, step::kCreateNewHeader,
+                    [&] { files::open_output(f, kNewHeaderFile, new_file(t, ".HDR")); });
+  const std::string bytes = program::run_step(t.rt, step::kReadHeaderCopy, [&] {
     std::string copy;
     while (!files::end_of_file(f, kHeaderFile)) copy += files::read_characters(f, kHeaderFile, 1);
     return copy;
   });
-  files::run_step(t.rt, step::kWriteNewHeader,
-                  [&] { files::write_items(f, kNewHeaderFile, {console::text_item(bytes)}); });
-  files::run_step(t.rt, step::kSyncNewHeader, [&] { files::sync_file(f, kNewHeaderFile); });
+  program::run_step(t.rt, step::kWriteNewHeader,
+                    [&] { files::write_items(f, kNewHeaderFile, {console::text_item(bytes)}); });
+  program::run_step(t.rt, step::kSyncNewHeader, [&] { files::sync_file(f, kNewHeaderFile); });
   close_all_but_locks(t);
 }
 
@@ -184,18 +184,18 @@ void copy_header(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   const int r = t.fields.data_length;
   const std::string marker = database::data_end_marker(r);
-  files::run_step(t.rt, step::kWriteLastRecords,
-                  [&] { files::stop_gathering_writes(f, kNewDataFile); });
+  program::run_step(t.rt, step::kWriteLastRecords,
+                    [&] { files::stop_gathering_writes(f, kNewDataFile); });
   write_new_record(t, step::kWriteFirstEndMarker, marker, t.records_written + 1);
   write_new_record(t, step::kWriteSecondEndMarker, marker, t.records_written + 2);
-  files::run_step(t.rt, step::kCutNewData, [&] {
+  program::run_step(t.rt, step::kCutNewData, [&] {
     files::cut_file(f, kNewDataFile,
                     static_cast<uint64_t>(t.records_written + 2) * static_cast<uint64_t>(r));
   });
-  files::run_step(t.rt, step::kSyncNewData, [&] { files::sync_file(f, kNewDataFile); });
+  program::run_step(t.rt, step::kSyncNewData, [&] { files::sync_file(f, kNewDataFile); });
   close_all_but_locks(t);
   copy_header(t);
-  files::run_step(t.rt, step::kSyncDriveA, [&] { files::sync_drive(f, 'A'); });
+  program::run_step(t.rt, step::kSyncDriveA, [&] { files::sync_drive(f, 'A'); });
 
   console::Console& c = t.rt.console;
   console::print_line(c);

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "files/error_trap.h"
 #include "files/errors.h"
+#include "program/error_trap.h"
 #include "split/procedures.h"
 
 namespace split {
@@ -13,26 +13,26 @@ namespace split {
 namespace {
 
 [[noreturn]] void report_and_end(Torvalk& t) {
-  const int error = files::error_number(t.rt);
-  const int step = files::step_number(t.rt);
+  const int error = program::error_number(t.rt);
+  const int step = program::step_number(t.rt);
   console::print(t.rt.console, {console::text_item("Error number "), console::number_item(error),
                                 console::text_item(" has occurred in line "),
                                 console::number_item(step, console::Separator::kLineEnd)});
   console::beep(t.rt.console);
-  files::Outcome outcome;
-  outcome.kind = files::StopKind::kErrorReport;
+  program::Outcome outcome;
+  outcome.kind = program::StopKind::kErrorReport;
   outcome.exit_status = 1;
   outcome.error_number = error;
   outcome.step_number = step;
   outcome.message = "Error number " + std::to_string(error) + " has occurred in line " +
-                    std::to_string(step) + " (" + std::string(files::error_message(error)) + ")";
-  files::end_program(t.rt, std::move(outcome));
+                    std::to_string(step) + " (" + std::string(errors::error_message(error)) + ")";
+  program::end_program(t.rt, std::move(outcome));
 }
 
 }  // namespace
 
 void arm_error_handler(Torvalk& t) {
-  files::arm_handler(t.rt, [&t]() -> files::Verdict { report_and_end(t); });
+  program::arm_handler(t.rt, [&t]() -> program::Verdict { report_and_end(t); });
 }
 
 }  // namespace split

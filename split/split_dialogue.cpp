@@ -34,8 +34,7 @@ int ask_split_field(Torvalk& t) {
   for (;;) {
     console::print_line(t.rt.console);
     const std::string typed = console::read_line(
-        t.rt.console, "WHICH FIELD WOULD YOU LIKE TO USE TO SPLIT THE FILE? (Enter the NAME)  ",
-        false, false);
+        t.rt.console, "WHICH FIELD WOULD YOU LIKE TO USE TO SPLIT THE FILE? (Enter the NAME)  ");
     for (int i = 1; i <= t.fields.count; ++i) {
       if (t.fields.names[static_cast<size_t>(i - 1)] == typed) return i;
     }
@@ -45,7 +44,7 @@ int ask_split_field(Torvalk& t) {
 
 std::string ask_bound(Torvalk& t, std::string_view prompt) {
   console::print_line(t.rt.console);
-  return console::read_line(t.rt.console, prompt, false, false);
+  return console::read_line(t.rt.console, prompt);
 }
 
 // A bound shorter than the field is filled with blanks; a longer one stays as typed.

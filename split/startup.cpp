@@ -6,10 +6,13 @@
 
 #include "console/console.h"
 #include "files/disk_actions.h"
-#include "files/error_trap.h"
-#include "files/list_files.h"
-#include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/database_listing.h"
+#include "program/database_lock.h"
+#include "program/database_name.h"
+#include "program/error_trap.h"
+#include "program/hand_over.h"
+#include "program/start_of_run.h"
 #include "split/procedures.h"
 #include "split/steps.h"
 
@@ -47,71 +50,35 @@ void show_purge_notice(console::Console& c) {
   print_line(c, "PRESS ANY KEY TO CONTINUE");
 }
 
-// The row's 80 characters read back from the screen, cell by cell.
-std::string read_back_row(Torvalk& t, int row) {
-  return files::run_step(t.rt, step::kReadBackRow, [&] {
-    std::string text;
-    for (int column = 1; column <= console::kColumns; ++column) {
-      text.push_back(static_cast<char>(console::character_at(t.rt.console, row, column)));
-    }
-    return text;
-  });
-}
-
-// Lists drive B's header files, then erases the ".HDR" endings from row 8 down to the first row
-// that is blank once erased.
-void list_databases(Torvalk& t) {
-  files::run_step(t.rt, step::kListDatabases, [&] {
-    files::list_files(t.rt.console, t.rt.files.drives, *t.rt.files.fs, "B:*.HDR");
-  });
-  const std::string blank_row(console::kColumns, ' ');
-  t.row_counter = kFirstReadBackRow - 1;
-  do {
-    t.row_counter += 1;
-    t.row_text = read_back_row(t, t.row_counter);
-    for (int p = files::find_text(t.row_text, ".HDR"); p != 0;
-         p = files::find_text(t.row_text, ".HDR")) {
-      console::move_cursor(t.rt.console, t.row_counter, p);
-      console::print_text(t.rt.console, "    ");
-      files::replace_middle(t.row_text, p, "    ");
-    }
-  } while (t.row_text != blank_row);
-}
-
 // Reads a name behind `prompt` (after an empty line) until it has at most 8 characters, so that
 // its files are always names of their own on their drive.
 std::string ask_name(Torvalk& t, std::string_view prompt) {
   for (;;) {
     print_line(t.rt.console);
-    std::string name = console::read_line(t.rt.console, prompt, false, false);
+    std::string name = console::read_line(t.rt.console, prompt);
     if (name.size() <= kLongestName) return name;
     print_line(t.rt.console);
     print_line(t.rt.console, "File name too long");
   }
 }
 
-// Whether `name` opens for reading, under a handler of its own: any failure means no. With
-// `lock_shared`, the file found is also locked shared and stays open as the source lock file; a
-// file another program holds alone counts as not found.
-bool existence_test(Torvalk& t, const std::string& name, int step, bool lock_shared = false) {
+// Whether the data file of the database `name` ("B:MAIL") opens for reading: any failure means
+// no. With `lock_shared`, the database found is also locked shared and its data file stays open
+// as the source lock file; a database another program holds alone counts as not found.
+bool existence_test(Torvalk& t, const std::string& name, bool lock_shared = false) {
   const int number = lock_shared ? kSourceLockFile : kTestFile;
   files::close_file(t.rt.files, number);  // the lock of an earlier test goes
-  files::arm_handler(t.rt, [&t]() -> files::Verdict {
-    t.found = false;
-    files::resume_at(t.rt, resume::kAfterExistenceTest);
-  });
-  try {
-    files::run_step(t.rt, step, [&] {
-      files::open_input(t.rt.files, number, name);
-      t.found =
-          !lock_shared || files::lock_file(t.rt.files, number, files::LockKind::kShared,
-                                           files::LockWait::kTry) == files::LockOutcome::kLocked;
-    });
-  } catch (const files::ResumeAt& resume) {
-    if (resume.target != resume::kAfterExistenceTest) throw;
-  }
+  t.found = !program::step_failed([&] {
+    const program::DatabaseName database = program::database_name_of(name);
+    if (lock_shared) {
+      t.found = program::lock_database(t.rt.files, number, database, files::LockKind::kShared,
+                                       files::LockWait::kTry) == files::LockOutcome::kLocked;
+    } else {
+      files::open_input(t.rt.files, number, database.file(program::DatabaseFile::kData));
+      t.found = true;
+    }
+  }) && t.found;
   if (!lock_shared || !t.found) files::close_file(t.rt.files, number);
-  arm_error_handler(t);
   return t.found;
 }
 
@@ -119,11 +86,15 @@ bool existence_test(Torvalk& t, const std::string& name, int step, bool lock_sha
 // modes 1 and 2 the user puts the disk in and presses a key, or types N to go back.
 void find_source(Torvalk& t) {
   for (;;) {
-    list_databases(t);
+    // The listing stands below the notice.
+    program::list_databases(t.rt, kFirstReadBackRow,
+                            {.list = step::kListDatabases,
+                             .read_back = step::kReadBackRow,
+                             .erase = step::kReadBackRow});
     if (t.shared.operation_mode == 0) {
       t.shared.database_name = ask_name(t, "WHAT FILE DO YOU WANT TO SPLIT? ");
     }
-    if (existence_test(t, "b:" + t.shared.database_name + ".DTA", step::kTestSourceOpen, true)) {
+    if (existence_test(t, "B:" + t.shared.database_name, true)) {
       return;
     }
     print_line(t.rt.console);
@@ -156,10 +127,10 @@ bool replace_confirmed(Torvalk& t) {
   for (;;) {
     print_line(t.rt.console, t.result_name + " ALREADY EXISTS ON DRIVE A");
     const std::string answer =
-        console::read_line(t.rt.console, "DO YOU WANT TO REPLACE THIS FILE? (Y/N)", false, false);
-    if (answer.empty()) continue;
-    if (answer[0] == 'Y' || answer[0] == 'y') return true;
-    if (answer[0] == 'N' || answer[0] == 'n') return false;
+        console::read_line(t.rt.console, "DO YOU WANT TO REPLACE THIS FILE? (Y/N)");
+    // The first character answers.
+    const program::Answer first = program::answer_of(std::string_view(answer).substr(0, 1));
+    if (first != program::Answer::kNeither) return first == program::Answer::kYes;
   }
 }
 
@@ -173,7 +144,7 @@ void report_target_in_use(Torvalk& t) {
 void settle_result_name(Torvalk& t) {
   for (;;) {
     t.result_name = ask_name(t, "WHAT WOULD YOU LIKE TO NAME THE RESULTING FILE? ");
-    const bool exists = existence_test(t, "A:" + t.result_name + ".DTA", step::kTestTargetOpen);
+    const bool exists = existence_test(t, "A:" + t.result_name);
     if (target_is_source(t)) {
       print_line(t.rt.console, t.result_name + " IS THE FILE BEING COPIED");
       continue;
@@ -188,11 +159,10 @@ void settle_result_name(Torvalk& t) {
 
 bool lock_target(Torvalk& t, int step) {
   files::OpenFiles& f = t.rt.files;
-  const bool locked = files::run_step(t.rt, step, [&] {
-    files::close_file(f, kTargetLockFile);  // a step run again opens afresh
-    files::open_record(f, kTargetLockFile, "A:" + t.result_name + ".DTA", 0);
-    return files::lock_file(f, kTargetLockFile, files::LockKind::kExclusive,
-                            files::LockWait::kTry) == files::LockOutcome::kLocked;
+  const bool locked = program::run_step(t.rt, step, [&] {
+    return program::lock_database(
+               f, kTargetLockFile, program::database_name_of("A:" + t.result_name),
+               files::LockKind::kExclusive, files::LockWait::kTry) == files::LockOutcome::kLocked;
   });
   if (!locked) files::close_file(f, kTargetLockFile);
   return locked;
@@ -211,9 +181,7 @@ bool purging(const Torvalk& t) {
 }
 
 void hand_back(Torvalk& t, int step) {
-  files::run_step(t.rt, step, [&] { handoff::start_program(t.rt, t.shared, "VESPRANO"); });
-  // start_program never returns; a failure it raised has ended the program in the handler.
-  throw std::logic_error("hand-back returned");
+  program::hand_over(t.rt, t.shared, "VESPRANO", step);
 }
 
 void start_up(Torvalk& t) {
@@ -240,12 +208,12 @@ void start_up(Torvalk& t) {
   }
 }
 
-files::Outcome run_torvalk(const program::Machine& machine, Torvalk& t) {
+program::Outcome run_torvalk(const program::Machine& machine, Torvalk& t) {
   t.shared = machine.shared;
   return program::run_program("torvalk", machine, t.rt, t.shared, [&] { start_up(t); });
 }
 
-files::Outcome run_torvalk_program(const program::Machine& machine) {
+program::Outcome run_torvalk_program(const program::Machine& machine) {
   Torvalk t;
   return run_torvalk(machine, t);
 }

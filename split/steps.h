@@ -10,10 +10,10 @@ namespace split::step {
 constexpr int kBackAtNotice = 10;  // hand-back after "N" at the notice
 constexpr int kListDatabases = 20;
 constexpr int kReadBackRow = 30;
-constexpr int kTestSourceOpen = 40;  // caught by the existence test's own handler
+// 40 and 50: the existence tests of the source and of the new name, whose failures only mean
+// "not there" and reach no handler (program::step_failed).
 constexpr int kBackAtMissingSource = 45;
-constexpr int kTestTargetOpen = 50;  // caught by the existence test's own handler
-constexpr int kLockTarget = 55;      // an existing data file of the new name locked
+constexpr int kLockTarget = 55;  // an existing data file of the new name locked
 
 // Header loading and opening the source.
 constexpr int kOpenHeader = 100;
@@ -46,10 +46,3 @@ constexpr int kSyncDriveA = 400;
 constexpr int kBackAtEnd = 410;  // hand-back to VESPRANO after the last key
 
 }  // namespace split::step
-
-namespace split::resume {
-
-// Where an existence test's own handler continues: the closing after the test open.
-constexpr int kAfterExistenceTest = 1;
-
-}  // namespace split::resume

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "database/field_list.h"
-#include "files/error_trap.h"
-#include "files/outcome.h"
 #include "handoff/handoff.h"
+#include "program/error_trap.h"
+#include "program/outcome.h"
 #include "program/run_program.h"
 
 namespace split {
@@ -27,14 +27,12 @@ struct Selection {
 
 // The values every step of the program shares.
 struct Torvalk {
-  files::Runtime rt;                // console, open files, error trap
+  program::Runtime rt;              // console, open files, error trap
   handoff::SharedVariables shared;  // `database name` (bare, "B:" once the names are settled),
                                     // `operation mode` (2 purge, anything else split)
   std::string activity_word;        // "DELETEING FROM" when purging, else empty
   std::string result_name;          // base name of the new database on drive A
   bool found = false;               // outcome of the last existence test
-  int row_counter = 0;              // screen row of the listing read back
-  std::string row_text;             // that row's 80 characters
 
   database::FieldList fields;             // loaded from the source header
   int index_position = 0;                 // index entry last read; 0 before the first
@@ -51,8 +49,8 @@ struct Torvalk {
 // Runs TORVALK from its start to its end or hand-back and tells how it ended; the outcome holds
 // the shared variables as they were at that moment. `t` is the program's values, fresh; tests
 // look at its screen and values afterwards.
-files::Outcome run_torvalk(const program::Machine& machine, Torvalk& t);
+program::Outcome run_torvalk(const program::Machine& machine, Torvalk& t);
 // The same with fresh values of its own: the run function main() names.
-files::Outcome run_torvalk_program(const program::Machine& machine);
+program::Outcome run_torvalk_program(const program::Machine& machine);
 
 }  // namespace split

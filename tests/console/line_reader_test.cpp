@@ -41,7 +41,7 @@ class LineReaderTest : public ConsoleTest {
  protected:
   std::string read(std::vector<Key> script, bool stay, std::string_view prompt = "") {
     terminal.add(std::move(script));
-    return console::read_line(con, prompt, false, stay);
+    return console::read_line(con, prompt, {.stay = stay});
   }
 
   bool only_refusals() const {
@@ -77,7 +77,7 @@ TEST_F(LineReaderTest, PromptIsWrittenWithoutTheRoomRule) {
 TEST_F(LineReaderTest, QuestionMarkFlagAddsQuestionAndBlank) {
   move_cursor(con, 3, 1);
   terminal.add(keys({"x", "Enter"}));
-  EXPECT_EQ(console::read_line(con, "NAME", true, true), "x");
+  EXPECT_EQ(console::read_line(con, "NAME", {.question_mark = true, .stay = true}), "x");
   EXPECT_EQ(row(3), "NAME? x");
 }
 
@@ -334,7 +334,7 @@ TEST_P(BreakTest, BreakWritesBreakAndStopsTheProgram) {
   terminal.add({GetParam()});
   terminal.add(keys({"never"}));
   try {
-    console::read_line(con, "", false, false);
+    console::read_line(con, "");
     ADD_FAILURE() << "read line returned";
   } catch (const console::Break&) {
   }
@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, BreakTest,
 TEST_F(LineReaderTest, CtrlBreakStopsTheSoundingTone) {
   terminal.add(keys({"Ctrl-Break"}));
   console::beep(con);
-  EXPECT_THROW(console::read_line(con, "", false, false), console::Break);
+  EXPECT_THROW(console::read_line(con, ""), console::Break);
   EXPECT_EQ(terminal.tones_stopped, 1);
 }
 

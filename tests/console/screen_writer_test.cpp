@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "tests/console/console_fixture.h"
 
 namespace console_tests {
@@ -58,14 +58,14 @@ TEST_P(BadPositionTest, MoveCursorAndCharacterAtRaiseError5AndLeaveTheCursor) {
   try {
     move_cursor(con, p.row, p.column);
     ADD_FAILURE() << "move cursor accepted " << p.row << "," << p.column;
-  } catch (const console::Failure& failure) {
+  } catch (const errors::Failure& failure) {
     EXPECT_EQ(failure.error_number, 5);
   }
   expect_cursor(7, 9);
   try {
     character_at(con, p.row, p.column);
     ADD_FAILURE() << "character at accepted " << p.row << "," << p.column;
-  } catch (const console::Failure& failure) {
+  } catch (const errors::Failure& failure) {
     EXPECT_EQ(failure.error_number, 5);
   }
   expect_cursor(7, 9);
@@ -289,7 +289,7 @@ TEST_F(ConsoleTest, SoftKeyNumberOutside1To10IsError5) {
     try {
       console::set_soft_key(con, number, "X");
       ADD_FAILURE() << "soft key " << number << " accepted";
-    } catch (const console::Failure& failure) {
+    } catch (const errors::Failure& failure) {
       EXPECT_EQ(failure.error_number, 5);
     }
   }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
 #include "database/consistency.h"
+#include "errors/failure.h"
 
 namespace database {
 namespace {
@@ -80,7 +80,7 @@ TEST(IndexEntry, RefusesARecordNumberFourDigitsCannotHold) {
     try {
       build_index_entry({"AB"}, number);
       ADD_FAILURE() << number << " was accepted";
-    } catch (const console::Failure& failure) {
+    } catch (const errors::Failure& failure) {
       EXPECT_EQ(failure.error_number, 6);
     }
   }

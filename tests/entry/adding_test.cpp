@@ -13,7 +13,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using files::StopKind;
+using program::StopKind;
 using Record = std::vector<std::string>;
 
 constexpr int kBeepHertz = 800;

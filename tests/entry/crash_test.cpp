@@ -73,7 +73,7 @@ class CrashTest : public EntryTest {
     EXPECT_NE(std::find(acceptable.begin(), acceptable.end(), records), acceptable.end())
         << describe(records);
     VespranoRun run = run_vesprano(drives_, unsynced_file_system(), kHandedMail, {});
-    EXPECT_EQ(run.outcome.kind, files::StopKind::kScriptEnded) << screen_dump(run.screen());
+    EXPECT_EQ(run.outcome.kind, program::StopKind::kScriptEnded) << screen_dump(run.screen());
     EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "MAIN MENU");
     EXPECT_EQ(run.program->end_position, float(records.size() + 1));
   }
@@ -169,7 +169,7 @@ TEST_F(CrashTest, FullDiskRecoveryAtEveryChange) {
       bool resumed = false;
       try {
         entry::write_end_markers(v);
-      } catch (const files::ResumeAt& resume) {
+      } catch (const program::ResumeAt& resume) {
         resumed = resume.target == entry::resume::kAfterDiskFull;
       }
       EXPECT_TRUE(resumed);

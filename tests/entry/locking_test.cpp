@@ -24,7 +24,7 @@ namespace {
 
 using console::keys;
 using files::LockKind;
-using files::StopKind;
+using program::StopKind;
 
 const handoff::SharedVariables kHandedMail{"MAIL", 1};
 const char kMenuTitle[] = "                             MAIN MENU";

@@ -10,7 +10,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using files::StopKind;
+using program::StopKind;
 
 const handoff::SharedVariables kHandedMail{"MAIL", 1};
 

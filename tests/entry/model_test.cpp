@@ -79,7 +79,7 @@ TEST_F(ModelTest, RandomSessionsLeaveTheFilesTheModelExpects) {
     const VespranoRun run = start({"MODEL", 1}, session.keys);
     const std::string index = read_file(path_b("MODEL.INX"));
     const std::string data = read_file(path_b("MODEL.DTA"));
-    const bool ended = run.outcome.kind == files::StopKind::kEnded &&
+    const bool ended = run.outcome.kind == program::StopKind::kEnded &&
                        run.terminal->keys_taken == static_cast<int>(session.keys.size());
     if (ended && index == session.index && data == session.data) continue;
     ADD_FAILURE() << "seed " << seed << " (" << db.what

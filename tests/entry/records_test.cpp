@@ -15,7 +15,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using files::StopKind;
+using program::StopKind;
 using Record = std::vector<std::string>;
 
 const handoff::SharedVariables kMail{"MAIL", 1};

@@ -19,7 +19,7 @@ namespace {
 using console::keys;
 using files::Fault;
 using files::FsOperation;
-using files::StopKind;
+using program::StopKind;
 
 const handoff::SharedVariables kHandedMail{"MAIL", 1};
 
@@ -166,7 +166,7 @@ class EndMarkerTest : public RecoveryTest {
     Result result;
     try {
       entry::write_end_markers(v);
-    } catch (const files::ResumeAt& resume) {
+    } catch (const program::ResumeAt& resume) {
       EXPECT_EQ(resume.target, entry::resume::kAfterDiskFull);
       result.resumed = true;
     }

@@ -18,7 +18,7 @@ namespace {
 using console::keys;
 using files::Fault;
 using files::FsOperation;
-using files::StopKind;
+using program::StopKind;
 using Record = std::vector<std::string>;
 
 const handoff::SharedVariables kMail{"MAIL", 1};

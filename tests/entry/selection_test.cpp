@@ -11,7 +11,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using files::StopKind;
+using program::StopKind;
 
 const handoff::SharedVariables kFresh{"", 0};
 const std::string kPrompt = "Which file would you like to use? ";

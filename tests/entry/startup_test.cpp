@@ -16,7 +16,7 @@
 namespace testing_support {
 namespace {
 
-using files::StopKind;
+using program::StopKind;
 
 class StartupTest : public EntryTest {
  protected:

@@ -79,7 +79,7 @@ std::string measured(const Read& read, files::OpenFiles& open, size_t* held) {
   std::string result;
   try {
     result = read(open);
-  } catch (const console::Failure& failure) {
+  } catch (const errors::Failure& failure) {
     result = "error " + std::to_string(failure.error_number);
   }
   *held = peak_bytes.load() - before;

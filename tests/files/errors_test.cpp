@@ -19,13 +19,13 @@ TEST(ErrorMessage, EveryNumberOfTheTableHasItsText) {
       {70, "Disk Write Protect"},     {71, "Disk not Ready"},    {72, "Disk Media Error"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(files::error_message(c.number), c.message) << c.number;
+    EXPECT_EQ(errors::error_message(c.number), c.message) << c.number;
   }
 }
 
 TEST(ErrorMessage, NumbersWithoutATextAreUnprintable) {
   for (int number : {0, 1, 4, 8, 51, 56, 60, 64, 73, 255, -1}) {
-    EXPECT_EQ(files::error_message(number), "Unprintable error") << number;
+    EXPECT_EQ(errors::error_message(number), "Unprintable error") << number;
   }
 }
 
@@ -44,15 +44,16 @@ TEST(DiskError, ErrnoValuesMapToTheFourDiskErrors) {
 }
 
 TEST(OpenError, ReadingAMissingFileIsFileNotFoundAndCreatingWithoutRoomIsTooManyFiles) {
-  EXPECT_EQ(files::open_error_for_errno(ENOENT, false), 53);
-  EXPECT_EQ(files::open_error_for_errno(ENOENT, true), 72);
+  EXPECT_EQ(files::open_error_for_errno(ENOENT, files::OpenHow::kRead), 53);
+  EXPECT_EQ(files::open_error_for_errno(ENOENT, files::OpenHow::kReadWrite), 72);
   for (int errno_value : {ENOSPC, EDQUOT, EMFILE, ENFILE, EISDIR, EEXIST}) {
-    EXPECT_EQ(files::open_error_for_errno(errno_value, true), 67) << errno_value;
+    EXPECT_EQ(files::open_error_for_errno(errno_value, files::OpenHow::kReadWrite), 67)
+        << errno_value;
   }
-  EXPECT_EQ(files::open_error_for_errno(ENOSPC, false), 61);
-  EXPECT_EQ(files::open_error_for_errno(EROFS, true), 70);
-  EXPECT_EQ(files::open_error_for_errno(ENOMEDIUM, true), 71);
-  EXPECT_EQ(files::open_error_for_errno(EIO, false), 72);
+  EXPECT_EQ(files::open_error_for_errno(ENOSPC, files::OpenHow::kRead), 61);
+  EXPECT_EQ(files::open_error_for_errno(EROFS, files::OpenHow::kReadWrite), 70);
+  EXPECT_EQ(files::open_error_for_errno(ENOMEDIUM, files::OpenHow::kReadWrite), 71);
+  EXPECT_EQ(files::open_error_for_errno(EIO, files::OpenHow::kRead), 72);
 }
 
 }  // namespace

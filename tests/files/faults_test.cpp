@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "errors/failure.h"
 #include "files/open_files.h"
 #include "tests/support/drive_fixture.h"
 #include "tests/support/faulty_file_system.h"
@@ -79,6 +81,44 @@ TEST_F(FaultsTest, AFailedOpenGivesItsErrorAndLeavesTheNumberFree) {
     files::close_file(open, 1);
   }
   EXPECT_EQ(drives.list('B'), std::vector<std::string>{"IN.TXT"});
+}
+
+// The errno value of a failed call, kept in the Failure beside its error number; 0 when the
+// failure is the system's own refusal and no call failed.
+int os_error_of(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const errors::Failure& failure) {
+    return failure.os_error;
+  }
+  return -1;  // nothing failed
+}
+
+TEST_F(FaultsTest, AFailureKeepsTheErrnoValueOfTheCallBehindIt) {
+  drives.write_file('B', "IN.TXT", "x");
+  files::open_record(open, 2, "B:R.DTA", 10);
+  const struct {
+    const char* what;
+    FsOperation op;
+    Fault fault;
+    std::function<void()> call;
+  } cases[] = {
+      {"open", FsOperation::kOpen, Fault::kNotReady,
+       [&] { files::open_input(open, 1, "B:IN.TXT"); }},
+      {"write", FsOperation::kWrite, Fault::kDiskFull, [&] { files::write_record(open, 2, 1); }},
+      {"read", FsOperation::kRead, Fault::kMediaError, [&] { files::read_record(open, 2, 1); }},
+      {"sync", FsOperation::kSync, Fault::kWriteProtect, [&] { files::sync_file(open, 2); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!open.table[2]) files::open_record(open, 2, "B:R.DTA", 10);  // a full disk closed it
+    faulty.fail(c.op, 1, c.fault);
+    EXPECT_EQ(os_error_of(c.call), files::errno_for_fault(c.fault));
+    faulty.clear();
+  }
+  // Refusals of the system itself carry no errno value.
+  EXPECT_EQ(os_error_of([&] { files::open_input(open, 1, "B:MISSING.TXT"); }), 0);
+  EXPECT_EQ(os_error_of([&] { files::read_record(open, 9, 1); }), 0);
 }
 
 TEST_F(FaultsTest, AFailedRecordReadOrWriteKeepsTheFileOpenAndTheBuffer) {

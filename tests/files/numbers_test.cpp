@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 
 namespace files {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 int error_of(const std::function<void()>& action) {
   try {
     action();
-  } catch (const console::Failure& failure) {
+  } catch (const errors::Failure& failure) {
     return failure.error_number;
   }
   return 0;

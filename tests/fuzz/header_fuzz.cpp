@@ -16,10 +16,10 @@
 
 #include "console/console.h"
 #include "database/formats.h"
-#include "files/error_trap.h"
 #include "files/file_system.h"
-#include "files/outcome.h"
+#include "program/error_trap.h"
 #include "program/header_loader.h"
+#include "program/outcome.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -96,7 +96,7 @@ std::optional<database::FieldList> load_header(std::string_view bytes,
                                                const program::HeaderLimits& limits) {
   OneHeaderFileSystem fs(bytes);
   testing_support::ScriptedTerminal terminal;
-  files::Runtime rt;
+  program::Runtime rt;
   console::start_console(rt.console, terminal);
   rt.files.fs = &fs;
   rt.files.drives.folder_b = std::string(kDrive);
@@ -105,9 +105,9 @@ std::optional<database::FieldList> load_header(std::string_view bytes,
         program::load_header(rt, "B:FUZZ", {.file = 1, .steps = kSteps, .limits = limits});
     FUZZ_CHECK(!rt.files.table[1].has_value(), "the header file is closed after loading");
     return fields;
-  } catch (const files::ProgramStop& stop) {
-    const files::Outcome& outcome = stop.outcome;
-    FUZZ_CHECK(outcome.kind == files::StopKind::kErrorReport && outcome.exit_status != 0,
+  } catch (const program::ProgramStop& stop) {
+    const program::Outcome& outcome = stop.outcome;
+    FUZZ_CHECK(outcome.kind == program::StopKind::kErrorReport && outcome.exit_status != 0,
                "a header file that cannot be read stops with the standard error report");
     FUZZ_CHECK(outcome.error_number == kOverflow || outcome.error_number == kInputPastEnd,
                "a header file is refused with overflow or input past end only");

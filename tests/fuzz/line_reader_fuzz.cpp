@@ -142,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string value;
   try {
-    value = console::read_line(con, reading.prompt, reading.question_mark, reading.stay);
+    value = console::read_line(con, reading.prompt,
+                               {.question_mark = reading.question_mark, .stay = reading.stay});
   } catch (const console::Break&) {
     // Only Ctrl-Break stops a line: anything else thrown escapes and aborts.
     check_screen(con.screen);

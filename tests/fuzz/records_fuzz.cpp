@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/failure.h"
 #include "database/consistency.h"
 #include "database/formats.h"
+#include "errors/failure.h"
 #include "files/numbers.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -28,7 +28,7 @@ bool record_number(std::string_view entry, int* number) {
   try {
     *number = files::round_to_whole(database::index_entry_record_number(entry));
     return true;
-  } catch (const console::Failure& failure) {
+  } catch (const errors::Failure& failure) {
     FUZZ_CHECK(failure.error_number == kOverflow, "an entry's number fails only with overflow");
     return false;
   }

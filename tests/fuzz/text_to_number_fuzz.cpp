@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/numbers.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -21,7 +21,7 @@ bool read_number(std::string_view text, float* value) {
   try {
     *value = files::text_to_number(text);
     return true;
-  } catch (const console::Failure& failure) {
+  } catch (const errors::Failure& failure) {
     FUZZ_CHECK(failure.error_number == kOverflow, "text to number fails only with overflow");
     return false;
   }

@@ -160,7 +160,7 @@ TEST_F(TransferTest, AKillAtAnyStepOfAnImportLeavesADatabaseThatLoads) {
     killer.stop_at(nth);
     bool killed = false;
     try {
-      run_operation(killer, [&](files::Runtime& rt) {
+      run_operation(killer, [&](program::Runtime& rt) {
         manager::import_database(rt, manager::DatabaseName{'B', "MAIL"}, csv);
       });
     } catch (const ProcessKilled&) {

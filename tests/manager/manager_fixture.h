@@ -13,10 +13,10 @@
 
 #include "database/field_list.h"
 #include "database/formats.h"
-#include "files/error_trap.h"
 #include "files/file_system.h"
 #include "manager/kalidor.h"
 #include "manager/steps.h"
+#include "program/error_trap.h"
 #include "tests/support/database_bytes.h"
 #include "tests/support/drive_fixture.h"
 #include "tests/support/program_runner.h"
@@ -60,14 +60,15 @@ class ManagerTest : public ::testing::Test {
   }
 
   // Runs an operation over `fs` as the command line runs it: its first failure ends it as
-  // files::ResumeAt (the error and step kept in the runtime).
-  void run_operation(files::FileSystem& fs, const std::function<void(files::Runtime&)>& operation) {
-    files::Runtime rt;
+  // program::ResumeAt (the error and step kept in the runtime).
+  void run_operation(files::FileSystem& fs,
+                     const std::function<void(program::Runtime&)>& operation) {
+    program::Runtime rt;
     rt.files.fs = &fs;
     rt.files.drives = drives_.drives;
-    files::arm_handler(rt, [&rt]() -> files::Verdict {
+    program::arm_handler(rt, [&rt]() -> program::Verdict {
       files::close_all(rt.files);
-      files::resume_at(rt, manager::resume::kCommandFailed);
+      program::resume_at(rt, manager::resume::kCommandFailed);
     });
     operation(rt);
   }
@@ -106,7 +107,7 @@ class ManagerTest : public ::testing::Test {
   ::testing::AssertionResult vesprano_opens(const std::string& name) {
     VespranoRun run = run_vesprano(drives_.drives, files::real_file_system(),
                                    handoff::SharedVariables{"B:" + name, 1}, {});
-    if (run.outcome.kind == files::StopKind::kScriptEnded &&
+    if (run.outcome.kind == program::StopKind::kScriptEnded &&
         trimmed_row(run.screen(), 1) == std::string(29, ' ') + "MAIN MENU") {
       return ::testing::AssertionSuccess();
     }

@@ -18,10 +18,10 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using files::StopKind;
+using program::StopKind;
 
 struct KalidorRun {
-  files::Outcome outcome;
+  program::Outcome outcome;
   std::unique_ptr<manager::Kalidor> program;
   std::unique_ptr<ScriptedTerminal> terminal;
   const console::Screen& screen() const { return program->rt.console.screen; }

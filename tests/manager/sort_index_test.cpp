@@ -153,7 +153,7 @@ TEST_F(SortTest, AKillAtAnyStepLeavesTheOldIndexOrTheNew) {
       *this, drives_, [&] { write_database("MAIL", mail_header(), kPeople, kShown); },
       [&](files::FileSystem& fs) {
         run_operation(
-            fs, [&](files::Runtime& rt) { manager::sort_database(rt, name_b("MAIL"), "CITY"); });
+            fs, [&](program::Runtime& rt) { manager::sort_database(rt, name_b("MAIL"), "CITY"); });
       },
       "MAIL", before, after, [&] { return vesprano_opens("MAIL"); });
 }
@@ -233,7 +233,8 @@ TEST_F(IndexTest, AnOldIndexIsReplacedAndAKillLeavesItOrTheNewOne) {
   kill_at_every_step(
       *this, drives_, reset,
       [&](files::FileSystem& fs) {
-        run_operation(fs, [&](files::Runtime& rt) { manager::index_database(rt, name_b("COPY")); });
+        run_operation(fs,
+                      [&](program::Runtime& rt) { manager::index_database(rt, name_b("COPY")); });
       },
       "COPY", stale, kBuilt,
       [&] {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "database/formats.h"
-#include "files/error_trap.h"
+#include "program/error_trap.h"
 #include "tests/support/drive_fixture.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -39,10 +39,10 @@ class HeaderLoaderTest : public ::testing::Test {
   }
 
   // How a load that fails without a handler armed ends: the standard report.
-  files::Outcome stopped_loading(const std::string& bytes, HeaderLimits limits = {}) {
+  program::Outcome stopped_loading(const std::string& bytes, HeaderLimits limits = {}) {
     try {
       load(bytes, limits);
-    } catch (const files::ProgramStop& stop) {
+    } catch (const program::ProgramStop& stop) {
       return stop.outcome;
     }
     ADD_FAILURE() << "the load did not stop";
@@ -51,7 +51,7 @@ class HeaderLoaderTest : public ::testing::Test {
 
   DriveFixture drives_;
   ScriptedTerminal terminal_;
-  files::Runtime rt_;
+  program::Runtime rt_;
 };
 
 TEST_F(HeaderLoaderTest, ReadsNameAndWidthPairsToTheEndOfTheData) {
@@ -130,18 +130,18 @@ TEST_F(HeaderLoaderTest, FailuresCarryTheStepNumbersGiven) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const files::Outcome outcome = stopped_loading(c.bytes);
+    const program::Outcome outcome = stopped_loading(c.bytes);
     EXPECT_EQ(outcome.error_number, c.error);
     EXPECT_EQ(outcome.step_number, c.step);
   }
   std::filesystem::remove(drives_.path('B', "MAIL.HDR"));
-  const files::Outcome missing = [&] {
+  const program::Outcome missing = [&] {
     try {
       program::load_header(rt_, "B:MAIL", {.file = 3, .steps = {11, 12, 13, 14}, .limits = {}});
-    } catch (const files::ProgramStop& stop) {
+    } catch (const program::ProgramStop& stop) {
       return stop.outcome;
     }
-    return files::Outcome{};
+    return program::Outcome{};
   }();
   EXPECT_EQ(missing.error_number, 53);
   EXPECT_EQ(missing.step_number, 11);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
-#include "files/error_trap.h"
+#include "errors/failure.h"
 #include "files/errors.h"
+#include "program/error_trap.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
@@ -26,17 +26,17 @@ class ResumePointTest : public ::testing::Test {
  protected:
   void SetUp() override {
     console::start_console(rt_.console, terminal_);
-    files::arm_handler(rt_, [this]() -> files::Verdict {
-      if (files::error_number(rt_) != files::error::kDiskFull) return files::Verdict::kNotHandled;
-      trace_.push_back("disk full at " + std::to_string(files::step_number(rt_)));
-      files::resume_at(rt_, kAfterDiskFull);
+    program::arm_handler(rt_, [this]() -> program::Verdict {
+      if (program::error_number(rt_) != errors::kDiskFull) return program::Verdict::kNotHandled;
+      trace_.push_back("disk full at " + std::to_string(program::step_number(rt_)));
+      program::resume_at(rt_, kAfterDiskFull);
     });
   }
 
   // One numbered step that fails with a full disk when `full` is true.
   void write_step(int step, bool full, const std::string& what) {
-    files::run_step(rt_, step, [&] {
-      if (full) console::raise_error(files::error::kDiskFull);
+    program::run_step(rt_, step, [&] {
+      if (full) errors::raise_error(errors::kDiskFull);
     });
     trace_.push_back(what);
   }
@@ -64,7 +64,7 @@ class ResumePointTest : public ::testing::Test {
   }
 
   ScriptedTerminal terminal_;
-  files::Runtime rt_;
+  program::Runtime rt_;
   std::vector<std::string> trace_;
 };
 
@@ -94,7 +94,7 @@ TEST_F(ResumePointTest, AFullDiskLeadsToTheNextFormOrBackToTheMenu) {
     trace_.clear();
     run_menu(2, c.saves, c.markers_full);
     EXPECT_EQ(trace_, c.trace);
-    EXPECT_FALSE(files::handler_active(rt_));
+    EXPECT_FALSE(program::handler_active(rt_));
   }
 }
 
@@ -104,12 +104,12 @@ TEST_F(ResumePointTest, AnotherTargetPassesEveryResumePoint) {
     program::repeat_with_resume_point(kAfterDiskFull, [&] {
       program::repeat_with_resume_point(kAfterDiskFull, [&]() -> Round {
         ++rounds;
-        throw files::ResumeAt{kAfterDiskFull + 1};
+        throw program::ResumeAt{kAfterDiskFull + 1};
       });
       return Round::kAgain;
     });
     ADD_FAILURE() << "the loops ended";
-  } catch (const files::ResumeAt& resume) {
+  } catch (const program::ResumeAt& resume) {
     EXPECT_EQ(resume.target, kAfterDiskFull + 1);
   }
   EXPECT_EQ(rounds, 1);
@@ -120,10 +120,10 @@ TEST_F(ResumePointTest, AFailureTheHandlerDoesNotTakeLeavesTheLoop) {
   try {
     program::repeat_with_resume_point(kAfterDiskFull, [&]() -> Round {
       ++rounds;
-      files::run_step(rt_, 30, [] { console::raise_error(files::error::kBadRecordNumber); });
+      program::run_step(rt_, 30, [] { errors::raise_error(errors::kBadRecordNumber); });
       return Round::kAgain;
     });
-  } catch (const files::ProgramStop& stop) {
+  } catch (const program::ProgramStop& stop) {
     EXPECT_EQ(stop.outcome.message, "Bad record number in line 30");
   }
   EXPECT_EQ(rounds, 1);

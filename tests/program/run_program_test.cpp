@@ -10,21 +10,21 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/failure.h"
-#include "files/error_trap.h"
+#include "errors/failure.h"
 #include "files/open_files.h"
 #include "handoff/handoff.h"
+#include "program/error_trap.h"
 #include "tests/support/drive_fixture.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
 namespace {
 
-using files::StopKind;
+using program::StopKind;
 
 class RunProgramTest : public ::testing::Test {
  protected:
-  files::Outcome run(const std::function<void(files::Runtime&)>& body) {
+  program::Outcome run(const std::function<void(program::Runtime&)>& body) {
     program::Machine machine;
     machine.terminal = &terminal_;
     machine.fs = &files::real_file_system();
@@ -40,32 +40,33 @@ class RunProgramTest : public ::testing::Test {
 
   DriveFixture drives_;
   ScriptedTerminal terminal_;
-  files::Runtime rt_;
+  program::Runtime rt_;
   handoff::SharedVariables shared_;
 };
 
 TEST_F(RunProgramTest, EveryStopBecomesTheOutcome) {
   const struct {
     const char* what;
-    std::function<void(files::Runtime&)> body;
+    std::function<void(program::Runtime&)> body;
     StopKind kind;
     int exit_status;
     std::string message;
   } cases[] = {
-      {"the body returns", [](files::Runtime&) {}, StopKind::kEnded, 0, ""},
-      {"end program", [](files::Runtime& rt) { files::end_program(rt); }, StopKind::kEnded, 0, ""},
+      {"the body returns", [](program::Runtime&) {}, StopKind::kEnded, 0, ""},
+      {"end program", [](program::Runtime& rt) { program::end_program(rt); }, StopKind::kEnded, 0,
+       ""},
       {"the standard report",
-       [](files::Runtime& rt) { files::run_step(rt, 8, [] { console::raise_error(63); }); },
+       [](program::Runtime& rt) { program::run_step(rt, 8, [] { errors::raise_error(63); }); },
        StopKind::kErrorReport, 1, "Bad record number in line 8"},
-      {"Ctrl-Break", [](files::Runtime&) { throw console::Break{}; }, StopKind::kBreak, 1, ""},
-      {"the keys ran out", [](files::Runtime& rt) { console::poll_key(rt.console); },
+      {"Ctrl-Break", [](program::Runtime&) { throw console::Break{}; }, StopKind::kBreak, 1, ""},
+      {"the keys ran out", [](program::Runtime& rt) { console::poll_key(rt.console); },
        StopKind::kScriptEnded, 0, ""},
-      {"a resume nothing takes", [](files::Runtime&) { throw files::ResumeAt{7}; },
+      {"a resume nothing takes", [](program::Runtime&) { throw program::ResumeAt{7}; },
        StopKind::kInternalFault, 70, "tester: internal fault: nowhere to resume at 7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const files::Outcome outcome = run(c.body);
+    const program::Outcome outcome = run(c.body);
     EXPECT_EQ(outcome.kind, c.kind);
     EXPECT_EQ(outcome.exit_status, c.exit_status);
     EXPECT_EQ(outcome.message, c.message);
@@ -76,9 +77,9 @@ TEST_F(RunProgramTest, EveryStopBecomesTheOutcome) {
 }
 
 TEST_F(RunProgramTest, TheSharedVariablesAtTheStopAreHandedOn) {
-  const files::Outcome outcome = run([&](files::Runtime& rt) {
+  const program::Outcome outcome = run([&](program::Runtime& rt) {
     shared_.database_name = "B:OTHER";
-    files::end_program(rt);
+    program::end_program(rt);
   });
   EXPECT_EQ(outcome.database_name, "B:OTHER");
 }
@@ -88,10 +89,10 @@ TEST_F(RunProgramTest, TheSharedVariablesAtTheStopAreHandedOn) {
 // quietly in a report of "line 0".
 TEST_F(RunProgramTest, AFailureOutsideEveryStepIsAnInternalFault) {
   int handler_calls = 0;
-  const files::Outcome outcome = run([&](files::Runtime& rt) {
-    files::arm_handler(rt, [&] {
+  const program::Outcome outcome = run([&](program::Runtime& rt) {
+    program::arm_handler(rt, [&] {
       ++handler_calls;
-      return files::Verdict::kRetry;
+      return program::Verdict::kRetry;
     });
     console::move_cursor(rt.console, 26, 1);  // error 5, in no step
   });

@@ -13,7 +13,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using files::StopKind;
+using program::StopKind;
 
 const handoff::SharedVariables kPurgeMail{"MAIL", 2};
 

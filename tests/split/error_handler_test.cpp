@@ -16,7 +16,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using files::StopKind;
+using program::StopKind;
 
 class ErrorHandlerTest : public TorvalkTest {};
 

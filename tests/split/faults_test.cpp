@@ -18,7 +18,7 @@ namespace {
 using console::keys;
 using files::Fault;
 using files::FsOperation;
-using files::StopKind;
+using program::StopKind;
 
 // The key that ends the result name: the copy and the finish run after it.
 constexpr int kResultEnter = 4;

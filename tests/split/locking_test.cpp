@@ -17,7 +17,7 @@ namespace {
 
 using console::keys;
 using files::LockKind;
-using files::StopKind;
+using program::StopKind;
 
 const std::string kPurgeNotice =
     "1|TO BEGIN DELETING, PUT A BLANK FORMATTED DISK IN DRIVE A\n"

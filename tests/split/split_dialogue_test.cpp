@@ -14,7 +14,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using files::StopKind;
+using program::StopKind;
 
 const std::string kFieldPrompt =
     "WHICH FIELD WOULD YOU LIKE TO USE TO SPLIT THE FILE? (Enter the NAME)";

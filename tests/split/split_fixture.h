@@ -15,7 +15,7 @@
 #include "console/keys.h"
 #include "database/formats.h"
 #include "files/file_system.h"
-#include "files/outcome.h"
+#include "program/outcome.h"
 #include "split/torvalk.h"
 #include "tests/support/database_bytes.h"
 #include "tests/support/drive_fixture.h"
@@ -24,7 +24,7 @@
 namespace testing_support {
 
 struct TorvalkRun {
-  files::Outcome outcome;
+  program::Outcome outcome;
   std::unique_ptr<split::Torvalk> program;  // the values and the screen after the run
   std::unique_ptr<ScriptedTerminal> terminal;
 
@@ -49,7 +49,7 @@ inline TorvalkRun run_torvalk(const files::Drives& drives, files::FileSystem& fs
   machine.drives = drives;
   machine.shared = std::move(shared);
   run.outcome = split::run_torvalk(machine, *run.program);
-  EXPECT_NE(run.outcome.kind, files::StopKind::kInternalFault) << run.outcome.message;
+  EXPECT_NE(run.outcome.kind, program::StopKind::kInternalFault) << run.outcome.message;
   return run;
 }
 

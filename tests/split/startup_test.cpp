@@ -15,7 +15,7 @@ namespace testing_support {
 namespace {
 
 using console::keys;
-using files::StopKind;
+using program::StopKind;
 
 const std::string kSplitNotice =
     "1|IN ORDER TO SPLIT A FILE, IT MUST BE SORTED BY THE FIELD YOU WANT TO SPLIT BY.\n"

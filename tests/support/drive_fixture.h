@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/drives.h"
 #include "files/file_system.h"
 #include "files/open_files.h"
@@ -51,12 +51,12 @@ std::vector<std::string> list_folder(const std::string& folder);
 // that nothing was created, changed or removed.
 std::vector<std::pair<std::string, std::string>> snapshot(const std::string& folder);
 
-// The error number `call` raises as a console::Failure, or 0 when it raises none.
+// The error number `call` raises as a errors::Failure, or 0 when it raises none.
 template <class Call>
 int error_of(Call&& call) {
   try {
     call();
-  } catch (const console::Failure& failure) {
+  } catch (const errors::Failure& failure) {
     return failure.error_number;
   }
   return 0;

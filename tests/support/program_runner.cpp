@@ -25,7 +25,7 @@ VespranoRun run_vesprano(const files::Drives& drives, files::FileSystem& fs,
     return run;
   }
   // A fault of the program itself fails every test that meets one.
-  EXPECT_NE(run.outcome.kind, files::StopKind::kInternalFault) << run.outcome.message;
+  EXPECT_NE(run.outcome.kind, program::StopKind::kInternalFault) << run.outcome.message;
   return run;
 }
 

@@ -11,14 +11,14 @@
 #include "entry/vesprano.h"
 #include "files/drives.h"
 #include "files/file_system.h"
-#include "files/outcome.h"
+#include "program/outcome.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
 
 struct VespranoRun {
-  files::Outcome outcome;  // unset when the run was killed
-  bool killed = false;     // stopped by the file system like a killed process: nothing after ran
+  program::Outcome outcome;  // unset when the run was killed
+  bool killed = false;       // stopped by the file system like a killed process: nothing after ran
   std::unique_ptr<entry::Vesprano> program;  // the values and the screen after the run
   std::unique_ptr<ScriptedTerminal> terminal;
 

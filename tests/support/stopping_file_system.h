@@ -18,7 +18,7 @@
 
 namespace testing_support {
 
-// Thrown at the stop. Not a console::Failure nor a std::exception: no step, handler or resume
+// Thrown at the stop. Not a errors::Failure nor a std::exception: no step, handler or resume
 // point of a program catches it, so it unwinds through the whole program like the end of the
 // process. The program runner turns it into a killed run.
 struct ProcessKilled {};

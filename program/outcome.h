@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace files {
+namespace program {
 
 enum class StopKind {
   kEnded,          // end program: back to the operating system
@@ -33,4 +33,4 @@ struct ProgramStop {
   Outcome outcome;
 };
 
-}  // namespace files
+}  // namespace program

@@ -1,6 +1,6 @@
 // The shared variables and starting a program in place of the running one.
 
-#include "handoff/handoff.h"
+#include "program/hand_over.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "console/failure.h"
+#include "errors/failure.h"
 #include "files/open_files.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -49,7 +49,7 @@ class HandoffTest : public ::testing::Test {
 
   std::filesystem::path root_;
   ScriptedTerminal terminal_;
-  files::Runtime rt_;
+  program::Runtime rt_;
 };
 
 TEST_F(HandoffTest, SharedVariablesComeFromTheEnvironment) {
@@ -73,9 +73,9 @@ TEST_F(HandoffTest, BadProgramNamesAreRefusedWith52) {
   for (const char* name : {"", "../TORVALK", "A:TORVALK", "TORVALK.EXE", "TOOLONGNAME", "X/Y"}) {
     SCOPED_TRACE(name);
     try {
-      handoff::start_program(rt_, {"MAIL", 2}, name);
+      program::start_program(rt_, {"MAIL", 2}, name);
       ADD_FAILURE() << "started";
-    } catch (const console::Failure& failure) {
+    } catch (const errors::Failure& failure) {
       EXPECT_EQ(failure.error_number, 52);
     }
   }
@@ -84,9 +84,9 @@ TEST_F(HandoffTest, BadProgramNamesAreRefusedWith52) {
 TEST_F(HandoffTest, MissingProgramFileRaises53WithFilesStillOpen) {
   files::open_record(rt_.files, 1, "B:MAIL.INX", 10);
   try {
-    handoff::start_program(rt_, {"MAIL", 2}, "TORVALK");
+    program::start_program(rt_, {"MAIL", 2}, "TORVALK");
     ADD_FAILURE() << "started";
-  } catch (const console::Failure& failure) {
+  } catch (const errors::Failure& failure) {
     EXPECT_EQ(failure.error_number, 53);
   }
   EXPECT_TRUE(rt_.files.table[1].has_value());
@@ -96,10 +96,10 @@ TEST_F(HandoffTest, StartingClosesAllAndNamesTheLowerCaseProgramFile) {
   write_script("torvalk", "#!/bin/sh\n");
   files::open_record(rt_.files, 1, "B:MAIL.INX", 10);
   try {
-    handoff::start_program(rt_, {"MAIL", 2}, "TORVALK");
+    program::start_program(rt_, {"MAIL", 2}, "TORVALK");
     ADD_FAILURE() << "returned";
-  } catch (const files::ProgramStop& stop) {
-    EXPECT_EQ(stop.outcome.kind, files::StopKind::kHandedOver);
+  } catch (const program::ProgramStop& stop) {
+    EXPECT_EQ(stop.outcome.kind, program::StopKind::kHandedOver);
     EXPECT_EQ(stop.outcome.program, "torvalk");
     EXPECT_EQ(stop.outcome.program_path, (root_ / "torvalk").string());
     EXPECT_EQ(stop.outcome.database_name, "MAIL");
@@ -110,11 +110,12 @@ TEST_F(HandoffTest, StartingClosesAllAndNamesTheLowerCaseProgramFile) {
 }
 
 // Runs replace_process in a child; returns its exit status.
-int replace_in_child(const files::Outcome& outcome, const std::filesystem::path& output) {
+int replace_in_child(const program::Outcome& outcome, const std::filesystem::path& output) {
   const pid_t child = fork();
   if (child == 0) {
     if (!freopen(output.c_str(), "w", stdout)) _exit(99);
-    handoff::replace_process(outcome);
+    handoff::replace_process(outcome.program, outcome.program_path,
+                             {outcome.database_name, outcome.operation_mode});
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -124,8 +125,8 @@ int replace_in_child(const files::Outcome& outcome, const std::filesystem::path&
 TEST_F(HandoffTest, TheStartedProgramSeesTheSharedVariables) {
   write_script("torvalk",
                "#!/bin/sh\necho \"[$HANDOFF_DATABASE_NAME] [$HANDOFF_OPERATION_MODE] [$0]\"\n");
-  files::Outcome outcome;
-  outcome.kind = files::StopKind::kHandedOver;
+  program::Outcome outcome;
+  outcome.kind = program::StopKind::kHandedOver;
   outcome.program = "torvalk";
   outcome.program_path = (root_ / "torvalk").string();
   outcome.database_name = "MAIL";
@@ -136,7 +137,7 @@ TEST_F(HandoffTest, TheStartedProgramSeesTheSharedVariables) {
 
 TEST_F(HandoffTest, AnUnreadableProgramFileSaysSo) {
   std::ofstream(root_ / "broken") << "not a program";
-  files::Outcome outcome;
+  program::Outcome outcome;
   outcome.program = "broken";
   outcome.program_path = (root_ / "broken").string();  // not executable
   EXPECT_EQ(replace_in_child(outcome, root_ / "out.txt"), 1);

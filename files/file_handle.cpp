@@ -1,0 +1,63 @@
+#include "files/file_handle.h"
+
+#include <cerrno>
+
+#include "files/errors.h"
+
+namespace files {
+
+FileHandle::~FileHandle() {
+  if (handle_ >= 0) fs_.close(handle_);
+}
+
+void FileHandle::open(const FilePlace& place, OpenHow how) {
+  if (handle_ >= 0) fs_.close(handle_);
+  handle_ = -1;
+  int handle = -1;
+  check_open(fs_.open(place.folder, place.name, how, &handle), how);
+  handle_ = handle;
+}
+
+std::string FileHandle::read_all() {
+  std::string bytes;
+  check_disk(fs_.read(handle_, 0, static_cast<size_t>(size()), &bytes));
+  return bytes;
+}
+
+uint64_t FileHandle::size() {
+  uint64_t length = 0;
+  check_disk(fs_.size(handle_, &length));
+  return length;
+}
+
+void FileHandle::write(uint64_t offset, std::string_view bytes) {
+  check_disk(fs_.write(handle_, offset, bytes));
+}
+
+void FileHandle::set_size(uint64_t length) {
+  check_disk(fs_.set_size(handle_, length));
+}
+
+void FileHandle::sync() {
+  check_disk(fs_.sync(handle_));
+}
+
+void FileHandle::close() {
+  const int status = fs_.close(handle_);
+  handle_ = -1;
+  check_disk(status);
+}
+
+void remove_if_there(FileSystem& fs, const FilePlace& place) {
+  const int status = fs.remove(place.folder, place.name);
+  if (status != ENOENT) check_disk(status);
+}
+
+bool put_back(FileSystem& fs, const FilePlace& place, uint64_t offset, std::string_view bytes) {
+  int handle = -1;
+  if (fs.open(place.folder, place.name, OpenHow::kReadWrite, &handle) != 0) return false;
+  const bool written = fs.write(handle, offset, bytes) == 0 && fs.sync(handle) == 0;
+  return fs.close(handle) == 0 && written;
+}
+
+}  // namespace files
