@@ -82,11 +82,19 @@ FileName parse_file_name(const Drives& drives, std::string_view name) {
 FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name) {
   const std::string folder = drive_folder(drives, name.drive);
   if (folder.empty()) errors::raise_error(errors::kBadFileNumber);
+  auto place = [&](const std::string& entry, bool exists) {
+    return FilePlace{folder, entry, folder + "/" + entry, exists};
+  };
+  const std::string typed = name.dos_name();
+  // A file of the exact spelling wins over every other: found, the folder need not be read.
+  FileKind typed_kind = FileKind::kMissing;
+  if (fs.entry_kind(folder, typed, &typed_kind) == 0 && typed_kind == FileKind::kFile) {
+    return place(typed, true);
+  }
   FileKind folder_kind = FileKind::kMissing;
   check_disk(fs.kind(folder, &folder_kind));
   if (folder_kind != FileKind::kFolder) errors::raise_error(errors::kDiskNotReady);
 
-  const std::string typed = name.dos_name();
   std::vector<std::string> entries;
   check_disk(fs.list(folder, &entries));
   std::vector<std::string> candidates;
@@ -98,9 +106,6 @@ FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name
     if ((a == typed) != (b == typed)) return a == typed;
     return a < b;
   });
-  auto place = [&](const std::string& entry, bool exists) {
-    return FilePlace{folder, entry, folder + "/" + entry, exists};
-  };
   // A folder of that name keeps the name taken: creating the file there fails. A link leading
   // out of the folder is no file of the drive.
   std::string taken;

@@ -60,30 +60,30 @@ class RecordBlocksTest : public ::testing::Test {
 };
 
 TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOneRecord) {
+  std::vector<int> all_in_order;
+  for (int k = 1; k <= 100; ++k) all_in_order.push_back(k);
   const struct {
     const char* what;
     std::vector<int> order;
+    size_t limit;  // of a block read ahead
     int most_reads;
     int most_bytes;  // read from the file
   } cases[] = {
       // 10, 20, 40, 80 bytes, then blocks of 100 bytes: 14 reads for 100 records.
-      {"in order",
-       [] {
-         std::vector<int> v;
-         for (int k = 1; k <= 100; ++k) v.push_back(k);
-         return v;
-       }(),
-       14, 100 * kLength},
-      {"backwards", {5, 4, 3, 2, 1}, 5, 5 * kLength},
-      {"a record twice, then on from it", {7, 7, 8, 9, 10}, 3, 7 * kLength},
-      {"past the end: zeros", {99, 100, 101, 102}, 4, 2 * kLength},
+      {"in order", all_in_order, 10 * kLength, 14, 100 * kLength},
+      // Blocks of 95 bytes end inside a record: the walk reads on from that record in whole
+      // blocks (the few bytes read twice), never starting again at one record.
+      {"in order, blocks ending inside records", all_in_order, 95, 14, 100 * kLength + 13 * 5},
+      {"backwards", {5, 4, 3, 2, 1}, 10 * kLength, 5, 5 * kLength},
+      {"a record twice, then on from it", {7, 7, 8, 9, 10}, 10 * kLength, 3, 7 * kLength},
+      {"past the end: zeros", {99, 100, 101, 102}, 10 * kLength, 4, 2 * kLength},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     files::close_all(open);
     recording.events.clear();
     open_records(100);
-    files::read_ahead(open, 1, 10 * kLength);
+    files::read_ahead(open, 1, c.limit);
     for (int k : c.order) {
       EXPECT_EQ(read(k), k <= 100 ? record(k) : std::string(kLength, '\0')) << k;
     }
