@@ -109,8 +109,9 @@ void read_record(OpenFiles& files, int number, float record_number);
 void write_record(OpenFiles& files, int number, float record_number);
 
 // Reading ahead, for a walk that reads a record file that nobody writes meanwhile: a read that
-// goes on right behind the bytes read last reads twice as many as last time, up to `limit` bytes,
-// and the reads that follow are served from them; any other read reads one record. A write or cut
+// goes on right behind the bytes read last (or from a record they hold only the start of) reads
+// four times as many as last time, up to `limit` bytes, and the reads that follow are served
+// from them; any other read reads one record. A write or cut
 // of the file through this number drops what was read ahead. 0 turns it off. kBadFileMode when not
 // a record file.
 void read_ahead(OpenFiles& files, int number, size_t limit);

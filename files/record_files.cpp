@@ -85,10 +85,10 @@ void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
   const uint64_t ahead_end = file.ahead_start + file.ahead.size();
   if (offset < file.ahead_start || offset + length > ahead_end) {
     // Where the walk goes on in order (right behind the window, or a record that runs past its
-    // end): twice as much; elsewhere one record.
+    // end): four times as much; elsewhere one record.
     size_t count = length;
     if (!file.ahead.empty() && offset >= file.ahead_start && offset <= ahead_end) {
-      count = std::max(length, std::min(file.read_ahead_limit, 2 * file.ahead.size()));
+      count = std::max(length, std::min(file.read_ahead_limit, 4 * file.ahead.size()));
     }
     if (const int status = files.fs->read(file.handle, offset, count, &file.ahead); status != 0) {
       file.ahead.clear();

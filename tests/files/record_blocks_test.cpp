@@ -69,11 +69,11 @@ TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOn
     int most_reads;
     int most_bytes;  // read from the file
   } cases[] = {
-      // 10, 20, 40, 80 bytes, then blocks of 100 bytes: 14 reads for 100 records.
-      {"in order", all_in_order, 10 * kLength, 14, 100 * kLength},
+      // 10, 40 bytes, then blocks of 100 bytes: 12 reads for 100 records.
+      {"in order", all_in_order, 10 * kLength, 12, 100 * kLength},
       // Blocks of 95 bytes end inside a record: the walk reads on from that record in whole
       // blocks (the few bytes read twice), never starting again at one record.
-      {"in order, blocks ending inside records", all_in_order, 95, 14, 100 * kLength + 13 * 5},
+      {"in order, blocks ending inside records", all_in_order, 95, 13, 100 * kLength + 13 * 5},
       {"backwards", {5, 4, 3, 2, 1}, 10 * kLength, 5, 5 * kLength},
       {"a record twice, then on from it", {7, 7, 8, 9, 10}, 10 * kLength, 3, 7 * kLength},
       {"past the end: zeros", {99, 100, 101, 102}, 10 * kLength, 4, 2 * kLength},
