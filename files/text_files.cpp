@@ -71,8 +71,11 @@ void append_to_output(OpenFiles& files, int number, OpenFile& file, std::string_
 int byte_at(OpenFiles& files, OpenFile& file, uint64_t offset) {
   if (offset >= file.end_of_data) return -1;
   if (offset < file.window_start || offset >= file.window_start + file.window.size()) {
+    // No more than the file held at opening: a read past its end would cost a call of its own.
     std::string chunk;
-    check_disk(files.fs->read(file.handle, offset, kReadAhead, &chunk));
+    const auto count =
+        static_cast<size_t>(std::min<uint64_t>(kReadAhead, file.end_of_data - offset));
+    check_disk(files.fs->read(file.handle, offset, count, &chunk));
     file.window_start = offset;
     file.window = std::move(chunk);
     if (file.window.empty()) {
