@@ -108,6 +108,12 @@ std::string read_characters(OpenFiles& files, int number, int count);
 void read_record(OpenFiles& files, int number, float record_number);
 void write_record(OpenFiles& files, int number, float record_number);
 
+// A walk for a mark: reads records `first` to `last` in order, as read_record reads them (and
+// failing as it fails), up to the first whose first byte is `byte`, and returns its number with
+// that record in the buffer; 0 when none of them is (the buffer is then undefined). Read ahead,
+// it looks at the records in what was read ahead without copying each into the buffer.
+int find_record_starting_with(OpenFiles& files, int number, int first, int last, char byte);
+
 // Reading ahead, for a walk that reads a record file that nobody writes meanwhile: a read that
 // goes on right behind the bytes read last (or from a record they hold only the start of) reads
 // four times as many as last time, up to `limit` bytes, and the reads that follow are served

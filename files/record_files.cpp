@@ -146,6 +146,29 @@ void write_record(OpenFiles& files, int number, float record_number) {
   file.record_number = k;
 }
 
+int find_record_starting_with(OpenFiles& files, int number, int first, int last, char byte) {
+  OpenFile& file = record_file(files, number);
+  write_gathered(files, number);
+  const auto length = static_cast<size_t>(file.record_length);
+  for (int k = first; k <= last; ++k) {
+    if (file.read_ahead_limit == 0) {
+      read_record(files, number, static_cast<float>(k));
+      if (file.buffer[0] == byte) return k;
+      continue;
+    }
+    const uint64_t offset = record_offset(file, round_to_whole(static_cast<float>(k)));
+    if (offset < file.ahead_start || offset + length > file.ahead_start + file.ahead.size()) {
+      read_ahead_into_buffer(files, file, offset);
+    }
+    const size_t from = static_cast<size_t>(offset - file.ahead_start);
+    if ((from < file.ahead.size() ? file.ahead[from] : '\0') == byte) {
+      read_record(files, number, static_cast<float>(k));
+      return k;
+    }
+  }
+  return 0;
+}
+
 void read_ahead(OpenFiles& files, int number, size_t limit) {
   OpenFile& file = record_file(files, number);
   file.read_ahead_limit = limit;

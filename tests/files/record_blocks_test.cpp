@@ -103,6 +103,54 @@ TEST_F(RecordBlocksTest, AWriteDropsWhatWasReadAhead) {
   EXPECT_EQ(read(4), std::string(kLength, '\0'));
 }
 
+// Records 1..100 start with their numbers' first digits: from record 2 on the first to start with
+// "5" is 5, from 6 on it is 50; from 61 on it is 70 for "7".
+TEST_F(RecordBlocksTest, AWalkForAMarkFindsTheFirstRecordThatStartsWithIt) {
+  const struct {
+    const char* what;
+    size_t read_ahead;  // 0: off
+    int first, last;
+    char byte;
+    int found;
+  } cases[] = {
+      {"read ahead, near", 10 * kLength, 2, 100, '5', 5},
+      {"read ahead, past a block", 10 * kLength, 6, 100, '5', 50},
+      {"read ahead, at the last record", 10 * kLength, 61, 70, '7', 70},
+      {"read ahead, not among them", 10 * kLength, 61, 69, '7', 0},
+      {"read ahead, beyond the file's end: zeros", 10 * kLength, 95, 120, 'x', 0},
+      {"record by record", 0, 6, 100, '5', 50},
+      {"record by record, not among them", 0, 61, 69, '7', 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files::close_all(open);
+    recording.events.clear();
+    open_records(100);
+    files::read_ahead(open, 1, c.read_ahead);
+    EXPECT_EQ(files::find_record_starting_with(open, 1, c.first, c.last, c.byte), c.found);
+    if (c.found > 0) {
+      EXPECT_EQ(open.table[1]->buffer, record(c.found));
+    }
+    // Read ahead, each byte of the walk is read once, but for the found record read again and a
+    // last block that reaches past the walk.
+    if (c.read_ahead > 0) {
+      EXPECT_LE(recording.bytes_read("DATA.DTA"),
+                static_cast<uint64_t>((c.last - c.first + 2) * kLength) + c.read_ahead);
+    }
+  }
+}
+
+// A walk for a mark fails as the reads it makes fail: a record number past the last there can be.
+TEST_F(RecordBlocksTest, AWalkForAMarkFailsAsItsReadsFail) {
+  open_records(3);
+  files::read_ahead(open, 1, 10 * kLength);
+  EXPECT_EQ(error_of([&] { files::find_record_starting_with(open, 1, 32760, 32800, 'x'); }),
+            errors::kOverflow);
+  faulty.fail(files::FsOperation::kRead, 1, files::Fault::kMediaError);
+  EXPECT_EQ(error_of([&] { files::find_record_starting_with(open, 1, 1, 3, 'x'); }),
+            errors::kDiskMediaError);
+}
+
 TEST_F(RecordBlocksTest, GatheredRecordsAreWrittenInBlocksAndAllOfThemReachTheFile) {
   drives.write_file('B', "DATA.DTA", "");
   files::open_record(open, 1, "B:DATA.DTA", kLength);
