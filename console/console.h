@@ -42,6 +42,10 @@ void write_char(Console& console, uint8_t code);
 void write_text(Console& console, std::string_view text);
 // A line end through the character writer.
 void write_line_end(Console& console);
+// Puts each byte of `text` into the cell at the cursor as it stands, control codes included (the
+// screen shows their PC picture glyphs), and moves the cursor on with the character writer's wrap
+// and scrolling: no code acts, so what is put there reads back unchanged with character_at.
+void put_glyphs(Console& console, std::string_view text);
 
 // Prints the items in order, each followed by its separator; no items: just a line end.
 void print(Console& console, std::initializer_list<PrintItem> items);
@@ -59,6 +63,9 @@ std::string poll_key(Console& console);
 std::string read_keys(Console& console, int count);
 // Thrown by the line reader at Ctrl-Break, once it has written "*Break*": the program ends.
 struct Break {};
+// Ctrl-Break where the program ends at it, as the line reader does: insert mode off, a 13 and
+// "*Break*" written, then Break thrown.
+[[noreturn]] void stop_on_break(Console& console);
 
 // How the line reader shows its prompt and ends its line.
 struct LineOptions {

@@ -120,13 +120,6 @@ void type_tab(LineState& line) {
   for (size_t i = 0; i < count; ++i) type_char(line, ' ');
 }
 
-[[noreturn]] void stop_on_break(LineState& line) {
-  set_insert_mode(line.console, false);
-  write_char(line.console, 13);
-  write_text(line.console, "*Break*");
-  throw Break{};
-}
-
 enum class Edit { kNone, kLeft, kRight, kEnd, kEraseToEnd, kDelete, kToggleInsert, kRefuse };
 
 // The editing meaning of an extended key.
@@ -221,7 +214,7 @@ bool handle_key(LineState& line, Key key) {
       set_insert_mode(line.console, false);
       return true;
     case 3:
-      stop_on_break(line);  // does not return
+      stop_on_break(line.console);  // does not return
     case 27:
       erase_from(line, 0);
       line.cursor = 0;
@@ -246,6 +239,13 @@ bool handle_key(LineState& line, Key key) {
 }
 
 }  // namespace
+
+void stop_on_break(Console& console) {
+  set_insert_mode(console, false);
+  write_char(console, 13);
+  write_text(console, "*Break*");
+  throw Break{};
+}
 
 std::string read_line(Console& console, std::string_view prompt, LineOptions options) {
   write_text(console, prompt);

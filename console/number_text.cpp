@@ -73,14 +73,17 @@ std::string fixed_form(const std::string& digits, int exponent) {
     if (exponent >= 0) return digits + std::string(exponent, '0');
     return digits.substr(0, n + exponent) + "." + digits.substr(n + exponent);
   }
-  return "." + std::string(-(n + exponent), '0') + digits;
+  std::string text(1, '.');
+  text.append(static_cast<size_t>(-(n + exponent)), '0');
+  text += digits;
+  return text;
 }
 
 std::string exponent_form(const std::string& digits, int exponent) {
   int n = static_cast<int>(digits.size());
   int shown = exponent + n - 1;
   std::string text(1, digits[0]);
-  if (n > 1) text += "." + digits.substr(1);
+  if (n > 1) text.append(1, '.').append(digits, 1);
   text += shown < 0 ? "E-" : "E+";
   int magnitude = std::abs(shown);
   if (magnitude < 10) text += '0';
@@ -99,8 +102,9 @@ std::string number_text(float value) {
   std::string digits = exact_digits(std::fabs(value), &exponent);
   round_to_significant(digits, &exponent);
   int n = static_cast<int>(digits.size());
-  if (exponent >= -7 && n + exponent <= 7) return sign + fixed_form(digits, exponent);
-  return sign + exponent_form(digits, exponent);
+  const bool fixed = exponent >= -7 && n + exponent <= 7;
+  sign += fixed ? fixed_form(digits, exponent) : exponent_form(digits, exponent);
+  return sign;
 }
 
 }  // namespace console

@@ -2,6 +2,8 @@
 // The narrow seam between the console and the outside world: the real terminal (tty_terminal.h)
 // or the scripted terminal of the tests.
 
+#include <cstdint>
+
 #include "console/keys.h"
 #include "console/screen.h"
 
@@ -25,6 +27,10 @@ class Terminal {
 
   // Stops a sounding tone (Ctrl-Break does this).
   virtual void stop_tone() = 0;
+
+  // A clock that only goes forward, in milliseconds: asked right after wait_key, it tells when
+  // that key came (to tell a key that follows another at once from one typed later).
+  virtual int64_t milliseconds_now() = 0;
 
   // Brings the terminal up to date with `screen` without waiting (before the program ends or
   // hands over, so what stays on the screen is what the program left there).

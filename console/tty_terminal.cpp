@@ -1,6 +1,7 @@
 #include "console/tty_terminal.h"
 
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,10 +135,21 @@ void unblock_winch(const State& state) {
   pthread_sigmask(SIG_SETMASK, &state.saved_mask, nullptr);
 }
 
-// The terminal has gone away (end of input, hang-up): the same end as SIGHUP.
+// The terminal has gone away (end of input, hang-up, output that fails for good): the same end
+// as SIGHUP.
 [[noreturn]] void terminal_gone(TtyTerminal& terminal) {
   terminal.restore();
   _exit(128 + SIGHUP);
+}
+
+// Whether the terminal's output has gone for good: a write of nothing fails (EIO once the
+// terminal is hung up or its other side closed). What the program draws is not asked back, so
+// this is asked of the terminal itself; it sends no byte.
+bool output_gone() {
+  for (;;) {
+    if (::write(STDOUT_FILENO, "", 0) == 0) return false;
+    if (errno != EINTR) return errno != EAGAIN;
+  }
 }
 
 }  // namespace
@@ -199,6 +211,9 @@ Key TtyTerminal::wait_key(const Screen& screen) {
   State& state = *state_;
   if (!state.active) throw std::logic_error("wait_key on a terminal already given back");
   show(screen);
+  // A screen that cannot be shown, and a key whose answer could not be: the program would run
+  // blind, holding its files.
+  if (output_gone()) terminal_gone(*this);
   std::string bytes;
   for (;;) {
     Decoded decoded = next_key(state.decoder, true);
@@ -225,6 +240,7 @@ Key TtyTerminal::wait_key(const Screen& screen) {
       continue;
     }
     if (decoded.kind != Decoded::Kind::kKey || too_small(state)) continue;
+    if (output_gone()) terminal_gone(*this);
     return decoded.key;
   }
 }
@@ -239,5 +255,11 @@ void TtyTerminal::tone(int hertz, int milliseconds) {
 }
 
 void TtyTerminal::stop_tone() {}
+
+int64_t TtyTerminal::milliseconds_now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
 
 }  // namespace console

@@ -29,8 +29,9 @@ class TtyTerminal : public Terminal {
   // Shows `screen`, then sleeps until a key comes. Bytes that make no key are dropped; a typed
   // character the PC cannot show rings the bell. While the terminal is smaller than 80 x 25 a
   // notice asking to enlarge it replaces the screen and keys are ignored; the screen comes back
-  // as soon as the terminal is large enough. A terminal that has gone away ends the process
-  // like SIGHUP. Throws std::logic_error after restore().
+  // as soon as the terminal is large enough. A terminal that has gone away (its input ended or
+  // hung up, or its output failing for good) ends the process like SIGHUP, also when a key has
+  // come. Throws std::logic_error after restore().
   Key wait_key(const Screen& screen) override;
 
   // Rings the terminal bell (on the Linux console at `hertz` for `milliseconds`). Never waits.
@@ -38,6 +39,9 @@ class TtyTerminal : public Terminal {
 
   // A terminal bell cannot be stopped; does nothing.
   void stop_tone() override;
+
+  // The monotonic clock of the system, in milliseconds.
+  int64_t milliseconds_now() override;
 
   // Sends the cells that changed since the last show, the cursor position, visibility and shape,
   // in one write.

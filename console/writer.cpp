@@ -62,6 +62,12 @@ void advance(Screen& screen) {
   }
 }
 
+// `code` into the cell at the cursor with the normal attribute, then one cell right.
+void put_cell(Screen& screen, uint8_t code) {
+  screen.at(screen.cursor_row, screen.cursor_column) = Cell{code, kNormalAttribute};
+  advance(screen);
+}
+
 void back_one(Screen& screen) {
   if (screen.cursor_column > 1) {
     --screen.cursor_column;
@@ -126,10 +132,13 @@ void write_char(Console& console, uint8_t code) {
       } while ((screen.cursor_column - 1) % kTabWidth != 0);
       return;
     default:
-      screen.at(screen.cursor_row, screen.cursor_column) = Cell{code, kNormalAttribute};
-      advance(screen);
+      put_cell(screen, code);
       return;
   }
+}
+
+void put_glyphs(Console& console, std::string_view text) {
+  for (char c : text) put_cell(console.screen, static_cast<uint8_t>(c));
 }
 
 void write_text(Console& console, std::string_view text) {

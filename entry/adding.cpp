@@ -59,12 +59,15 @@ bool reads_as_end_marker(const Vesprano& v) {
 
 // Puts `bytes` into the record buffer of `file` from its first byte (wherever a read left the
 // buffer position).
+void put_in_buffer(files::OpenFiles& f, int file, const std::string& bytes) {
+  const std::vector<files::BoundField> whole =
+      files::bind_fields(f, file, {static_cast<int>(bytes.size())});
+  files::set_left_justified(f, whole[0], bytes);
+}
+
+// put_in_buffer as the numbered step `step`.
 void fill_buffer(Vesprano& v, int step, int file, const std::string& bytes) {
-  program::run_step(v.rt, step, [&] {
-    const std::vector<files::BoundField> whole =
-        files::bind_fields(v.rt.files, file, {static_cast<int>(bytes.size())});
-    files::set_left_justified(v.rt.files, whole[0], bytes);
-  });
+  program::run_step(v.rt, step, [&] { put_in_buffer(v.rt.files, file, bytes); });
 }
 
 void write_buffer(Vesprano& v, int step, int file, float position) {
@@ -76,6 +79,31 @@ void sync_both(Vesprano& v, int step) {
     files::sync_file(v.rt.files, file_number::kIndex);
     files::sync_file(v.rt.files, file_number::kData);
   });
+}
+
+// The `length` bytes of record `position` of `file`.
+std::string read_whole(Vesprano& v, int step, int file, float position, int length) {
+  return program::run_step(v.rt, step, [&] {
+    files::read_record(v.rt.files, file, position);
+    return files::read_characters(v.rt.files, file, length);
+  });
+}
+
+// Puts the index entry and the data record of a save in place back as they were, and makes them
+// durable, after a failure the recovery has reported already: nothing here raises a failure, and
+// what cannot be done stays undone.
+void put_back(Vesprano& v, float position, const std::string& entry, float data_position,
+              const std::string& record) {
+  files::OpenFiles& f = v.rt.files;
+  auto put = [&](int file, float at, const std::string& bytes) {
+    program::step_failed([&] {
+      put_in_buffer(f, file, bytes);
+      files::write_record(f, file, at);
+      files::sync_file(f, file);
+    });
+  };
+  put(file_number::kIndex, position, entry);
+  put(file_number::kData, data_position, record);
 }
 
 bool database_full(const Vesprano& v) {
@@ -187,14 +215,27 @@ void save_record(Vesprano& v, SaveKind kind) {
     write_buffer(v, step::kWriteDataMarkerAhead, file_number::kData, position + 1);
     sync_both(v, step::kSyncBeforeCommit);
     write_index_record();
+    // The record counts once it is durable: a failure before leaves the positions on it, so the
+    // recovery gives it up.
+    sync_both(v, step::kSyncSavedRecord);
   } else {
-    // In place: the index entry first, then the data record it names.
-    write_index_record();
-    write_data_record();
+    // In place: the index entry first, then the data record it names. A save that a full disk
+    // stops is given up whole: what stood there is put back.
+    const std::string old_entry =
+        read_whole(v, step::kReadEntryToReplace, file_number::kIndex, position, index_length(v));
+    const std::string old_record = read_whole(v, step::kReadRecordToReplace, file_number::kData,
+                                              v.data_record_number, data_length(v));
+    const float data_position = v.data_record_number;
+    program::undo_on_failure(
+        [&] {
+          write_index_record();
+          write_data_record();
+          sync_both(v, step::kSyncSavedRecord);
+        },
+        [&] { put_back(v, position, old_entry, data_position, old_record); });
   }
   v.current_position = position + 1;
   if (kind == SaveKind::kNew) v.end_position = v.current_position;
-  sync_both(v, step::kSyncSavedRecord);
 }
 
 void run_add_mode(Vesprano& v) {

@@ -32,7 +32,9 @@ EntryResult fill_in_new_record(Vesprano& v);
 // A new record is written so that the database loads after every single write: the data record,
 // then both end markers one past it, then the index entry that replaces the old end marker and so
 // commits the record. A record saved in place is written index entry first, then its data
-// record. Both files are durable before this returns.
+// record. Both files are durable before this returns; the positions move on only then. A full
+// disk gives the save up whole (the recovery closes a new record off, a record saved in place is
+// put back as it was) and says so.
 void save_record(Vesprano& v, SaveKind kind);
 
 // Add mode, from F1 at the menu: empty forms and saved records until the user quits, then the end

@@ -4,6 +4,7 @@
 #include "entry/field_editor.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -45,9 +46,10 @@ uint8_t cell(Vesprano& v, const Editing& e, int offset) {
   });
 }
 
+// A cell moved by insert or delete keeps its byte, a control byte of a stored value included.
 void put_cell(Vesprano& v, const Editing& e, int offset, uint8_t code) {
   place_cursor(v, step::kEditorWriteCell, e.row, e.column + offset);
-  console::write_char(v.rt.console, code);
+  console::put_glyphs(v.rt.console, std::string(1, static_cast<char>(code)));
 }
 
 // Writes `text` at row 1, column `column` with a line end, then puts the cursor back.

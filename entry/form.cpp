@@ -2,6 +2,8 @@
 
 #include "entry/form.h"
 
+#include <string>
+
 #include "console/console.h"
 #include "entry/fields.h"
 #include "entry/steps.h"
@@ -16,6 +18,14 @@ constexpr int kFieldsPerHalf = 21;
 
 bool in_right_half(int k) {
   return k > kFieldsPerHalf;
+}
+
+// The name cut to the label's width; a numeric field keeps its "#" last, so the user can see why
+// letters are refused.
+std::string label_text(const std::string& name) {
+  if (name.size() <= form::kLabelWidth) return name;
+  if (name.back() == '#') return name.substr(0, form::kLabelWidth - 1) + '#';
+  return name.substr(0, form::kLabelWidth);
 }
 
 }  // namespace
@@ -39,7 +49,7 @@ void draw_form(Vesprano& v) {
   v.message_showing = false;
   for (int k = 1; k <= field_count(v); ++k) {
     place_cursor(v, step::kPlaceLabel, field_row(k), label_column(k));
-    console::print_line(c, field_name(v, k).substr(0, form::kLabelWidth));
+    console::print_line(c, label_text(field_name(v, k)));
   }
   place_cursor(v, step::kPlaceTitle, 1, form::kTitleColumn);
   console::print(c, {console::text_item("VESPRANO "), console::text_item(v.status_word),
@@ -48,8 +58,10 @@ void draw_form(Vesprano& v) {
 }
 
 void show_field(Vesprano& v, int k) {
-  print_at(v, step::kPlaceValue, field_row(k), value_column(k),
-           v.entry_values[static_cast<size_t>(k - 1)]);
+  // A stored value may hold control bytes (written by other programs): each stays in its own
+  // cell as its glyph, so the value area reads back as the value.
+  place_cursor(v, step::kPlaceValue, field_row(k), value_column(k));
+  console::put_glyphs(v.rt.console, v.entry_values[static_cast<size_t>(k - 1)]);
 }
 
 void show_all_fields(Vesprano& v) {

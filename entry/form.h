@@ -19,7 +19,7 @@ constexpr int kInsertColumn = 60;
 constexpr int kPromptRow = 24;
 constexpr int kPromptColumn = 10;
 constexpr int kNumberQuestionColumn = 40;
-constexpr int kLabelWidth = 13;  // a longer name is cut so it never runs into its value area
+constexpr int kLabelWidth = 13;  // a longer name is cut (a numeric one keeps its "#" last)
 }  // namespace form
 
 // The row of field k (1 to 42): rows 3 to 23, fields 1 and 22 on row 3.

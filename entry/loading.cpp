@@ -38,14 +38,27 @@ constexpr size_t kStartupReadAhead = 64 * 1024;
 
 // The record form holds 1 to 42 fields in two columns of 21; a value area (and the column
 // after it, where the field editor's cursor may rest) must stay on the row and, in the left
-// column of a two-column form, clear of the right-hand labels.
-bool header_fits_form(const database::FieldList& fields) {
-  if (fields.count < 1) return false;
+// column of a two-column form, clear of the right-hand labels. Empty when the form holds the
+// fields, else why not.
+std::string why_form_cannot_hold(const database::FieldList& fields) {
+  if (fields.count < 1) return "IT HAS NO FIELD";
   const int widest = fields.count > 21 ? 26 : 66;
-  for (int width : fields.widths) {
-    if (width > widest) return false;
+  for (int k = 1; k <= fields.count; ++k) {
+    if (fields.widths[static_cast<size_t>(k - 1)] > widest) {
+      return "FIELD " + std::to_string(k) + " IS WIDER THAN THE FORM HOLDS (" +
+             std::to_string(widest) + ")";
+    }
   }
-  return true;
+  return "";
+}
+
+// Why the loader refused a header, in words.
+std::string why_refused(const program::HeaderRefusal& refusal) {
+  if (refusal.too_many_fields) {
+    return "IT HAS MORE THAN " + std::to_string(database::kMaxFields) + " FIELDS";
+  }
+  return "THE WIDTH OF FIELD " + std::to_string(refusal.refused_width) +
+         " IS NOT A WHOLE NUMBER OF 1 OR MORE";
 }
 
 // What VESPRANO takes of a header: whole widths of at least 1, at most 42 fields.
@@ -57,6 +70,20 @@ constexpr program::HeaderLoad kHeaderLoad = {
               .width = step::kReadFieldWidth},
     .limits = {.max_fields = database::kMaxFields, .whole_widths = true, .min_width = 1},
 };
+
+// A header chosen from the list that the form cannot hold: why, and a key to choose again; the
+// database is let go. Ctrl-Break ends the program.
+void tell_header_refused(Vesprano& v, const std::string& reason) {
+  console::Console& c = v.rt.console;
+  files::close_all(v.rt.files);
+  console::clear_screen(c);
+  console::print_line(c, "CAN'T USE " + database::header_file_name(v.shared.database_name));
+  console::print_line(c);
+  console::print_line(c, reason);
+  console::print_line(c);
+  console::print_text(c, "PRESS ANY KEY TO CHOOSE AGAIN ");
+  if (console::read_keys(c, 1) == "\x03") console::stop_on_break(c);
+}
 
 [[noreturn]] void refuse_header(Vesprano& v) {
   console::clear_screen(v.rt.console);
@@ -120,11 +147,18 @@ std::string data_file_name(const Vesprano& v) {
   return database::data_file_name(v.shared.database_name);
 }
 
-void load_header(Vesprano& v) {
+bool load_header(Vesprano& v) {
+  program::HeaderRefusal refusal;
   std::optional<database::FieldList> fields =
-      program::load_header(v.rt, v.shared.database_name, kHeaderLoad);
-  if (!fields || !header_fits_form(*fields)) refuse_header(v);
-  v.fields = std::move(*fields);
+      program::load_header(v.rt, v.shared.database_name, kHeaderLoad, &refusal);
+  const std::string reason = fields ? why_form_cannot_hold(*fields) : why_refused(refusal);
+  if (reason.empty()) {
+    v.fields = std::move(*fields);
+    return true;
+  }
+  if (v.shared.operation_mode != 0) refuse_header(v);  // handed over: no list to go back to
+  tell_header_refused(v, reason);
+  return false;
 }
 
 void compute_lengths_and_open(Vesprano& v) {

@@ -26,7 +26,10 @@ void select_database(Vesprano& v);
 // up through the exit path). Without its data file there is nothing to lock yet; the opening
 // then locks the data file it makes.
 void lock_database(Vesprano& v);
-void load_header(Vesprano& v);
+// False when the header was chosen from the list (operation mode 0) and the form cannot hold it:
+// the reason has been shown, a key pressed and the database let go, for the selection to run
+// again. A header handed over that the form cannot hold ends the program.
+bool load_header(Vesprano& v);
 void compute_lengths_and_open(Vesprano& v);
 void find_end_marker(Vesprano& v);
 void load_previous_record(Vesprano& v);

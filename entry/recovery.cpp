@@ -20,14 +20,27 @@ void show_leaving(Vesprano& v, std::string_view reason, std::string_view indent)
   console::print_line(v.rt.console, std::string(indent) + "Leaving VESPRANO");
 }
 
+// Whether a failure at `step` lost the record being saved (add or modify mode).
+bool saving_a_record(int step) {
+  return step >= step::kFillDataRecord && step <= step::kComposeRecord;
+}
+
 // A full disk: the database is closed off with end markers in both files at the current position
-// of add mode, which no record written before stands on, or where they already stand when a record
+// of add mode, which no record written before stands on (the record under way is given up, even
+// once committed, when it could not be made durable), or where they already stand when a record
 // was saved in place (its current position names a record). If even that finds no room, the files
-// stay as they were. Then the operation that was interrupted goes on.
+// stay as they were. The user is told, and only after a key does the operation that was
+// interrupted go on.
 [[noreturn]] void close_off_full_disk(Vesprano& v) {
+  console::Console& c = v.rt.console;
+  const bool record_lost = saving_a_record(program::step_number(v.rt));
   show_leaving(v, "Disk full", "");
   const float position = std::max(v.current_position, v.end_position);
   if (try_end_markers_at(v, position)) v.end_position = position;
+  console::print_line(c);
+  if (record_lost) console::print_line(c, "The record was not saved");
+  console::print_line(c, "Press any key to continue ");
+  console::read_keys(c, 1);
   program::resume_at(v.rt, resume::kAfterDiskFull);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/esc_prefix.h"
 #include "entry/adding.h"
 #include "entry/procedures.h"
 #include "entry/records.h"
@@ -22,6 +23,10 @@ namespace entry {
 namespace {
 
 using console::print_line;
+
+// The Alt forms the menu acts on.
+constexpr uint8_t kMenuAltForms[] = {console::scan::kAltF3, console::scan::kAltF5,
+                                     console::scan::kAltF10};
 
 void normalise_database_name(Vesprano& v) {
   v.shared.database_name = "B:" + std::string(program::without_drive(v.shared.database_name));
@@ -82,9 +87,10 @@ void start_up(Vesprano& v) {
   normalise_database_name(v);
   arm_error_recovery(v);
   program::reset_soft_keys(v.rt, step::kClearSoftKeys);
-  if (v.shared.operation_mode == 0) select_database(v);
-  lock_database(v);
-  load_header(v);
+  do {
+    if (v.shared.operation_mode == 0) select_database(v);
+    lock_database(v);
+  } while (!load_header(v));
   compute_lengths_and_open(v);
   find_end_marker(v);
   load_previous_record(v);
@@ -112,11 +118,13 @@ void main_menu(Vesprano& v) {
   // A full disk closed off while an operation of the menu ran comes back here, to the menu.
   program::repeat_with_resume_point(resume::kAfterDiskFull, [&] {
     draw_main_menu(v);
+    // Esc means nothing here: Esc and then F3, F5 or F10 soon after is Alt-F3, Alt-F5, Alt-F10.
+    console::EscPrefix prefix;
     for (;;) {
       program::run_step(v.rt, step::kPlaceMenuPrompt,
                         [&] { console::move_cursor(v.rt.console, 23, 10); });
       console::print_text(v.rt.console, "WHICH ONE? ");
-      v.menu_key = console::poll_key(v.rt.console);
+      v.menu_key = console::poll_key_with_esc_prefix(v.rt.console, prefix, kMenuAltForms);
       if (v.menu_key.size() == 2) break;
     }
     v.menu_key = v.menu_key.substr(1);

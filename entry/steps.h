@@ -59,6 +59,8 @@ constexpr int kWriteDataMarkerAhead = 525;
 constexpr int kFillMaskedEntry = 526;
 constexpr int kWriteMaskedEntry = 527;
 constexpr int kSyncBeforeCommit = 530;
+constexpr int kReadEntryToReplace = 532;  // in place: kept to put back if the save fails
+constexpr int kReadRecordToReplace = 533;
 constexpr int kFillIndexRecord = 535;
 constexpr int kWriteIndexRecord = 540;
 constexpr int kSyncSavedRecord = 545;
@@ -95,5 +97,8 @@ namespace entry::resume {
 
 // Where the error recovery continues after it has closed the database off on a full disk.
 constexpr int kAfterDiskFull = 1;
+// Where the database selection starts again, from the listing, when the user goes back from its
+// retry screen.
+constexpr int kChooseAgain = 2;
 
 }  // namespace entry::resume

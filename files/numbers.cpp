@@ -88,7 +88,8 @@ float decimal_number(const NumberScan& scan) {
     form += '1';
     --power;
   }
-  form += "E" + std::to_string(power);
+  form += 'E';
+  form += std::to_string(power);
   // strtof rounds the decimal text correctly to the nearest float; its ERANGE on overflow is
   // covered by the range check, and a value too small to hold comes back as 0 or a subnormal.
   const float value = std::strtof(form.c_str(), nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/esc_prefix.h"
 #include "handoff/handoff.h"
 #include "manager/database_name.h"
 #include "program/error_trap.h"
@@ -37,6 +38,7 @@ struct Kalidor {
   bool started = false;             // the handed database was looked at
   bool failed = false;              // a failure resumed at the menu, not shown yet
   bool menu_shown = false;          // the menu is on the screen
+  console::EscPrefix esc_prefix;    // the menu's last key was Esc, and when
 };
 
 // Runs the screen program until it ends or hands over to VESPRANO; the outcome holds the shared

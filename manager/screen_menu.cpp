@@ -1,10 +1,12 @@
 // The screen program: start-up with the database handed over, the menu, the failures shown there,
 // and the hand-over to VESPRANO.
 
+#include <span>
 #include <stdexcept>
 #include <string>
 
 #include "console/console.h"
+#include "console/esc_prefix.h"
 #include "files/open_files.h"
 #include "manager/operations.h"
 #include "manager/screen.h"
@@ -22,6 +24,9 @@ namespace {
 using console::print_line;
 
 constexpr uint8_t kF9 = 67;
+// The Alt forms the menu acts on, which Esc and then the function key also give (none yet: every
+// choice is a plain function key, and Esc then one of them is that key).
+constexpr std::span<const uint8_t> kMenuAltForms{};
 
 // The database handed over (VESPRANO hands its name with "B:"): chosen when its header is there.
 void take_handed_database(Kalidor& k) {
@@ -141,7 +146,8 @@ program::Round menu_round(Kalidor& k) {
   program::run_step(k.rt, step::kPlaceMenuPrompt,
                     [&] { console::move_cursor(k.rt.console, 23, 10); });
   console::print_text(k.rt.console, "WHICH ONE? ");
-  const std::string key = console::poll_key(k.rt.console);
+  const std::string key =
+      console::poll_key_with_esc_prefix(k.rt.console, k.esc_prefix, kMenuAltForms);
   if (key.size() == 2) dispatch(k, static_cast<uint8_t>(key[1]));
   return program::Round::kAgain;
 }

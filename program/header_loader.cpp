@@ -30,7 +30,7 @@ bool accepted_width(float read, const HeaderLimits& limits, int* width) {
 }  // namespace
 
 std::optional<database::FieldList> load_header(program::Runtime& rt, std::string_view database_name,
-                                               const HeaderLoad& load) {
+                                               const HeaderLoad& load, HeaderRefusal* refusal) {
   files::OpenFiles& f = rt.files;
   const int file = load.file;
   const HeaderLimits& limits = load.limits;
@@ -38,9 +38,11 @@ std::optional<database::FieldList> load_header(program::Runtime& rt, std::string
                     [&] { files::open_input(f, file, database::header_file_name(database_name)); });
   std::vector<std::string> names;
   std::vector<int> widths;
+  HeaderRefusal why;
   bool refused = false;
   while (!program::run_step(rt, load.steps.at_end, [&] { return files::end_of_file(f, file); })) {
     if (static_cast<int>(names.size()) >= limits.max_fields) {
+      why = HeaderRefusal{.too_many_fields = true};
       refused = true;
       break;
     }
@@ -60,13 +62,17 @@ std::optional<database::FieldList> load_header(program::Runtime& rt, std::string
     int width = 0;
     program::run_step(rt, load.steps.width, [&] {
       if (!accepted_width(whole_line ? files::text_to_number(line) : read, limits, &width)) {
+        if (!refused) why.refused_width = static_cast<int>(names.size());
         refused = true;
       }
     });
     widths.push_back(width);
   }
   files::close_file(f, file);
-  if (refused) return std::nullopt;
+  if (refused) {
+    if (refusal != nullptr) *refusal = why;
+    return std::nullopt;
+  }
   return database::make_field_list(std::move(names), std::move(widths));
 }
 

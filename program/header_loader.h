@@ -52,10 +52,18 @@ struct HeaderLoad {
   HeaderLimits limits;
 };
 
+// Why a header was refused.
+struct HeaderRefusal {
+  bool too_many_fields = false;  // it has more fields than `limits.max_fields`
+  int refused_width = 0;         // else the first field (from 1) whose width the limits refuse
+};
+
 // Reads the header file of `database_name` (the name as the program holds it, "B:MAIL", which
 // gives "B:MAIL.HDR"): name and width pairs up to the end of the data. Empty when the header has
-// more fields than `limits.max_fields` or a width the limits refuse.
+// more fields than `limits.max_fields` or a width the limits refuse; `refusal`, when given, then
+// tells which.
 std::optional<database::FieldList> load_header(program::Runtime& rt, std::string_view database_name,
-                                               const HeaderLoad& load);
+                                               const HeaderLoad& load,
+                                               HeaderRefusal* refusal = nullptr);
 
 }  // namespace program

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -13,6 +15,7 @@
 #include "files/drives.h"
 #include "files/file_system.h"
 #include "handoff/handoff.h"
+#include "program/help_and_version.h"
 
 namespace program {
 
@@ -86,6 +89,20 @@ int main_of(std::string_view name, RunFunction run, int argc, char** argv,
                              {outcome.database_name, outcome.operation_mode});
   }
   return outcome.exit_status;
+}
+
+int main_of(std::string_view name, std::string_view help, RunFunction run, int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::optional<int> answered =
+      answer_help_and_version(name, help, arguments, std::cout, std::cerr);
+  if (!answered) return main_of(name, run, argc, argv);
+  if (!std::cout.flush()) {
+    const int error = errno;
+    std::fprintf(stderr, "%.*s: write error: %s\n", static_cast<int>(name.size()), name.data(),
+                 std::strerror(error));
+    return 1;
+  }
+  return *answered;
 }
 
 }  // namespace program

@@ -31,4 +31,11 @@ using NeedsTerminal = bool (*)(const std::vector<std::string>& arguments);
 int main_of(std::string_view name, RunFunction run, int argc, char** argv,
             NeedsTerminal needs_terminal = nullptr);
 
+// main_of for a screen program that takes no arguments of its own (VESPRANO, TORVALK): "--help"
+// writes `help` and "--version" the program's version to standard output, any other argument is
+// refused with one line on standard error and exit status 2 (program/help_and_version.h), all
+// before the terminal or a drive is touched; without arguments the program runs as above. Output
+// that cannot be written gives exit status 1 and a message on standard error.
+int main_of(std::string_view name, std::string_view help, RunFunction run, int argc, char** argv);
+
 }  // namespace program

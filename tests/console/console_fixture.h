@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "tests/support/scripted_terminal.h"
@@ -17,6 +19,23 @@ struct CaseName {
     return test.param.name;
   }
 };
+
+// A number written as part of a parameterised test's name, which takes letters, digits and "_"
+// only: "-" is written "Minus", "+" "Plus" and "." "Point"; blanks are left out ("-3" gives
+// "Minus3", " 1E+07 " gives "1EPlus07").
+inline std::string number_name(std::string_view number) {
+  std::string name;
+  for (const char c : number) {
+    if (c == '-') name += "Minus";
+    if (c == '+') name += "Plus";
+    if (c == '.') name += "Point";
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  }
+  return name;
+}
+inline std::string number_name(int number) {
+  return number_name(std::to_string(number));
+}
 
 class ConsoleTest : public ::testing::Test {
  protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/esc_prefix.h"
 #include "console/keys.h"
 #include "tests/console/console_fixture.h"
 
@@ -12,6 +13,12 @@ namespace {
 using console::keys;
 using console::poll_key;
 using console::read_keys;
+
+// What poll_key gives for `key`.
+std::string poll_key_text(const console::Key& key) {
+  if (key.extended()) return std::string{'\0', static_cast<char>(key.scan)};
+  return std::string(1, static_cast<char>(key.code));
+}
 
 TEST_F(ConsoleTest, PollKeyGivesOneCharacterOrZeroAndScanCode) {
   terminal.add(keys({"a", "F4", "Enter", "Alt-F10"}));
@@ -101,6 +108,42 @@ TEST_F(ConsoleTest, ScriptThatRunsOutEndsTheRun) {
     poll_key(con);
     ADD_FAILURE() << "poll key returned without a key";
   } catch (const console::KeysRanOut&) {
+  }
+}
+
+// The menus' Esc prefix: which key the second of two keys becomes.
+TEST_F(ConsoleTest, EscPrefixGivesTheAltFormOfAFunctionKeyThatMeansSomething) {
+  const uint8_t forms[] = {console::scan::kAltF3, console::scan::kAltF10};
+  const std::string alt_f10("\0\x71", 2);
+  const std::string f10("\0\x44", 2);
+  struct Case {
+    const char* what;
+    std::vector<console::Key> keys;
+    int64_t apart_ms;  // between the two keys
+    std::string second;
+  };
+  const std::vector<Case> cases = {
+      {"Esc, F10 at once", keys({"Esc", "F10"}), 100, alt_f10},
+      {"Esc, F10 2 seconds later", keys({"Esc", "F10"}), 2000, alt_f10},
+      {"Esc, F10 later than that", keys({"Esc", "F10"}), 2001, f10},
+      {"Esc, F3", keys({"Esc", "F3"}), 100, std::string("\0\x6a", 2)},
+      {"an Alt form the menu does not know", keys({"Esc", "F4"}), 100, std::string("\0\x3e", 2)},
+      {"not a function key", keys({"Esc", "Up"}), 100, std::string("\0\x48", 2)},
+      {"a character", keys({"Esc", "a"}), 100, "a"},
+      {"Esc twice", keys({"Esc", "Esc"}), 100, "\x1b"},
+      {"no Esc before", keys({"a", "F10"}), 100, f10},
+      {"an Alt form typed as such", keys({"Esc", "Alt-F10"}), 100, alt_f10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console::start_console(con, terminal);
+    terminal.keys_taken = 0;
+    terminal.pause_before = {{1, c.apart_ms - terminal.kKeyInterval}};
+    terminal.add(c.keys);
+    console::EscPrefix prefix;
+    const std::string first = console::poll_key_with_esc_prefix(con, prefix, forms);
+    EXPECT_EQ(first, poll_key_text(c.keys[0]));
+    EXPECT_EQ(console::poll_key_with_esc_prefix(con, prefix, forms), c.second);
   }
 }
 

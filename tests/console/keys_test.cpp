@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 using console::break_key;
@@ -42,7 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"Ctrl-Right", extended_key(116)}, NamedCase{"Ctrl-Home", extended_key(119)},
         NamedCase{"Ctrl-End", extended_key(117)}, NamedCase{"Ctrl-Break", break_key()},
         NamedCase{"Ctrl-C", Key{3, 0, true}}, NamedCase{"Ctrl-A", char_key(1)},
-        NamedCase{"Ctrl-E", char_key(5)}, NamedCase{"Ctrl-Z", char_key(26)}));
+        NamedCase{"Ctrl-E", char_key(5)}, NamedCase{"Ctrl-Z", char_key(26)}),
+    [](const auto& test) {  // test names take no "-"
+      std::string name = test.param.name;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
 
 TEST(KeyNamed, UnknownNamesGiveNothing) {
   for (const char* name : {"", "f1", "F0", "F11", "F01", "Alt-F11", "Alt-", "Shift-F0", "enter",

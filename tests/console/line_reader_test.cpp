@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "console/console.h"
 #include "console/keys.h"
 #include "tests/console/console_fixture.h"
@@ -220,7 +222,12 @@ TEST_P(LineTabTest, TabEntersBlanksToColumns8_16_24) {
 
 INSTANTIATE_TEST_SUITE_P(Columns, LineTabTest,
                          ::testing::Values(TabCase{"", 7}, TabCase{"AB", 5}, TabCase{"ABCDEF", 1},
-                                           TabCase{"ABCDEFG", 8}, TabCase{"ABCDEFGHIJKLMNO", 8}));
+                                           TabCase{"ABCDEFG", 8}, TabCase{"ABCDEFGHIJKLMNO", 8}),
+                         [](const auto& test) {
+                           return "After" +
+                                  number_name(static_cast<int>(std::strlen(test.param.before))) +
+                                  "Characters";
+                         });
 
 TEST_F(LineReaderTest, TabInOverwriteModeReplacesCharacters) {
   EXPECT_EQ(read(cat({typed("ABCDEFGHIJ"), repeat("Left", 9), keys({"Tab", "Enter"})}), true),
@@ -347,8 +354,10 @@ TEST_P(BreakTest, BreakWritesBreakAndStopsTheProgram) {
 }
 
 // Ctrl-Break from the keyboard, and a code 3 that comes without the break flag (Ctrl-C).
-INSTANTIATE_TEST_SUITE_P(Keys, BreakTest,
-                         ::testing::Values(console::break_key(), Key{3, 0, false}));
+INSTANTIATE_TEST_SUITE_P(Keys, BreakTest, ::testing::Values(console::break_key(), Key{3, 0, false}),
+                         [](const auto& test) {
+                           return test.param.is_break ? "CtrlBreak" : "Code3";
+                         });
 
 TEST_F(LineReaderTest, CtrlBreakStopsTheSoundingTone) {
   terminal.add(keys({"Ctrl-Break"}));

@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Values, NumberItemTest,
                          ::testing::Values(NumberCase{7, " 7 "}, NumberCase{-3, "-3 "},
                                            NumberCase{1e6f, " 1000000 "},
                                            NumberCase{1e7f, " 1E+07 "}, NumberCase{0.5f, " .5 "},
-                                           NumberCase{0, " 0 "}));
+                                           NumberCase{0, " 0 "}),
+                         [](const auto& test) { return "Shows" + number_name(test.param.cells); });
 
 TEST_F(ConsoleTest, NumberItemFollowsTheRoomRuleWithItsTrailingBlank) {
   move_cursor(con, 3, 78);
@@ -113,7 +114,8 @@ TEST_P(BlankRunTest, BlankRunWritesCountModulo80) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, BlankRunTest,
                          ::testing::Values(BlankCase{5, 6}, BlankCase{0, 1}, BlankCase{80, 1},
-                                           BlankCase{85, 6}, BlankCase{-3, 1}, BlankCase{79, 80}));
+                                           BlankCase{85, 6}, BlankCase{-3, 1}, BlankCase{79, 80}),
+                         [](const auto& test) { return "Count" + number_name(test.param.count); });
 
 struct ZoneCase {
   int column;
@@ -134,7 +136,10 @@ INSTANTIATE_TEST_SUITE_P(Columns, NextZoneTest,
                                            ZoneCase{15, 4, 29}, ZoneCase{43, 4, 57},
                                            ZoneCase{44, 4, 57}, ZoneCase{50, 4, 57},
                                            ZoneCase{56, 4, 57}, ZoneCase{57, 5, 1},
-                                           ZoneCase{70, 5, 1}, ZoneCase{80, 5, 1}));
+                                           ZoneCase{70, 5, 1}, ZoneCase{80, 5, 1}),
+                         [](const auto& test) {
+                           return "Column" + number_name(test.param.column);
+                         });
 
 TEST_F(ConsoleTest, NextZoneFromColumn50WritesSevenBlanks) {
   move_cursor(con, 4, 1);
@@ -148,7 +153,7 @@ TEST_F(ConsoleTest, ItemsAndSeparatorsInOnePrint) {
   move_cursor(con, 2, 1);
   print(con, {text_item("A", Separator::kNextZone), number_item(5, Separator::kNextZone),
               text_item("B", Separator::kLineEnd), blanks_item(3), text_item("C")});
-  EXPECT_EQ(row(2), "A" + std::string(14, ' ') + "5" + std::string(12, ' ') + "B");
+  EXPECT_EQ(row(2), 'A' + std::string(14, ' ') + '5' + std::string(12, ' ') + "B");
   EXPECT_EQ(row(3), "   C");
   expect_cursor(3, 5);
 }

@@ -74,7 +74,12 @@ TEST_P(BadPositionTest, MoveCursorAndCharacterAtRaiseError5AndLeaveTheCursor) {
 INSTANTIATE_TEST_SUITE_P(OutOfRange, BadPositionTest,
                          ::testing::Values(BadPosition{26, 1, false}, BadPosition{1, 81, false},
                                            BadPosition{0, 1, false}, BadPosition{1, 0, false},
-                                           BadPosition{-1, -1, false}, BadPosition{25, 1, true}));
+                                           BadPosition{-1, -1, false}, BadPosition{25, 1, true}),
+                         [](const auto& test) {
+                           const BadPosition& p = test.param;
+                           return "Row" + number_name(p.row) + "Column" + number_name(p.column) +
+                                  (p.labels_on ? "LabelsOn" : "");
+                         });
 
 TEST_F(ConsoleTest, CharacterAtReadsRow25AndLeavesTheCursor) {
   move_cursor(con, 25, 3);
@@ -97,6 +102,22 @@ TEST_F(ConsoleTest, CharacterAtGivesEveryCodeWritten) {
   EXPECT_EQ(con.screen.at(3, 1).attribute, console::kNormalAttribute);
   EXPECT_EQ(con.screen.row_text(3).size(), 80u);
   EXPECT_EQ(con.screen.row_text(3).substr(0, 4), "\xff\x01\xb0 ");
+}
+
+// Putting glyphs lets no code act: every control code lands in its cell, nothing beeps, and the
+// cursor wraps and scrolls as for written characters.
+TEST_F(ConsoleTest, PutGlyphsStoresControlCodesInTheirCells) {
+  mark_rows();
+  std::string controls;
+  for (int code = 1; code <= 31; ++code) controls.push_back(char(code));
+  move_cursor(con, 24, 60);
+  console::put_glyphs(con, controls);
+  EXPECT_EQ(row(1), "ROW2");
+  EXPECT_EQ(row(23), "ROW24" + std::string(54, ' ') + controls.substr(0, 21));
+  EXPECT_EQ(row(24), controls.substr(21));
+  EXPECT_EQ(row(25), "ROW25");
+  expect_cursor(24, 11);
+  EXPECT_TRUE(terminal.tones.empty());
 }
 
 TEST_F(ConsoleTest, ShowAndHideCursorKeepThePosition) {
@@ -168,7 +189,10 @@ TEST_P(PrintedTabTest, TabWritesBlanksToTheNextStop) {
 INSTANTIATE_TEST_SUITE_P(Stops, PrintedTabTest,
                          ::testing::Values(TabCase{1, 3, 9}, TabCase{2, 3, 9}, TabCase{8, 3, 9},
                                            TabCase{9, 3, 17}, TabCase{72, 3, 73}, TabCase{74, 4, 1},
-                                           TabCase{80, 4, 1}));
+                                           TabCase{80, 4, 1}),
+                         [](const auto& test) {
+                           return "FromColumn" + number_name(test.param.from_column);
+                         });
 
 TEST_F(ConsoleTest, TabOverwritesTheCellsItPasses) {
   move_cursor(con, 3, 1);
@@ -262,7 +286,8 @@ TEST_P(LineEndTest, LineEndScrollsOnlyFromRows24And25) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, LineEndTest,
                          ::testing::Values(LineEndRow{1, false}, LineEndRow{23, false},
-                                           LineEndRow{24, true}, LineEndRow{25, true}));
+                                           LineEndRow{24, true}, LineEndRow{25, true}),
+                         [](const auto& test) { return "Row" + number_name(test.param.row); });
 
 TEST_F(ConsoleTest, LabelsOffBlanksRow25AndOpensIt) {
   con.screen.labels_on = true;

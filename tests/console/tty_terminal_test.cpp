@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -156,6 +157,93 @@ TEST(TtyTerminal, GivingBackRestoresTheSignalMask) {
   for (const Case& blocked : cases) {
     EXPECT_EQ(mask_after_give_back(blocked.blocked), 0) << "blocked before: " << blocked.name;
   }
+}
+
+// When the terminal's output goes away for good.
+enum class OutputGone {
+  kBeforeTheWait,  // before the program next shows its screen and waits for a key
+  kDuringTheWait,  // while the program waits; a key comes after it
+};
+
+// Runs a TtyTerminal in a child whose standard input and output are two pseudo-terminals, takes
+// the output one away (its controlling side closed: every write fails with EIO) at `when`, and
+// tells how the child ended: its exit status, 200 when wait_key returned a key, -1 when it was
+// still running after 10 seconds (it is then killed).
+int end_after_output_gone(OutputGone when) {
+  int input_controller = -1, input_terminal = -1;
+  int output_controller = -1, output_terminal = -1;
+  int ready[2];
+  winsize size{};
+  size.ws_row = kRows;
+  size.ws_col = kColumns;
+  if (openpty(&input_controller, &input_terminal, nullptr, nullptr, nullptr) != 0 ||
+      openpty(&output_controller, &output_terminal, nullptr, nullptr, &size) != 0 ||
+      pipe(ready) != 0) {
+    return -2;
+  }
+  // The terminal's modes go to its output side: the input side is made raw here, so a key
+  // reaches the child at once.
+  termios modes{};
+  tcgetattr(input_terminal, &modes);
+  cfmakeraw(&modes);
+  tcsetattr(input_terminal, TCSANOW, &modes);
+  pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    close(input_controller);
+    close(output_controller);
+    dup2(input_terminal, STDIN_FILENO);
+    dup2(output_terminal, STDOUT_FILENO);
+    setenv("TERM", "xterm", 1);
+    TtyTerminal terminal;
+    Screen screen;
+    if (when == OutputGone::kDuringTheWait) terminal.show(screen);
+    ssize_t ignored = write(ready[1], "R", 1);
+    (void)ignored;
+    if (when == OutputGone::kBeforeTheWait) {
+      char go = 0;
+      ignored = read(STDIN_FILENO, &go, 1);  // the parent's key, once the output is gone
+    }
+    terminal.wait_key(screen);
+    _exit(200);
+  }
+  close(ready[1]);
+  close(input_terminal);
+  close(output_terminal);
+  char byte = 0;
+  const bool child_ready = read(ready[0], &byte, 1) == 1;
+  close(ready[0]);
+  // Whatever the child drew goes, then the output terminal with it.
+  fcntl(output_controller, F_SETFL, O_NONBLOCK);
+  char drained[4096];
+  while (read(output_controller, drained, sizeof drained) > 0) {
+  }
+  close(output_controller);
+  if (child_ready) {
+    usleep(100 * 1000);  // the child sleeps for input by now
+    ssize_t ignored = write(input_controller, "x", 1);
+    (void)ignored;
+  }
+  int status = 0;
+  for (int tenth = 0; tenth < 100; ++tenth) {
+    if (waitpid(child, &status, WNOHANG) == child) {
+      close(input_controller);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+    }
+    usleep(100 * 1000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  close(input_controller);
+  return -1;
+}
+
+// A terminal whose every write fails is gone for good: the program ends as on a hang-up (its
+// files closed and its locks let go by the end of the process) instead of going on blind, and
+// takes no key it could not show the answer to.
+TEST(TtyTerminal, OutputGoneForGoodEndsAsOnAHangUp) {
+  EXPECT_EQ(end_after_output_gone(OutputGone::kBeforeTheWait), 128 + SIGHUP);
+  EXPECT_EQ(end_after_output_gone(OutputGone::kDuringTheWait), 128 + SIGHUP);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 # to 20 x 5 and grown again while a field is edited or a record is saved loses nothing typed and
 # nothing saved. SIGHUP or SIGTERM while a record is saved leaves the record whole or absent, the
 # database consistent for the next save, and the terminal as the shell needs it. A save is caught
-# in the middle by holding one of its syncs (strace delays it) and sending the signal then.
+# in the middle by holding the program just after one of its syncs (strace stops it there) until
+# the test has sent the signal or resized the terminal, and letting it go on then.
 # Usage: abuse_test.sh PATH_TO_VESPRANO (kalidor beside it)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -97,20 +98,26 @@ fresh_database() {
   make_test_drives "$e2e_drives"
 }
 
-# VESPRANO at its menu under strace, which holds sync number $1 of the run for 3 seconds (a
-# signal sent meanwhile takes effect when the sync returns, before the save's next write). The
+# VESPRANO at its menu under strace, which stops it with SIGSTOP as sync number $1 of the run
+# returns: the sync is done and the save's next write is not. It stays stopped until the test lets
+# it go with SIGCONT (let_go); a signal sent meanwhile takes effect then, before that write. The
 # leak checker of a sanitizer build cannot work under strace and would fail the exit.
+trace=$(e2e_temp_dir)/trace
 start_holding_sync() {
+  rm -f "$trace"
   tmux_start_watched DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME=TEST \
-    HANDOFF_OPERATION_MODE=1 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" -- strace -o /dev/null -e trace=fsync \
-    -e inject=fsync:delay_enter=3000000:when="$1" "$e2e_program"
+    HANDOFF_OPERATION_MODE=1 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" -- \
+    strace -o "$trace" -e trace=fsync -e inject=fsync:signal=STOP:when="$1" "$e2e_program"
   tmux_wait_for '^ {9}WHICH ONE\?$' 10
   held_pid=$(pgrep -P "$(tmux_watched_pid)" | head -n 1)
 }
-# Stopped by strace, and still so a moment later: held at the sync, not passing another call.
-stopped() { [ "$(awk '/^State:/ { print $2 }' "/proc/$held_pid/status")" = t ]; }
-held() { stopped && sleep 0.3 && stopped; }
+# strace has seen the stop take hold, and the program stands still.
+held() {
+  grep -q '^--- stopped by SIGSTOP ---$' "$trace" 2>/dev/null &&
+    [ "$(awk '/^State:/ { print $2 }' "/proc/$held_pid/status")" = t ]
+}
 wait_until_held() { e2e_poll 10 held || e2e_fail "the save never reached the held sync"; }
+let_go() { kill -s CONT "$held_pid"; }
 
 # CARTER of BERN typed into a new record, up to the confirmation.
 type_carter() {
@@ -158,6 +165,7 @@ type_carter
 tmux_keys y
 wait_until_held
 tmux_resize 20 5
+let_go
 tmux_wait_for "$notice" 10
 tmux_resize 80 25
 title ADDING 4 10
@@ -168,9 +176,9 @@ tmux_wait_for '^EXITED 0$' 10
 tmux_stop
 expect_records 3 CARTER,BERN
 
-# SIGHUP and SIGTERM while a record is saved: held at the sync before the index entry commits it
-# (sync 1: the record is absent) or at the sync after (sync 3: it is whole). The program ends at
-# once with the terminal given back. Started again it finds the records there are (the title of
+# SIGHUP and SIGTERM while a record is saved: held after the sync before the index entry commits
+# it (sync 1: the record is absent) or after the sync after (sync 3: it is whole). Let go, the
+# program ends at once with the terminal given back. Started again it finds the records there are (the title of
 # the next new record tells how many), and the record saved next leaves a consistent database.
 while read -r signal sync records; do
   fresh_database
@@ -179,6 +187,7 @@ while read -r signal sync records; do
   tmux_keys y
   wait_until_held
   kill -s "$signal" "$held_pid"
+  let_go
   tmux_wait_for "^EXITED $((128 + $(kill -l "$signal")))\$" 10
   tmux_expect_terminal_given_back
   tmux_stop

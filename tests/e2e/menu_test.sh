@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # VESPRANO's main menu in a real terminal: handed the database TEST, it shows the menu at once;
 # F3 redraws it, ordinary keys do nothing, F10 asks "Quit? ", "n" brings the menu back and "y"
-# ends the program with the terminal given back in its normal modes.
+# ends the program with the terminal given back in its normal modes; Esc and then F10 goes to
+# KALIDOR.
 # Usage: menu_test.sh PATH_TO_VESPRANO
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,4 +42,16 @@ tmux_wait_for '^Quit\?$'
 tmux_keys y Enter
 tmux_wait_for '^EXITED 0$' 10
 tmux_expect_terminal_given_back
+tmux_stop
+
+# Esc and then F10 a second later, at a person's pace, is Alt-F10: "Quit? " answered y goes to
+# KALIDOR (the program in the pane becomes kalidor).
+runs_kalidor() { [[ "$(readlink "/proc/$(tmux_watched_pid 2>/dev/null)/exe" 2>/dev/null)" == */kalidor ]]; }
+tmux_start_at_menu
+tmux_keys Escape
+sleep 1
+tmux_keys F10
+tmux_wait_for '^Quit\?$'
+tmux_keys y Enter
+e2e_poll 10 runs_kalidor || e2e_fail "Esc, F10, y did not go to KALIDOR"
 echo "PASS"

@@ -3,6 +3,10 @@
 # VESPRANO, which lists it; typing its name reaches the main menu.
 # Usage: run_script_test.sh PATH_TO_VESPRANO (the project is the one this script belongs to)
 set -euo pipefail
+if [ -n "${E2E_SKIP:-}" ]; then
+  echo "SKIP: $E2E_SKIP"
+  exit 77
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tmux_lib.sh"
 project=$(cd "$here/../.." && pwd)

@@ -162,7 +162,7 @@ TEST_F(CrashTest, FullDiskRecoveryAtEveryChange) {
                  std::to_string(int(c.op)));
     const CrashScenario scenario = mail_scenario([this, c](files::FileSystem& fs, Journal&) {
       files::FaultyFileSystem faulty(fs);
-      ScriptedTerminal terminal;
+      ScriptedTerminal terminal(console::keys({"k"}));  // answers the notice of a full disk
       entry::Vesprano v;
       start_mail(v, terminal, faulty);
       faulty.fail(c.op, c.nth, files::Fault::kDiskFull);
@@ -260,7 +260,7 @@ class SessionCrashTest : public CrashTest {
       run_vesprano(drives_, faulty, kHandedMail, keys_of(session.script),
                    [&](ScriptedTerminal& terminal) {
                      terminal.keep_screens = true;
-                     terminal.on_wait = [&, this](int taken) {
+                     terminal.on_wait = [&](int taken) {
                        if (taken == 1 && faults) faults(faulty);
                        if (confirmed >= session.saves.size() ||
                            taken != session.keys_at_confirmation(confirmed)) {
@@ -319,10 +319,10 @@ TEST_F(SessionCrashTest, ModifyingARecord) {
 
 TEST_F(SessionCrashTest, FullDiskRecoveryInAddMode) {
   // The disk is full for the new record; the recovery closes the database off at the record's
-  // position and the next empty form follows; then add mode is left.
+  // position, and after a key for its notice the next empty form follows; then add mode is left.
   const Session session{
-      {"F1", "NEW", "Esc", "Y", "F10", "y"},
-      {{3, mail_records()}},
+      {"F1", "NEW", "Esc", "Y", "k", "F10", "y"},
+      {{4, mail_records()}},
       std::string(24, ' ') + "VESPRANO ADDING RECORD # 4",
   };
   const struct {
@@ -350,7 +350,7 @@ TEST_F(SessionCrashTest, ARecordWhoseIndexEntryLiesAcrossTwoSectors) {
   // Behind 51 records the new index entry takes bytes 510 to 519, across the end of the first
   // sector: a power loss may land one part of it without the other.
   starting_.clear();
-  for (int k = 1; k <= 51; ++k) starting_.push_back({"P" + std::to_string(k), "TOWN", "1"});
+  for (int k = 1; k <= 51; ++k) starting_.push_back({'P' + std::to_string(k), "TOWN", "1"});
   const Records added = with(starting_records(), {{"ADAMS", "OSLO", "1"}});
   const Session session{
       {"F1", "ADAMS", "Enter", "OSLO", "Enter", "1", "Enter", "Y", "F10", "y"},

@@ -29,7 +29,7 @@ void expect_screen(const console::Screen& screen, const std::vector<Placed>& tex
 // A header of `count` fields named F1, F2, ... of width 3.
 database::FieldList numbered_fields(int count) {
   std::vector<std::string> names;
-  for (int i = 1; i <= count; ++i) names.push_back("F" + std::to_string(i));
+  for (int i = 1; i <= count; ++i) names.push_back('F' + std::to_string(i));
   return database::make_field_list(names, std::vector<int>(size_t(count), 3));
 }
 
@@ -59,7 +59,7 @@ TEST_F(FormTest, FieldsFillTheLeftHalfThenTheRight) {
     VespranoRun run = start({"WIDE", 1}, keys({"F1", "End"}));
     std::vector<Placed> texts = {{1, 25, "VESPRANO ADDING RECORD # 2 "}};
     for (int k = 1; k <= c.fields; ++k) {
-      texts.push_back({3 + (k - 1) % 21, k <= 21 ? 1 : 41, "F" + std::to_string(k)});
+      texts.push_back({3 + (k - 1) % 21, k <= 21 ? 1 : 41, 'F' + std::to_string(k)});
     }
     expect_screen(run.screen(), texts);
     EXPECT_EQ(run.screen().cursor_row, c.last_row);
@@ -68,17 +68,22 @@ TEST_F(FormTest, FieldsFillTheLeftHalfThenTheRight) {
 }
 
 TEST_F(FormTest, LongNamesAreCutTo13AndNumericMarksShown) {
-  const database::FieldList header =
-      database::make_field_list({"CUSTOMER NAME AND TITLE", "AMOUNT#"}, {10, 6});
-  write_database("LONG", header, {{"X", "1"}});
+  // Label rows 3 to 6: a long name cut, a numeric name that fits, a long numeric name cut with
+  // its "#" kept last (it tells why letters are refused), one of exactly 13 characters.
+  const database::FieldList header = database::make_field_list(
+      {"CUSTOMER NAME AND TITLE", "AMOUNT#", "AMOUNT IN EUROS#", "TWELVE CHARS#"}, {10, 6, 8, 4});
+  write_database("LONG", header, {{"X", "1", "2", "3"}});
   VespranoRun run = start({"LONG", 1}, keys({"F1"}));
-  EXPECT_EQ(trimmed_row(run.screen(), 3), "CUSTOMER NAME");
-  EXPECT_EQ(trimmed_row(run.screen(), 4), "AMOUNT#");
+  const std::vector<std::string> labels = {"CUSTOMER NAME", "AMOUNT#", "AMOUNT IN EU#",
+                                           "TWELVE CHARS#"};
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(trimmed_row(run.screen(), 3 + int(i)), labels[i]);
+  }
 }
 
 TEST_F(FormTest, TitleLineNamesTheStatusAndPosition) {
   std::vector<std::vector<std::string>> records;
-  for (int i = 1; i <= 12; ++i) records.push_back({"P" + std::to_string(i), "TOWN", "1"});
+  for (int i = 1; i <= 12; ++i) records.push_back({'P' + std::to_string(i), "TOWN", "1"});
   write_database("MANY", people_header(), records);
   struct Case {
     std::vector<console::Key> script;
@@ -127,6 +132,66 @@ TEST_F(FormTest, CopyKeysShowThePreviousRecordBlanksIncluded) {
     // Back on the first column of the field edited next.
     EXPECT_EQ(run.screen().cursor_row, c.cursor_row);
     EXPECT_EQ(run.screen().cursor_column, 14);
+  }
+}
+
+// Values stored by other programs may hold control bytes. Each stands in a cell of its own as its
+// PC glyph (none moves the cursor, clears the screen or beeps), and a field the user does not
+// touch goes back to the file byte for byte; the editor's moves carry such bytes unchanged too.
+TEST_F(FormTest, ControlBytesInStoredValuesStandInTheirCellsAndComeBackUnchanged) {
+  std::string every_control;
+  for (int code = 1; code <= 31; ++code) every_control.push_back(char(code));
+  const database::FieldList header = database::make_field_list({"NOTE", "CITY"}, {31, 10});
+  const std::string kept = database::fit_to_width("PARIS", 10);
+  struct Case {
+    const char* what;
+    std::string stored;  // field 1 as stored (31 bytes once fitted)
+  };
+  for (const Case& c : {Case{"carriage return, bell and Esc",
+                             "A\x01"
+                             "B\x07"
+                             "C\rD\x1b"
+                             "E"},
+                        Case{"every code from 1 to 31", every_control}}) {
+    SCOPED_TRACE(c.what);
+    const std::string stored = database::fit_to_width(c.stored, 31);
+    write_database("NOTES", header, {{stored, kept}});
+    const std::string data_before = read_file(path_b("NOTES.DTA"));
+    const std::string index_before = read_file(path_b("NOTES.INX"));
+
+    VespranoRun shown = start({"NOTES", 1}, keys({"F4", "-"}));
+    EXPECT_EQ(row_of(shown.screen(), 3),
+              "NOTE" + std::string(9, ' ') + stored + std::string(80 - 13 - 31, ' '));
+    EXPECT_EQ(trimmed_row(shown.screen(), 4), "CITY         PARIS");
+    EXPECT_EQ(trimmed_row(shown.screen(), 1),
+              std::string(24, ' ') + "VESPRANO DISPLAYING RECORD # 1");
+    EXPECT_TRUE(shown.terminal->tones.empty());
+
+    struct Edit {
+      const char* what;
+      std::vector<console::Key> keys;  // on field 1 of the record modified
+      std::string field;               // field 1 as saved
+    };
+    const std::vector<Edit> edits = {
+        {"untouched", {}, stored},
+        {"Del at the first column", keys({"Del"}), stored.substr(1) + " "},
+        {"a letter inserted in front", keys({"Ins", "X"}), "X" + stored.substr(0, 30)},
+    };
+    for (const Edit& e : edits) {
+      SCOPED_TRACE(e.what);
+      write_database("NOTES", header, {{stored, kept}});
+      std::vector<console::Key> script = keys({"F2", "-"});
+      script.insert(script.end(), e.keys.begin(), e.keys.end());
+      const std::vector<console::Key> confirm = keys({"Esc", "Y"});
+      script.insert(script.end(), confirm.begin(), confirm.end());
+      start({"NOTES", 1}, script);
+      std::string data = data_before;
+      data.replace(0, 31, e.field);
+      EXPECT_EQ(read_file(path_b("NOTES.DTA")), data);
+      std::string index = index_before;
+      index.replace(0, 2, e.field.substr(0, 2));
+      EXPECT_EQ(read_file(path_b("NOTES.INX")), index);
+    }
   }
 }
 

@@ -166,10 +166,10 @@ TEST_F(LockingTest, AFullDiskThatClosesTheDataFileKeepsTheDatabaseLocked) {
   files::FaultyFileSystem faulty(files::real_file_system());
   fs_ = &faulty;
   bool held_at_next_form = false;
-  VespranoRun run =
-      run_mail(keys({"F1", "NEW", "Esc", "Y", "F10"}), [&](ScriptedTerminal& terminal, int taken) {
+  VespranoRun run = run_mail(
+      keys({"F1", "NEW", "Esc", "Y", "k", "F10"}), [&](ScriptedTerminal& terminal, int taken) {
         if (taken == 5) faulty.fail_growth(files::Fault::kDiskFull);
-        if (taken == 6) {
+        if (taken == 7) {  // past the notice of the full disk
           EXPECT_NE(row_of(terminal.screens_at_wait.back(), 1).find("ADDING RECORD # 4"),
                     std::string::npos);
           held_at_next_form = !mail_lockable(LockKind::kShared);

@@ -157,6 +157,54 @@ TEST_F(MenuTest, MissingProgramFileEndsWithTheStandardReport) {
   }
 }
 
+// Where the terminal keeps the Alt forms for itself, Esc and then the function key gives them at
+// the menu, at a person's pace: up to 2 seconds apart. Any other key after Esc, or a function key
+// later than that, is itself.
+TEST_F(MenuTest, EscThenAFunctionKeySoonAfterIsItsAltForm) {
+  install_program("kalidor");
+  install_program("torvalk");
+  const std::string kAdding = std::string(24, ' ') + "VESPRANO ADDING RECORD # 4";
+  struct Case {
+    const char* what;
+    std::vector<console::Key> script;
+    int pause_ms;         // before the key that follows the last Esc
+    StopKind kind;        // kScriptEnded: the script ran out on the add form
+    std::string program;  // the program handed over to
+    float mode;
+  };
+  const std::vector<Case> cases = {
+      {"Esc, F10 half a second later", keys({"Esc", "F10", "y", "Enter"}), 500,
+       StopKind::kHandedOver, "kalidor", 1},
+      {"Esc, F10 just under 2 seconds later", keys({"Esc", "F10", "y", "Enter"}), 1900,
+       StopKind::kHandedOver, "kalidor", 1},
+      {"Esc, F10 too late", keys({"Esc", "F10", "y", "Enter"}), 2500, StopKind::kEnded, "", 1},
+      {"Esc, F3", keys({"Esc", "F3"}), 800, StopKind::kHandedOver, "torvalk", 2},
+      {"Esc, F5", keys({"Esc", "F5"}), 800, StopKind::kHandedOver, "torvalk", 1},
+      {"Esc, Esc, F10", keys({"Esc", "Esc", "F10", "y", "Enter"}), 300, StopKind::kHandedOver,
+       "kalidor", 1},
+      {"Esc, F1 still adds", keys({"Esc", "F1"}), 300, StopKind::kScriptEnded, "", 1},
+      {"Esc, a letter, F10 is F10", keys({"Esc", "x", "F10", "y", "Enter"}), 100, StopKind::kEnded,
+       "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int after_esc = 0;
+    for (size_t i = 0; i < c.script.size(); ++i) {
+      if (c.script[i] == console::char_key(27)) after_esc = int(i) + 1;
+    }
+    VespranoRun run = start_prepared({"MAIL", 1}, c.script, [&](ScriptedTerminal& terminal) {
+      terminal.pause_before[after_esc] = c.pause_ms;
+    });
+    EXPECT_EQ(run.outcome.kind, c.kind) << screen_dump(run.screen());
+    EXPECT_EQ(run.outcome.program, c.program);
+    if (c.kind == StopKind::kScriptEnded) {
+      EXPECT_EQ(trimmed_row(run.screen(), 1), kAdding);
+    } else {
+      EXPECT_EQ(run.outcome.operation_mode, c.mode);
+    }
+  }
+}
+
 TEST_F(MenuTest, CtrlBreakAtQuitEndsTheProgram) {
   VespranoRun run = start(kHandedMail, keys({"F10", "Ctrl-Break"}));
   EXPECT_EQ(run.outcome.kind, StopKind::kBreak);

@@ -29,7 +29,7 @@ std::vector<ModelDatabase> model_databases() {
   std::vector<std::string> many_names;
   std::vector<int> many_widths;
   for (int k = 1; k <= 23; ++k) {
-    many_names.push_back("F" + std::to_string(k) + (k % 5 == 0 ? "#" : ""));
+    many_names.push_back('F' + std::to_string(k) + (k % 5 == 0 ? "#" : ""));
     many_widths.push_back(1 + k % 3);
   }
   std::vector<std::string> many_values;

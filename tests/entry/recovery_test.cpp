@@ -136,7 +136,7 @@ class EndMarkerTest : public RecoveryTest {
   }
 
   Result write_markers_with(int added, FsOperation op, int nth, bool from_then_on) {
-    ScriptedTerminal terminal;
+    ScriptedTerminal terminal(keys({"k"}));  // answers the notice of a full disk
     entry::Vesprano v;
     console::start_console(v.rt.console, terminal);
     v.rt.files.fs = faulty_.get();

@@ -169,16 +169,17 @@ TEST_F(SaveFaultsTest, AddingAndLeavingAddModeKeepEveryConfirmedRecord) {
     // A drive that was not ready was retried, so the record is there.
     const size_t fewest = injection.fault == Fault::kNotReady ? 4 : 3;
     expect_loads({{kSmith}, {kJones}, {kBrown}, {added}}, fewest, injection.from_then_on);
-    // What followed the save: "Can't find disk " for a retry, else the next empty form, at the
-    // position where the end markers stand.
+    // What followed the save: "Can't find disk " for a retry, "Disk full" for a full disk (the
+    // next empty form, at the position where the end markers stand, once it is answered), else
+    // the next empty form.
     const console::Screen& after = run.terminal->screens_at_wait.at(at_confirm + 1);
     const std::string first_row = trimmed_row(after, 1);
     if (injection.first_part && injection.fault == Fault::kNotReady) {
       EXPECT_EQ(first_row, "Can't find disk");
     } else if (injection.first_part) {
-      EXPECT_TRUE(first_row == std::string(24, ' ') + "VESPRANO ADDING RECORD # 4" ||
-                  first_row == std::string(24, ' ') + "VESPRANO ADDING RECORD # 5")
-          << first_row;
+      EXPECT_EQ(first_row, "Disk full");
+      const std::string next = trimmed_row(run.terminal->screens_at_wait.at(at_confirm + 2), 1);
+      EXPECT_EQ(next, std::string(24, ' ') + "VESPRANO ADDING RECORD # 4");
     } else {
       EXPECT_EQ(first_row, std::string(24, ' ') + "VESPRANO ADDING RECORD # 5");
     }
@@ -229,13 +230,13 @@ TEST_F(SaveFaultsTest, DriveNotReadyWhileARecordIsReadIsRetried) {
 TEST_F(SaveFaultsTest, FullDiskResumesAtTheNextEmptyFormOrAtTheMenu) {
   struct Case {
     const char* what;
-    std::vector<console::Key> script;  // its last key is taken where the program went on
+    std::vector<console::Key> script;  // its last two keys: the notice's, then where it went on
     int at;                            // the disk fills as this many keys have been taken
     bool from_then_on;                 // no later write finds room either
     bool next_form;                    // add mode's next form follows (else the menu)
   };
-  const auto saving = keys({"F1", "NEW", "Esc", "Y", "k"});
-  const auto leaving = keys({"F1", "F10", "y", "k"});
+  const auto saving = keys({"F1", "NEW", "Esc", "Y", "k", "k"});
+  const auto leaving = keys({"F1", "F10", "y", "k", "k"});
   for (const Case& c : {Case{"saving a record", saving, 5, false, true},
                         Case{"saving a record, disk stays full", saving, 5, true, true},
                         Case{"leaving add mode", leaving, 2, false, false},
@@ -244,7 +245,8 @@ TEST_F(SaveFaultsTest, FullDiskResumesAtTheNextEmptyFormOrAtTheMenu) {
     VespranoRun run =
         run_with(c.script, c.at, {FsOperation::kWrite, 1, Fault::kDiskFull, c.from_then_on});
     EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
-    const console::Screen& next = run.terminal->screens_at_wait.at(size_t(c.at) + 1);
+    EXPECT_EQ(trimmed_row(run.terminal->screens_at_wait.at(size_t(c.at) + 1), 1), "Disk full");
+    const console::Screen& next = run.terminal->screens_at_wait.at(size_t(c.at) + 2);
     if (c.next_form) {
       EXPECT_EQ(trimmed_row(next, 1), std::string(24, ' ') + "VESPRANO ADDING RECORD # 4")
           << screen_dump(next);
@@ -262,12 +264,87 @@ TEST_F(SaveFaultsTest, FullDiskResumesAtTheNextEmptyFormOrAtTheMenu) {
   }
 }
 
+// A full disk is told and waited for: "Disk full" and "Leaving VESPRANO", "The record was not
+// saved" when a record was under way, "Press any key to continue ". Only the key leads on, and a
+// record told as not saved is not in the database.
+TEST_F(SaveFaultsTest, FullDiskIsToldAndWaitedForBeforeTheProgramGoesOn) {
+  const std::string kNextForm = std::string(24, ' ') + "VESPRANO ADDING RECORD # 4";
+  struct Case {
+    const char* what;
+    std::vector<console::Key> script;  // its last key answers the notice
+    Injection injection;               // armed as the key before the last is about to be taken
+    bool lost;                         // a record was under way
+    std::string then;                  // row 1 once the notice is answered
+    int records;                       // the database holds this many afterwards
+  };
+  const auto adding = keys({"F1", "NEW", "Esc", "Y", "k"});
+  const auto modifying = keys({"F2", "#", "2", "Enter", "CHANGED", "Esc", "Y", "k"});
+  const auto leaving = keys({"F1", "F10", "y", "k"});
+  const std::vector<Case> cases = {
+      {"saving a new record",
+       adding,
+       {FsOperation::kWrite, 1, Fault::kDiskFull, false},
+       true,
+       kNextForm,
+       3},
+      {"saving a new record, disk stays full",
+       adding,
+       {FsOperation::kWrite, 1, Fault::kDiskFull, true},
+       true,
+       kNextForm,
+       3},
+      {"making a committed record durable",
+       adding,
+       {FsOperation::kSync, 3, Fault::kDiskFull, false},
+       true,
+       kNextForm,
+       3},
+      {"saving a modified record",
+       modifying,
+       {FsOperation::kWrite, 2, Fault::kDiskFull, false},
+       true,
+       kMenuTitle,
+       3},
+      {"leaving add mode",
+       leaving,
+       {FsOperation::kWrite, 1, Fault::kDiskFull, false},
+       false,
+       kMenuTitle,
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int at = int(c.script.size()) - 2;
+    VespranoRun run = run_with(c.script, at, c.injection);
+    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
+    ASSERT_EQ(run.terminal->keys_taken, int(c.script.size()));
+    const console::Screen& notice = run.terminal->screens_at_wait.at(size_t(at) + 1);
+    std::vector<std::string> rows = {"Disk full", "", "Leaving VESPRANO", ""};
+    if (c.lost) rows.push_back("The record was not saved");
+    rows.push_back("Press any key to continue");
+    rows.push_back("");
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(trimmed_row(notice, int(i) + 1), rows[i]) << screen_dump(notice);
+    }
+    EXPECT_EQ(trimmed_row(run.screen(), 1), c.then) << screen_dump(run.screen());
+    const std::string index = read_file(path_b("MAIL.INX"));
+    const std::string data = read_file(path_b("MAIL.DTA"));
+    const database::Consistency check = database::check_consistency(people_header(), index, data);
+    EXPECT_TRUE(check.consistent);
+    EXPECT_EQ(check.end_position, c.records + 1);
+    // Every record, the one a modify gave up included, as it was: index keys and data alike.
+    const DatabaseBytes before = database_bytes(people_header(), {kSmith, kJones, kBrown});
+    EXPECT_EQ(index.substr(0, 30), before.index.substr(0, 30));
+    EXPECT_EQ(data.substr(0, 3 * 41), before.data.substr(0, 3 * 41));
+  }
+}
+
 TEST_F(SaveFaultsTest, FullDiskLeadsToTheNextEmptyFormWithTheRecordInReach) {
   // No file can grow: the end markers behind the new record find no room.
   write_mail();
   files::FaultyFileSystem faulty(files::real_file_system());
   fs_ = &faulty;
-  const auto script = keys({"F1", "NEW", "Esc", "Y", "F2"});
+  const auto script = keys({"F1", "NEW", "Esc", "Y", "k", "F2"});
   VespranoRun run = start_prepared(kMail, script, [&](ScriptedTerminal& terminal) {
     terminal.keep_screens = true;
     terminal.on_wait = [&](int taken) {
@@ -275,7 +352,7 @@ TEST_F(SaveFaultsTest, FullDiskLeadsToTheNextEmptyFormWithTheRecordInReach) {
     };
   });
   fs_ = &files::real_file_system();
-  const console::Screen& told = run.terminal->screens_at_wait.at(6);
+  const console::Screen& told = run.terminal->screens_at_wait.at(7);  // past the notice
   EXPECT_EQ(trimmed_row(told, 1), std::string(24, ' ') + "VESPRANO ADDING RECORD # 4");
   // The record that found no room is the previous record: F2 puts it on the new form.
   EXPECT_EQ(trimmed_row(run.screen(), 3), "NAME         NEW");

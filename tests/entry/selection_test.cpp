@@ -15,6 +15,7 @@ using program::StopKind;
 
 const handoff::SharedVariables kFresh{"", 0};
 const std::string kPrompt = "Which file would you like to use? ";
+const std::string kRetryHint = "(ESC: BACK TO THE LIST OF FILES   CTRL-C: END VESPRANO)";
 
 class SelectionTest : public EntryTest {
  protected:
@@ -89,6 +90,99 @@ TEST_F(SelectionTest, NamesThatDoNotOpenShowTheRetryScreen) {
     EXPECT_EQ(run.screen().cursor_row, 3);
     EXPECT_EQ(run.screen().cursor_column, 28);
   }
+}
+
+// The retry screen is no trap: its own row says how to leave it. Esc goes back to the listing and
+// the name prompt, Ctrl-Break (Ctrl-C) ends the program, any other key tries again.
+TEST_F(SelectionTest, RetryScreenLeadsBackWithEscAndEndsWithCtrlBreak) {
+  write_mail();
+  const std::string kMenuTitle = std::string(29, ' ') + "MAIN MENU";
+  using Rows = std::vector<std::pair<int, std::string>>;  // row, trimmed text at the end
+  struct Case {
+    const char* what;
+    std::vector<console::Key> script;
+    StopKind kind;
+    Rows rows;
+  };
+  const Rows retry = {{1, "CAN'T FIND A HEADER FILE"},
+                      {3, "PRESS ANY KEY TO TRY AGAIN"},
+                      {5, kRetryHint},
+                      {10, ""}};
+  const std::vector<Case> cases = {
+      {"the retry screen", keys({"NOPE", "Enter"}), StopKind::kScriptEnded, retry},
+      {"a key tries the same name again", keys({"NOPE", "Enter", "x"}), StopKind::kScriptEnded,
+       retry},
+      {"Esc: the listing and the prompt again",
+       keys({"NOPE", "Enter", "Esc"}),
+       StopKind::kScriptEnded,
+       {{1, "MAIL"}, {3, ""}, {5, ""}, {10, "Which file would you like to use?"}}},
+      {"Esc, then a name that opens",
+       keys({"NOPE", "Enter", "x", "Esc", "MAIL", "Enter"}),
+       StopKind::kScriptEnded,
+       {{1, kMenuTitle}}},
+      {"Ctrl-C ends the program", keys({"NOPE", "Enter", "Ctrl-C"}), StopKind::kBreak, {}},
+      {"Ctrl-Break ends the program",
+       keys({"NOPE", "Enter", "x", "Ctrl-Break"}),
+       StopKind::kBreak,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VespranoRun run = start(kFresh, c.script);
+    EXPECT_EQ(run.outcome.kind, c.kind) << screen_dump(run.screen());
+    for (const auto& [row, text] : c.rows) {
+      EXPECT_EQ(trimmed_row(run.screen(), row), text) << screen_dump(run.screen());
+    }
+    if (c.kind == StopKind::kBreak) {
+      EXPECT_TRUE(run.screen().cursor_visible);  // the console was reset
+      for (const auto& file : run.program->rt.files.table) EXPECT_FALSE(file.has_value());
+    }
+  }
+  // With no header file at all, Esc lists drive B again from a cleared screen.
+  std::filesystem::remove(path_b("MAIL.HDR"));
+  VespranoRun none = start(kFresh, keys({"x", "Esc"}));
+  EXPECT_EQ(none.terminal->keys_taken, 2);
+  EXPECT_EQ(trimmed_row(none.screen(), 1), "CAN'T FIND A HEADER FILE");
+  EXPECT_EQ(trimmed_row(none.screen(), 5), kRetryHint);
+}
+
+// A header the record form cannot hold, chosen from the list: the reason is shown, and a key
+// leads back to the listing and the name prompt.
+TEST_F(SelectionTest, HeaderTheFormCannotHoldIsToldAndTheNameAskedAgain) {
+  write_mail();
+  std::vector<std::string> names;
+  for (int i = 1; i <= 43; ++i) names.push_back("F" + std::to_string(i));
+  struct Case {
+    const char* what;
+    std::string header;  // WIDE.HDR
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"43 fields",
+       database::header_file_text(database::make_field_list(names, std::vector<int>(43, 2))),
+       "IT HAS MORE THAN 42 FIELDS"},
+      {"no field", "", "IT HAS NO FIELD"},
+      {"a field of width 0", "NAME\r\n0\r\n",
+       "THE WIDTH OF FIELD 1 IS NOT A WHOLE NUMBER OF 1 OR MORE"},
+      {"a field too wide for the form",
+       database::header_file_text(database::make_field_list({"NAME", "NOTE"}, {10, 67})),
+       "FIELD 2 IS WIDER THAN THE FORM HOLDS (66)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(path_b("WIDE.HDR"), c.header);
+    VespranoRun told = start(kFresh, keys({"WIDE", "Enter"}));
+    EXPECT_EQ(told.outcome.kind, StopKind::kScriptEnded) << screen_dump(told.screen());
+    EXPECT_EQ(trimmed_row(told.screen(), 1), "CAN'T USE B:WIDE.HDR");
+    EXPECT_EQ(trimmed_row(told.screen(), 3), c.reason);
+    EXPECT_EQ(trimmed_row(told.screen(), 5), "PRESS ANY KEY TO CHOOSE AGAIN");
+    VespranoRun again = start(kFresh, keys({"WIDE", "Enter", "x", "MAIL", "Enter"}));
+    EXPECT_EQ(trimmed_row(again.screen(), 1), std::string(29, ' ') + "MAIN MENU")
+        << screen_dump(again.screen());
+    EXPECT_EQ(again.outcome.database_name, "B:MAIL");
+  }
+  VespranoRun ended = start(kFresh, keys({"WIDE", "Enter", "Ctrl-C"}));
+  EXPECT_EQ(ended.outcome.kind, StopKind::kBreak);
 }
 
 TEST_F(SelectionTest, TypedPathsTouchNothingOutsideDriveB) {

@@ -168,7 +168,7 @@ TEST_F(StartupTest, HeadersTheFormCannotHoldAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> names;
-    for (size_t i = 0; i < c.widths.size(); ++i) names.push_back("F" + std::to_string(i));
+    for (size_t i = 0; i < c.widths.size(); ++i) names.push_back('F' + std::to_string(i));
     write_database("FORM", database::make_field_list(names, c.widths), {});
     VespranoRun run = start({"FORM", 1}, {});
     if (c.refused) {

@@ -104,7 +104,7 @@ TEST(BoundedReading, AHugeLineOrItemIsReadWithBoundedMemory) {
        text, "B"},
       {"a text item cut among blanks before more text", "AB" + std::string(kHuge, ' ') + "C,B",
        text, "AB" + std::string(253, ' '), text, "B"},
-      {"a quoted text item, cut", "\"" + std::string(kHuge, ',') + "\",B", text,
+      {"a quoted text item, cut", '\"' + std::string(kHuge, ',') + "\",B", text,
        std::string(255, ','), text, "B"},
       {"a line", std::string(kHuge, 'L') + "\r\nNEXT", line, std::string(255, 'L'), line,
        std::string(255, 'L')},

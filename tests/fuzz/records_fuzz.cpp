@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> names;
   std::vector<int> widths;
   for (size_t i = 0; i < count; ++i) {
-    names.push_back("F" + std::to_string(i + 1));
+    names.push_back('F' + std::to_string(i + 1));
     widths.push_back(static_cast<int8_t>(data[1 + i]));
   }
   const database::FieldList fields = database::make_field_list(std::move(names), std::move(widths));

@@ -21,7 +21,7 @@ class CreateTest : public ManagerTest {};
 Arguments fields(const std::string& name, int count, int width) {
   Arguments arguments{"create", name};
   for (int i = 1; i <= count; ++i) {
-    arguments.push_back("F" + std::to_string(i) + ":" + std::to_string(width));
+    arguments.push_back('F' + std::to_string(i) + ":" + std::to_string(width));
   }
   return arguments;
 }

@@ -114,7 +114,7 @@ TEST_F(ManagerCrashTest, AnImportAddsAllItsRecordsOrNoneWhereverItStops) {
   // Behind 51 records the entry on the old end marker takes bytes 510 to 519 of the index,
   // across the end of the first sector: a power loss may land one part of it without the other.
   Records fifty_one;
-  for (int k = 1; k <= 51; ++k) fifty_one.push_back({"P" + std::to_string(k), "TOWN", "1"});
+  for (int k = 1; k <= 51; ++k) fifty_one.push_back({'P' + std::to_string(k), "TOWN", "1"});
   const struct {
     const char* what;
     Records records;

@@ -78,7 +78,7 @@ TEST_F(SortTest, TheEntriesMoveWithTheirBytesAndTheEndMarkerFollows) {
   std::sort(old_entries.begin(), old_entries.end());
   std::sort(new_entries.begin(), new_entries.end());
   EXPECT_EQ(new_entries, old_entries);
-  EXPECT_EQ(index.substr(90), "\\" + std::string(9, ' '));
+  EXPECT_EQ(index.substr(90), '\\' + std::string(9, ' '));
 }
 
 TEST_F(SortTest, RefusalsChangeNothing) {
@@ -256,7 +256,7 @@ TEST_F(IndexTest, RefusalsChangeNothing) {
   drives_.write_file('B', "HALF.HDR", "NAME\r\n2.5\r\n");
   drives_.write_file('B', "HALF.DTA", "\\  \r");
   std::string many;
-  for (int i = 1; i <= 43; ++i) many += "F" + std::to_string(i) + "\r\n1\r\n";
+  for (int i = 1; i <= 43; ++i) many += 'F' + std::to_string(i) + "\r\n1\r\n";
   drives_.write_file('B', "MANY.HDR", many);
   struct Refused {
     const char* name;

@@ -32,10 +32,12 @@ class HeaderLoaderTest : public ::testing::Test {
   }
 
   // Loads B:MAIL.HDR holding `bytes` with steps 11 (open), 12 (end test), 13 (name), 14 (width).
-  std::optional<database::FieldList> load(const std::string& bytes, HeaderLimits limits = {}) {
+  // `refusal`, when given, gets why a refused header was refused.
+  std::optional<database::FieldList> load(const std::string& bytes, HeaderLimits limits = {},
+                                          program::HeaderRefusal* refusal = nullptr) {
     drives_.write_file('B', "MAIL.HDR", bytes);
     return program::load_header(rt_, "B:MAIL",
-                                {.file = 3, .steps = {11, 12, 13, 14}, .limits = limits});
+                                {.file = 3, .steps = {11, 12, 13, 14}, .limits = limits}, refusal);
   }
 
   // How a load that fails without a handler armed ends: the standard report.
@@ -150,24 +152,29 @@ TEST_F(HeaderLoaderTest, FailuresCarryTheStepNumbersGiven) {
 TEST_F(HeaderLoaderTest, TheProgramsLimitsRefuseAHeader) {
   auto pairs = [](int count, const std::string& width) {
     std::string bytes;
-    for (int i = 1; i <= count; ++i) bytes += "F" + std::to_string(i) + "\r\n" + width + "\r\n";
+    for (int i = 1; i <= count; ++i) bytes += 'F' + std::to_string(i) + "\r\n" + width + "\r\n";
     return bytes;
   };
   const HeaderLimits whole = {.whole_widths = true, .min_width = 1};
+  const program::HeaderRefusal too_many = {.too_many_fields = true};
+  auto width_of = [](int field) { return program::HeaderRefusal{.refused_width = field}; };
   const struct {
     const char* label;
     std::string bytes;
     HeaderLimits limits;
     std::optional<std::vector<int>> widths;  // empty: refused
+    program::HeaderRefusal why = {};         // when refused
   } cases[] = {
       {"42 fields", pairs(42, "1"), whole, std::vector<int>(42, 1)},
-      {"43 fields", pairs(43, "1"), whole, std::nullopt},
+      {"43 fields", pairs(43, "1"), whole, std::nullopt, too_many},
       {"43 fields, limit 50", pairs(43, "1"), {.max_fields = 50}, std::vector<int>(43, 1)},
-      {"a fraction, whole widths", "A\r\n2.5\r\n", whole, std::nullopt},
+      {"a fraction, whole widths", "A\r\n2.5\r\n", whole, std::nullopt, width_of(1)},
       {"a fraction, rounded", "A\r\n2.5\r\n", {}, std::vector<int>{3}},
-      {"a width of 0, at least 1", "A\r\n0\r\n", whole, std::nullopt},
+      {"a width of 0, at least 1", "A\r\n0\r\n", whole, std::nullopt, width_of(1)},
+      {"the first of two refused widths", "A\r\n1\r\nB\r\n0\r\nC\r\n-1\r\n", whole, std::nullopt,
+       width_of(2)},
       {"a width of 0, any width", "A\r\n0\r\n", {}, std::vector<int>{0}},
-      {"a huge whole width", "A\r\n1E10\r\n", whole, std::nullopt},
+      {"a huge whole width", "A\r\n1E10\r\n", whole, std::nullopt, width_of(1)},
       // A whole line is one number: the blank inside it is ignored.
       {"width as a whole line",
        "A\r\n1 2\r\n",
@@ -176,10 +183,14 @@ TEST_F(HeaderLoaderTest, TheProgramsLimitsRefuseAHeader) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const std::optional<database::FieldList> fields = load(c.bytes, c.limits);
+    program::HeaderRefusal why;
+    const std::optional<database::FieldList> fields = load(c.bytes, c.limits, &why);
     ASSERT_EQ(fields.has_value(), c.widths.has_value());
     if (fields) {
       EXPECT_EQ(fields->widths, *c.widths);
+    } else {
+      EXPECT_EQ(why.too_many_fields, c.why.too_many_fields);
+      EXPECT_EQ(why.refused_width, c.why.refused_width);
     }
     EXPECT_FALSE(rt_.files.table[3].has_value()) << "the header file stays open";
   }

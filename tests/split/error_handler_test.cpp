@@ -54,7 +54,7 @@ TEST_F(ErrorHandlerTest, ReportsBeepsAndEndsWithoutHandingBack) {
        [&] {
          write_mail();
          std::string header;
-         for (int i = 1; i <= 43; ++i) header += "F" + std::to_string(i) + "\r\n1\r\n";
+         for (int i = 1; i <= 43; ++i) header += 'F' + std::to_string(i) + "\r\n1\r\n";
          fixture_.write_file('B', "MAIL.HDR", header);
        },
        keys({"x", "NEW", "Enter"}), 5, split::step::kCheckFieldCount, 9, false},

@@ -181,8 +181,9 @@ TEST_F(StartupTest, NamesOfMoreThanEightCharactersAreAskedAgain) {
     int prompt_row;
     std::string prompt;
   } cases[] = {
-      {{"", 0}, keys({"x", "MAILINGLS", "Enter"}), 14, "WHAT FILE DO YOU WANT TO SPLIT?"},
-      {{"MAIL", 2}, keys({"x", "RESULTNAME", "Enter"}), 8, kResultPrompt},
+      {handoff::SharedVariables{"", 0}, keys({"x", "MAILINGLS", "Enter"}), 14,
+       "WHAT FILE DO YOU WANT TO SPLIT?"},
+      {handoff::SharedVariables{"MAIL", 2}, keys({"x", "RESULTNAME", "Enter"}), 8, kResultPrompt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prompt);

@@ -14,6 +14,8 @@ console::Key ScriptedTerminal::wait_key(const console::Screen& screen) {
   }
   console::Key key = script.front();
   script.pop_front();
+  const auto pause = pause_before.find(keys_taken);
+  clock_ms += kKeyInterval + (pause == pause_before.end() ? 0 : pause->second);
   ++keys_taken;
   return key;
 }
@@ -44,7 +46,11 @@ std::string trimmed_row(const console::Screen& screen, int row) {
 std::string screen_dump(const console::Screen& screen) {
   std::string dump;
   for (int row = 1; row <= console::kRows; ++row) {
-    dump += (row < 10 ? " " : "") + std::to_string(row) + "|" + trimmed_row(screen, row) + "\n";
+    if (row < 10) dump += ' ';
+    dump += std::to_string(row);
+    dump += '|';
+    dump += trimmed_row(screen, row);
+    dump += '\n';
   }
   return dump;
 }

@@ -2,8 +2,10 @@
 // The tests' terminal: keys come from a script; when it runs out the run ends (KeysRanOut), so a
 // test never hangs. Tones and shows are recorded.
 
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ class ScriptedTerminal : public console::Terminal {
   void add(std::vector<console::Key> keys);
 
   console::Key wait_key(const console::Screen& screen) override;
+  int64_t milliseconds_now() override { return clock_ms; }
   void tone(int hertz, int milliseconds) override;
   void stop_tone() override { ++tones_stopped; }
   void show(const console::Screen& screen) override;
@@ -40,6 +43,11 @@ class ScriptedTerminal : public console::Terminal {
   // Called at each wait with the number of keys taken so far, before the next key is given: a
   // test changes the world there (puts a disk in, closes a drive door).
   std::function<void(int keys_taken)> on_wait;
+  // The terminal's clock: each key comes kKeyInterval after the one before it, and key i
+  // (counted from 0) pause_before[i] milliseconds later still.
+  static constexpr int64_t kKeyInterval = 100;
+  std::map<int, int64_t> pause_before;
+  int64_t clock_ms = 0;
 };
 
 // Row r of a screen as text, blanks included (80 characters).

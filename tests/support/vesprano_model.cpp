@@ -125,10 +125,10 @@ class Model {
     return record + '\r';
   }
   std::string index_marker() const {
-    return "\\" + std::string(static_cast<size_t>(fields_.index_length - 1), ' ');
+    return '\\' + std::string(static_cast<size_t>(fields_.index_length - 1), ' ');
   }
   std::string data_marker() const {
-    return "\\" + std::string(static_cast<size_t>(fields_.data_length - 2), ' ') + "\r";
+    return '\\' + std::string(static_cast<size_t>(fields_.data_length - 2), ' ') + "\r";
   }
 
   void save(bool in_place) {
