@@ -17,6 +17,7 @@
 #include "database/field_list.h"
 #include "database/formats.h"
 #include "entry/vesprano.h"
+#include "files/open_files.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace {
@@ -80,8 +81,14 @@ void BM_OpenDatabase(benchmark::State& state) {
     machine.fs = &files::real_file_system();
     machine.drives = big.drives;
     machine.shared = {"BIG", 1};
-    const program::Outcome outcome = entry::run_vesprano(machine, v);
-    if (v.end_position != big.records + 1 || outcome.kind != program::StopKind::kScriptEnded) {
+    bool at_menu = false;
+    try {
+      entry::run_vesprano(machine, v);
+    } catch (const testing_support::KeysRanOut&) {
+      at_menu = true;  // waiting for a key at the menu
+      files::close_all(v.rt.files);
+    }
+    if (v.end_position != big.records + 1 || !at_menu) {
       state.SkipWithError("the database did not open");
       break;
     }

@@ -120,7 +120,7 @@ void BM_PurgeAgainstCpAndFsync(benchmark::State& state) {
     d.empty_drive_a();
     auto start = std::chrono::steady_clock::now();
     const program::Outcome outcome =
-        run(files::real_file_system(), 2, console::keys({"x", "NEW", "Enter", "x"}));
+        run(files::real_file_system(), 2, testing_support::keys({"x", "NEW", "Enter", "x"}));
     const double purge = seconds_since(start);
     if (outcome.kind != program::StopKind::kHandedOver) state.SkipWithError("purge failed");
 
@@ -167,9 +167,10 @@ void BM_SplitRangeDataBytes(benchmark::State& state) {
   for (auto _ : state) {
     d.empty_drive_a();
     testing_support::RecordingFileSystem recording(files::real_file_system());
-    const program::Outcome outcome = run(
-        recording, 1,
-        console::keys({"x", "NEW", "Enter", "KEY", "Enter", lower, "Enter", upper, "Enter", "x"}));
+    const program::Outcome outcome =
+        run(recording, 1,
+            testing_support::keys(
+                {"x", "NEW", "Enter", "KEY", "Enter", lower, "Enter", upper, "Enter", "x"}));
     if (outcome.kind != program::StopKind::kHandedOver) state.SkipWithError("split failed");
     bytes = recording.bytes_read("/B/BIG.DTA");
   }

@@ -2,10 +2,6 @@
 // PC key codes: a character code 1-255, or an extended key (code 0 and a scan code).
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace console {
 
@@ -38,19 +34,5 @@ inline Key extended_key(uint8_t scan_code) {
 inline Key break_key() {
   return Key{3, 0, true};
 }
-
-// The key a readable name stands for: "F1".."F10", "Alt-F1".."Alt-F10", "Shift-F1".."Shift-F10",
-// "Enter", "Esc", "Tab", "Backspace", "Home", "End", "Up", "Down", "Left", "Right", "PageUp",
-// "PageDown", "Ins", "Del", "Ctrl-Left", "Ctrl-Right", "Ctrl-Home", "Ctrl-End", "Ctrl-Break",
-// "Ctrl-C", "Ctrl-A".."Ctrl-Z". Empty for an unknown name.
-std::optional<Key> key_named(std::string_view name);
-
-// A key script: each word is a key name (see key_named) or, when it is no key name, literal text
-// typed character by character (CP437 bytes). Example: keys({"MAIL", "Enter", "F10", "y",
-// "Enter"}).
-std::vector<Key> keys(std::initializer_list<std::string_view> words);
-
-// The keys that type `text` character by character, key names not looked up.
-std::vector<Key> typed(std::string_view text);
 
 }  // namespace console

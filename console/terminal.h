@@ -9,16 +9,13 @@
 
 namespace console {
 
-// Thrown by a terminal that will give no more keys (the tests' script has run out): the run ends
-// with the screen as it was at that wait.
-struct KeysRanOut {};
-
 class Terminal {
  public:
   virtual ~Terminal() = default;
 
   // Shows `screen`, then waits for the next keystroke and returns it. Uses no CPU while it
-  // waits. A terminal that can give no more keys throws KeysRanOut.
+  // waits. A terminal that can give no more keys (the tests' script) throws an exception of its
+  // own, which passes through the program to whoever started it.
   virtual Key wait_key(const Screen& screen) = 0;
 
   // Starts a tone of `hertz` for `milliseconds`; returns at once. A tone asked for while another

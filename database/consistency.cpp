@@ -67,23 +67,25 @@ Consistency check_consistency(const FieldList& fields, std::string_view index_by
   const size_t data_records = record_length > 0 ? data_bytes.size() / record_length : 0;
   const bool field_one_empty = fields.widths.empty() || fields.widths[0] < 1;
   for (int position = 1; position < result.end_position; ++position) {
-    std::string entry = record_at(index_bytes, position, entry_length);
-    std::string where = "entry " + std::to_string(position);
+    const std::string_view entry =
+        index_bytes.substr(static_cast<size_t>(position - 1) * static_cast<size_t>(entry_length),
+                           static_cast<size_t>(entry_length));
+    const auto where = [position] { return "entry " + std::to_string(position); };
     int number = 0;
     try {
       number = files::round_to_whole(index_entry_record_number(entry));
     } catch (const errors::Failure&) {
-      result.problems.push_back(where + " holds no record number");
+      result.problems.push_back(where() + " holds no record number");
       continue;
     }
     if (number < 1 || static_cast<size_t>(number) > data_records) {
-      result.problems.push_back(where + " names data record " + std::to_string(number) + " of " +
+      result.problems.push_back(where() + " names data record " + std::to_string(number) + " of " +
                                 std::to_string(data_records));
       continue;
     }
     size_t offset = static_cast<size_t>(number - 1) * static_cast<size_t>(record_length);
     if (!field_one_empty && data_bytes[offset] == kEndMarkerChar) {
-      result.problems.push_back(where + " names data record " + std::to_string(number) +
+      result.problems.push_back(where() + " names data record " + std::to_string(number) +
                                 ", whose field 1 begins with \\");
     }
   }

@@ -10,16 +10,6 @@
 
 namespace database {
 
-std::string header_file_name(std::string_view database_name) {
-  return std::string(database_name) + std::string(kHeaderExtension);
-}
-std::string data_file_name(std::string_view database_name) {
-  return std::string(database_name) + std::string(kDataExtension);
-}
-std::string index_file_name(std::string_view database_name) {
-  return std::string(database_name) + std::string(kIndexExtension);
-}
-
 std::string header_file_text(const FieldList& fields) {
   std::string text;
   for (int i = 0; i < fields.count; ++i) {

@@ -20,10 +20,6 @@ constexpr char kCarriageReturn = 13;
 constexpr std::string_view kHeaderExtension = ".HDR";
 constexpr std::string_view kDataExtension = ".DTA";
 constexpr std::string_view kIndexExtension = ".INX";
-// The file names of a database: its name as the program holds it ("B:MAIL") and the extension.
-std::string header_file_name(std::string_view database_name);
-std::string data_file_name(std::string_view database_name);
-std::string index_file_name(std::string_view database_name);
 
 // The header file's text: name, line end, width, line end, for every field (no byte 26).
 std::string header_file_text(const FieldList& fields);

@@ -11,7 +11,9 @@
 #include "entry/fields.h"
 #include "entry/file_numbers.h"
 #include "entry/form.h"
-#include "entry/procedures.h"
+#include "entry/loading.h"
+#include "entry/record_entry.h"
+#include "entry/saving.h"
 #include "entry/steps.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
@@ -26,86 +28,6 @@ namespace {
 // The index names data records by four digits.
 constexpr float kMostRecords = 9999;
 
-// Every field left empty becomes its width of blanks; values already set stay as they are.
-void blank_fill(Vesprano& v) {
-  program::run_step(v.rt, step::kBlankFill, [&] {
-    for (int k = 1; k <= field_count(v); ++k) {
-      std::string& value = v.entry_values[static_cast<size_t>(k - 1)];
-      if (value.empty()) value = files::blanks(field_width(v, k));
-    }
-  });
-}
-
-// "Are all fields correct? (Y/N) ": true for Y or y, false for N or n; other keys beep and ask
-// again.
-bool confirmed(Vesprano& v) {
-  console::Console& c = v.rt.console;
-  for (;;) {
-    print_at(v, step::kPlaceConfirmation, form::kPromptRow, form::kPromptColumn,
-             "Are all fields correct? (Y/N) ");
-    const std::string answer = console::read_keys(c, 1);
-    place_cursor(v, step::kPlaceConfirmation, form::kPromptRow, form::kPromptColumn);
-    console::print(c, {console::blanks_item(37)});
-    const program::Answer given = program::answer_of(answer);
-    if (given != program::Answer::kNeither) return given == program::Answer::kYes;
-    console::beep(c);
-  }
-}
-
-// A field 1 beginning with "\" would read as the index end marker and hide every record after it.
-bool reads_as_end_marker(const Vesprano& v) {
-  return database::is_end_marker(v.entry_values[0]);
-}
-
-// Puts `bytes` into the record buffer of `file` from its first byte (wherever a read left the
-// buffer position).
-void put_in_buffer(files::OpenFiles& f, int file, const std::string& bytes) {
-  const std::vector<files::BoundField> whole =
-      files::bind_fields(f, file, {static_cast<int>(bytes.size())});
-  files::set_left_justified(f, whole[0], bytes);
-}
-
-// put_in_buffer as the numbered step `step`.
-void fill_buffer(Vesprano& v, int step, int file, const std::string& bytes) {
-  program::run_step(v.rt, step, [&] { put_in_buffer(v.rt.files, file, bytes); });
-}
-
-void write_buffer(Vesprano& v, int step, int file, float position) {
-  program::run_step(v.rt, step, [&] { files::write_record(v.rt.files, file, position); });
-}
-
-void sync_both(Vesprano& v, int step) {
-  program::run_step(v.rt, step, [&] {
-    files::sync_file(v.rt.files, file_number::kIndex);
-    files::sync_file(v.rt.files, file_number::kData);
-  });
-}
-
-// The `length` bytes of record `position` of `file`.
-std::string read_whole(Vesprano& v, int step, int file, float position, int length) {
-  return program::run_step(v.rt, step, [&] {
-    files::read_record(v.rt.files, file, position);
-    return files::read_characters(v.rt.files, file, length);
-  });
-}
-
-// Puts the index entry and the data record of a save in place back as they were, and makes them
-// durable, after a failure the recovery has reported already: nothing here raises a failure, and
-// what cannot be done stays undone.
-void put_back(Vesprano& v, float position, const std::string& entry, float data_position,
-              const std::string& record) {
-  files::OpenFiles& f = v.rt.files;
-  auto put = [&](int file, float at, const std::string& bytes) {
-    program::step_failed([&] {
-      put_in_buffer(f, file, bytes);
-      files::write_record(f, file, at);
-      files::sync_file(f, file);
-    });
-  };
-  put(file_number::kIndex, position, entry);
-  put(file_number::kData, data_position, record);
-}
-
 bool database_full(const Vesprano& v) {
   return v.current_position > kMostRecords;
 }
@@ -116,127 +38,6 @@ void tell_database_full(Vesprano& v) {
 }
 
 }  // namespace
-
-EntryResult record_entry_loop(Vesprano& v) {
-  const int n = field_count(v);
-  int k = 1;
-  for (;;) {
-    place_cursor(v, step::kPlaceFieldCursor, field_row(k), value_column(k));
-    const FieldEdit edit = edit_field(v, k);
-    if (edit.reason != ExitReason::kQuit) v.entry_values[static_cast<size_t>(k - 1)] = edit.value;
-    switch (edit.reason) {
-      case ExitReason::kNext:
-      case ExitReason::kNextDown:
-        k += 1;
-        break;
-      case ExitReason::kPrevious:
-        k -= 1;
-        break;
-      case ExitReason::kFirst:
-        k = 1;
-        break;
-      case ExitReason::kLast:
-        k = n;
-        break;
-      case ExitReason::kFinish:
-        blank_fill(v);
-        k = n + 1;
-        break;
-      case ExitReason::kCopyField:
-        copy_field_from_previous(v, k);
-        break;
-      case ExitReason::kCopyRecord:
-        copy_entire_previous_record(v);
-        k = 1;
-        break;
-      case ExitReason::kQuit:
-        if (v.quit_confirmed) return EntryResult::kQuit;
-        break;
-    }
-    if (k < 1) {
-      console::beep(v.rt.console);
-      k = 1;
-    }
-    if (k > n) {
-      blank_fill(v);
-      k = 1;
-      if (confirmed(v)) {
-        if (!reads_as_end_marker(v)) return EntryResult::kAccepted;
-        console::beep(v.rt.console);
-        show_message(v, "CAN'T BEGIN WITH \\");
-      }
-    }
-  }
-}
-
-EntryResult fill_in_new_record(Vesprano& v) {
-  v.entry_values.assign(static_cast<size_t>(field_count(v)), std::string());
-  draw_form(v);
-  return record_entry_loop(v);
-}
-
-void save_record(Vesprano& v, SaveKind kind) {
-  std::string data_record;
-  std::string index_record;
-  program::run_step(v.rt, step::kComposeRecord, [&] {
-    data_record.clear();
-    for (const std::string& value : v.entry_values) data_record += value;
-    data_record += database::kCarriageReturn;
-    index_record =
-        database::build_index_entry(v.entry_values, files::round_to_whole(v.data_record_number));
-  });
-  v.previous_record = v.entry_values;
-  for (std::string& value : v.entry_values) value.clear();
-
-  const float position = v.current_position;
-  auto write_data_record = [&] {
-    fill_buffer(v, step::kFillDataRecord, file_number::kData, data_record);
-    write_buffer(v, step::kWriteDataRecord, file_number::kData, v.data_record_number);
-  };
-  auto write_index_record = [&] {
-    fill_buffer(v, step::kFillIndexRecord, file_number::kIndex, index_record);
-    write_buffer(v, step::kWriteIndexRecord, file_number::kIndex, position);
-  };
-  if (kind == SaveKind::kNew) {
-    // The end markers go one past the new record before the index entry replaces the old index
-    // end marker, so the database loads with or without the record after every single write.
-    // The entry itself goes first with "\" in place of its first character: readers still see
-    // the end marker there, and the write that commits the record changes that one character
-    // only, so a power loss in the middle of it cannot leave half an entry.
-    write_data_record();
-    fill_buffer(v, step::kFillMaskedEntry, file_number::kIndex,
-                database::kEndMarkerChar + index_record.substr(1));
-    write_buffer(v, step::kWriteMaskedEntry, file_number::kIndex, position);
-    fill_buffer(v, step::kFillIndexMarkerAhead, file_number::kIndex,
-                database::index_end_marker(index_length(v)));
-    write_buffer(v, step::kWriteIndexMarkerAhead, file_number::kIndex, position + 1);
-    fill_buffer(v, step::kFillDataMarkerAhead, file_number::kData,
-                database::data_end_marker(data_length(v)));
-    write_buffer(v, step::kWriteDataMarkerAhead, file_number::kData, position + 1);
-    sync_both(v, step::kSyncBeforeCommit);
-    write_index_record();
-    // The record counts once it is durable: a failure before leaves the positions on it, so the
-    // recovery gives it up.
-    sync_both(v, step::kSyncSavedRecord);
-  } else {
-    // In place: the index entry first, then the data record it names. A save that a full disk
-    // stops is given up whole: what stood there is put back.
-    const std::string old_entry =
-        read_whole(v, step::kReadEntryToReplace, file_number::kIndex, position, index_length(v));
-    const std::string old_record = read_whole(v, step::kReadRecordToReplace, file_number::kData,
-                                              v.data_record_number, data_length(v));
-    const float data_position = v.data_record_number;
-    program::undo_on_failure(
-        [&] {
-          write_index_record();
-          write_data_record();
-          sync_both(v, step::kSyncSavedRecord);
-        },
-        [&] { put_back(v, position, old_entry, data_position, old_record); });
-  }
-  v.current_position = position + 1;
-  if (kind == SaveKind::kNew) v.end_position = v.current_position;
-}
 
 void run_add_mode(Vesprano& v) {
   if (database_full(v)) {

@@ -1,5 +1,7 @@
 // Header loading and file opening: the four start-up steps and the end markers.
 
+#include "entry/loading.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +12,7 @@
 #include "console/console.h"
 #include "database/formats.h"
 #include "entry/file_numbers.h"
-#include "entry/procedures.h"
+#include "entry/startup_menu.h"
 #include "entry/steps.h"
 #include "errors/failure.h"
 #include "files/drives.h"
@@ -77,7 +79,8 @@ void tell_header_refused(Vesprano& v, const std::string& reason) {
   console::Console& c = v.rt.console;
   files::close_all(v.rt.files);
   console::clear_screen(c);
-  console::print_line(c, "CAN'T USE " + database::header_file_name(v.shared.database_name));
+  console::print_line(
+      c, "CAN'T USE " + v.shared.database_name + std::string(database::kHeaderExtension));
   console::print_line(c);
   console::print_line(c, reason);
   console::print_line(c);
@@ -140,11 +143,11 @@ void lock_database(Vesprano& v) {
   lock_until_held(v, false);
 }
 
-std::string index_file_name(const Vesprano& v) {
-  return database::index_file_name(v.shared.database_name);
+files::FileName index_file(const Vesprano& v) {
+  return program::database_name_of(v.shared.database_name).file(program::DatabaseFile::kIndex);
 }
-std::string data_file_name(const Vesprano& v) {
-  return database::data_file_name(v.shared.database_name);
+files::FileName data_file(const Vesprano& v) {
+  return program::database_name_of(v.shared.database_name).file(program::DatabaseFile::kData);
 }
 
 bool load_header(Vesprano& v) {
@@ -168,11 +171,11 @@ void compute_lengths_and_open(Vesprano& v) {
     if (number != kLockFile) files::close_file(f, number);
   }
   program::run_step(v.rt, step::kOpenIndex, [&] {
-    files::open_record(f, kIndexFile, index_file_name(v), v.fields.index_length);
+    files::open_record(f, kIndexFile, index_file(v), v.fields.index_length);
     files::read_ahead(f, kIndexFile, kStartupReadAhead);
   });
   program::run_step(v.rt, step::kOpenData, [&] {
-    files::open_record(f, kDataFile, data_file_name(v), v.fields.data_length);
+    files::open_record(f, kDataFile, data_file(v), v.fields.data_length);
     files::read_ahead(f, kDataFile, kStartupReadAhead);
   });
   // A data file the opening has just made is locked now.
@@ -266,8 +269,8 @@ bool try_end_markers_at(Vesprano& v, float position) {
   const int x = v.fields.index_length;
   const int r = v.fields.data_length;
   auto reopen = [&] {
-    if (!f.table[kIndexFile]) files::open_record(f, kIndexFile, index_file_name(v), x);
-    if (!f.table[kDataFile]) files::open_record(f, kDataFile, data_file_name(v), r);
+    if (!f.table[kIndexFile]) files::open_record(f, kIndexFile, index_file(v), x);
+    if (!f.table[kDataFile]) files::open_record(f, kDataFile, data_file(v), r);
   };
   // Puts `bytes` at `position` of a record file (its buffer position is back at 0 after a read).
   auto put = [&](int file, const std::string& bytes) {

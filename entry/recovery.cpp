@@ -1,10 +1,13 @@
 // Error recovery: the handler armed for the whole run, except during the database selection.
 
+#include "entry/recovery.h"
+
 #include <algorithm>
 #include <string>
 
 #include "console/console.h"
-#include "entry/procedures.h"
+#include "entry/loading.h"
+#include "entry/startup_menu.h"
 #include "entry/steps.h"
 #include "files/errors.h"
 #include "program/error_trap.h"

@@ -1,5 +1,7 @@
 // Start-up and the main menu.
 
+#include "entry/startup_menu.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -7,8 +9,10 @@
 #include "console/console.h"
 #include "console/esc_prefix.h"
 #include "entry/adding.h"
-#include "entry/procedures.h"
+#include "entry/database_selection.h"
+#include "entry/loading.h"
 #include "entry/records.h"
+#include "entry/recovery.h"
 #include "entry/steps.h"
 #include "files/open_files.h"
 #include "program/database_name.h"

@@ -11,7 +11,7 @@
 // - a place that only wants to know whether something failed, and goes on either way, asks the
 //   probe (program::step_failed) instead of catching Failure by hand;
 // - work that must be taken back when a later step fails holds an undo guard
-//   (program::UndoOnFailure);
+//   (program::undo_on_failure);
 // - starting another program is program::hand_over, which never returns.
 // Contract comments name the errors by their names below (kFileNotFound), not by number.
 

@@ -14,10 +14,9 @@ namespace files {
 namespace {
 
 // The identity of the existing file `name` leads to; empty when there is none to be had.
-std::optional<FileIdentity> identity_of(OpenFiles& files, std::string_view name) {
+std::optional<FileIdentity> identity_of(OpenFiles& files, const FileName& name) {
   try {
-    const FilePlace place =
-        locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
+    const FilePlace place = locate_file(files.drives, *files.fs, name);
     if (!place.exists) return std::nullopt;
     FileIdentity identity;
     if (files.fs->identity(place.folder, place.name, &identity) != 0) return std::nullopt;
@@ -32,16 +31,20 @@ std::optional<FileIdentity> identity_of(OpenFiles& files, std::string_view name)
 void cut_file(OpenFiles& files, int number, uint64_t length) {
   if (open_file(files, number).mode == FileMode::kRecord) write_gathered(files, number);
   OpenFile& file = open_file(files, number);
-  file.ahead.clear();
-  file.known_size.reset();
+  file.record.ahead.bytes.clear();
+  file.record.gathering.known_size.reset();
   if (const int status = files.fs->set_size(file.handle, length); status != 0) {
     raise_file_error(files, number, status);
   }
-  if (file.gather_limit > 0) file.known_size = length;
+  if (file.record.gathering.limit > 0) file.record.gathering.known_size = length;
 }
 
 void remove_file(OpenFiles& files, std::string_view name) {
-  const FilePlace place = locate_file(files.drives, *files.fs, parse_file_name(files.drives, name));
+  remove_file(files, parse_file_name(files.drives, name));
+}
+
+void remove_file(OpenFiles& files, const FileName& name) {
+  const FilePlace place = locate_file(files.drives, *files.fs, name);
   if (!place.exists) return;
   check_disk(files.fs->remove(place.folder, place.name));
 }
@@ -55,11 +58,20 @@ void sync_drive(OpenFiles& files, char drive) {
   }
 }
 
-bool same_file(OpenFiles& files, std::string_view name_a, std::string_view name_b) {
+bool same_file(OpenFiles& files, const FileName& name_a, const FileName& name_b) {
   const std::optional<FileIdentity> a = identity_of(files, name_a);
   if (!a) return false;
   const std::optional<FileIdentity> b = identity_of(files, name_b);
   return b && *a == *b;
+}
+
+bool same_file(OpenFiles& files, std::string_view name_a, std::string_view name_b) {
+  try {
+    return same_file(files, parse_file_name(files.drives, name_a),
+                     parse_file_name(files.drives, name_b));
+  } catch (const errors::Failure&) {
+    return false;  // a name refused reaches no file
+  }
 }
 
 }  // namespace files

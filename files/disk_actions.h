@@ -16,6 +16,8 @@ void cut_file(OpenFiles& files, int number, uint64_t length);
 // Removes the file `name` (names as parse_file_name, kBadFileNumber); nothing when there is
 // none. Disk trouble kDiskWriteProtect, kDiskNotReady or kDiskMediaError.
 void remove_file(OpenFiles& files, std::string_view name);
+// The same for a name already checked.
+void remove_file(OpenFiles& files, const FileName& name);
 
 // Makes the entries of drive `drive`'s folder durable: files created or removed there stay after
 // a power loss. kDiskNotReady when the drive's folder is missing, other disk
@@ -26,5 +28,7 @@ void sync_drive(OpenFiles& files, char drive);
 // whatever the names, drives or links. False when either name is refused, missing or cannot be
 // looked at: no file can then be reached through both.
 bool same_file(OpenFiles& files, std::string_view name_a, std::string_view name_b);
+// The same for names already checked.
+bool same_file(OpenFiles& files, const FileName& name_a, const FileName& name_b);
 
 }  // namespace files

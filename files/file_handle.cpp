@@ -24,6 +24,12 @@ std::string FileHandle::read_all() {
   return bytes;
 }
 
+std::string FileHandle::read(uint64_t offset, size_t count) {
+  std::string bytes;
+  check_disk(fs_.read(handle_, offset, count, &bytes));
+  return bytes;
+}
+
 uint64_t FileHandle::size() {
   uint64_t length = 0;
   check_disk(fs_.size(handle_, &length));
@@ -34,8 +40,8 @@ void FileHandle::write(uint64_t offset, std::string_view bytes) {
   check_disk(fs_.write(handle_, offset, bytes));
 }
 
-void FileHandle::set_size(uint64_t length) {
-  check_disk(fs_.set_size(handle_, length));
+void FileHandle::set_permissions(unsigned mode) {
+  check_disk(fs_.set_permissions(handle_, mode));
 }
 
 void FileHandle::sync() {

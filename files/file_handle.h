@@ -24,12 +24,14 @@ class FileHandle {
   void open(const FilePlace& place, OpenHow how);
   // The whole content of the open file.
   std::string read_all();
+  // Up to `count` bytes at `offset` of the open file (fewer at its end).
+  std::string read(uint64_t offset, size_t count);
   // The open file's length in bytes.
   uint64_t size();
   // Writes all of `bytes` at `offset`.
   void write(uint64_t offset, std::string_view bytes);
-  // Makes the open file `length` bytes long.
-  void set_size(uint64_t length);
+  // Gives the open file the permission bits `mode`.
+  void set_permissions(unsigned mode);
   // Makes what was written durable.
   void sync();
   // Closes the file; a failure of the close is raised (the handle is free either way).

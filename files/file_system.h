@@ -43,6 +43,10 @@ class FileSystem {
   // Opens `name` beneath `folder`; on success stores a handle in *handle.
   virtual int open(const std::string& folder, const std::string& name, OpenHow how,
                    int* handle) = 0;
+  // Opens a file that is no file of a drive: one named by a path given on the command line,
+  // relative to the working folder or absolute, of any length, links followed. EISDIR for a
+  // folder.
+  virtual int open_path(const std::string& path, OpenHow how, int* handle) = 0;
   // Reads up to `count` bytes at `offset` into *out (fewer at the end of the file).
   virtual int read(int handle, uint64_t offset, size_t count, std::string* out) = 0;
   // Writes all of `data` at `offset`, growing the file when needed.
@@ -66,6 +70,12 @@ class FileSystem {
   // when there is none or it leads out.
   virtual int identity(const std::string& folder, const std::string& name,
                        FileIdentity* identity) = 0;
+  // The permission bits (0777 and the like) of the file `name` beneath `folder` leads to, reached
+  // as open reaches it: ENOENT when there is none or it leads out.
+  virtual int permissions(const std::string& folder, const std::string& name, unsigned* mode) = 0;
+  // Gives the file of `handle` the permission bits `mode`, so that a file written to replace
+  // another keeps what its owner allowed.
+  virtual int set_permissions(int handle, unsigned mode) = 0;
 
   // Locks and lengths: what lets several programs share one database safely. A lock belongs to
   // the open handle, not to the program: two handles of one file conflict even in one program,

@@ -88,7 +88,7 @@ void open_input(OpenFiles& files, int number, const FileName& name) {
     files.fs->close(file.handle);
     raise_disk_error(status);
   }
-  file.end_of_data = size;
+  file.input.end_of_data = size;
   files.table[number] = std::move(file);
 }
 
@@ -122,8 +122,8 @@ void open_record(OpenFiles& files, int number, const FileName& name, int record_
   OpenFile file;
   file.mode = FileMode::kRecord;
   file.path = place.path;
-  file.record_length = record_length == 0 ? kUnitBytes : record_length;
-  file.buffer.assign(static_cast<size_t>(file.record_length), '\0');
+  file.record.record_length = record_length == 0 ? kUnitBytes : record_length;
+  file.record.buffer.assign(static_cast<size_t>(file.record.record_length), '\0');
   file.handle = open_handle(files, place, OpenHow::kReadWrite);
   files.table[number] = std::move(file);
 }
@@ -134,12 +134,12 @@ void close_file(OpenFiles& files, int number) {
   // The last partial unit is already on disk with its byte 26; a file that ends on a unit
   // boundary gets one more unit for it. Closing cannot fail: a marker that does not fit is
   // left out, and the data before it is complete.
-  if (file.mode == FileMode::kOutput && file.pending.empty()) {
-    files.fs->write(file.handle, file.position, std::string(kUnitBytes, '\x1a'));
+  if (file.mode == FileMode::kOutput && file.output.pending.empty()) {
+    files.fs->write(file.handle, file.output.position, std::string(kUnitBytes, '\x1a'));
   }
   // Gathered records go to the file as far as they can; a failure leaves what was before them.
-  if (file.mode == FileMode::kRecord && !file.gathered.empty()) {
-    files.fs->write(file.handle, file.gathered_start, file.gathered);
+  if (file.mode == FileMode::kRecord && !file.record.gathering.records.empty()) {
+    files.fs->write(file.handle, file.record.gathering.start, file.record.gathering.records);
   }
   files.fs->close(file.handle);
   files.table[number].reset();

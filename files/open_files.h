@@ -21,33 +21,57 @@ constexpr int kMaxFileNumber = 127;
 
 enum class FileMode { kInput, kOutput, kRecord };
 
+// What an input file keeps: where reading goes on, and a window of the bytes read ahead.
+struct InputState {
+  uint64_t position = 0;     // next byte to read
+  uint64_t end_of_data = 0;  // the end of the file, or the first byte 26 once it is met
+  std::string window;        // bytes read ahead, starting at window_start
+  uint64_t window_start = 0;
+};
+
+// What an output file keeps: its last, partial unit and the column of its line.
+struct OutputState {
+  uint64_t position = 0;  // where the partial unit starts
+  std::string pending;    // the bytes of the last, partial unit (less than one unit; already on
+                          // disk, padded with bytes 26)
+  int column = 0;         // characters since the last line end (for next zone)
+};
+
+// A record file read ahead (read_ahead): bytes of the file from `start`, and the most a window
+// holds; 0 when every read reaches the file.
+struct ReadAhead {
+  size_t limit = 0;
+  std::string bytes;
+  uint64_t start = 0;
+};
+
+// A record file whose writes are gathered (gather_writes): consecutive records waiting to be
+// written in one piece from `start`, the most a block holds (0: written one by one), and the
+// file's length as this program has made it.
+struct GatheredWrites {
+  size_t limit = 0;
+  std::string records;
+  uint64_t start = 0;
+  std::optional<uint64_t> known_size;
+};
+
+// What a record file keeps: its record buffer, and how its reads and writes reach the file.
+struct RecordState {
+  int record_length = 0;    // R
+  std::string buffer;       // R bytes
+  int buffer_position = 0;  // 0..R
+  int record_number = 0;    // last record read or written
+  ReadAhead ahead;
+  GatheredWrites gathering;
+};
+
 struct OpenFile {
   FileMode mode = FileMode::kInput;
-  int handle = -1;           // FileSystem handle
-  std::string path;          // for "already open" checks
-  uint64_t position = 0;     // input: next byte to read; output: where the partial unit starts
-  uint64_t end_of_data = 0;  // input: the end of the file, or the first byte 26 once it is met
-  std::string window;        // input: bytes read ahead, starting at window_start
-  uint64_t window_start = 0;
-  std::string pending;      // output: the bytes of the last, partial unit (less than one unit;
-                            // already on disk, padded with bytes 26)
-  int column = 0;           // output: characters since the last line end (for next zone)
-  int record_length = 0;    // record files: R
-  std::string buffer;       // record files: R bytes
-  int buffer_position = 0;  // record files: 0..R
-  int record_number = 0;    // record files: last record read or written
-  // Record files read ahead (read_ahead): bytes of the file from ahead_start, and the most a
-  // window holds; 0 when every read reaches the file.
-  size_t read_ahead_limit = 0;
-  std::string ahead;
-  uint64_t ahead_start = 0;
-  // Record files whose writes are gathered (gather_writes): consecutive records waiting to be
-  // written in one piece from gathered_start, the most a block holds (0: written one by one), and
-  // the file's length as this program has made it.
-  size_t gather_limit = 0;
-  std::string gathered;
-  uint64_t gathered_start = 0;
-  std::optional<uint64_t> known_size;
+  int handle = -1;     // FileSystem handle
+  std::string path;    // for "already open" checks
+  InputState input;    // kInput
+  OutputState output;  // kOutput
+  RecordState record;  // kRecord
 };
 
 struct OpenFiles {

@@ -192,6 +192,39 @@ class PosixFileSystem : public FileSystem {
     return 0;
   }
 
+  int open_path(const std::string& path, OpenHow how, int* handle) override {
+    int flags = O_CLOEXEC;
+    switch (how) {
+      case OpenHow::kRead:
+        flags |= O_RDONLY;
+        break;
+      case OpenHow::kReadWrite:
+        flags |= O_RDWR | O_CREAT;
+        break;
+      case OpenHow::kCreateEmpty:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    }
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    struct stat info;
+    int status = 0;
+    if (::fstat(fd, &info) != 0) {
+      status = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+      status = EISDIR;
+    }
+    if (status != 0) {
+      ::close(fd);
+      return status;
+    }
+    *handle = fd;
+    return 0;
+  }
+
   int read(int handle, uint64_t offset, size_t count, std::string* out) override {
     out->clear();
     if (offset > kMaxOffset) return 0;
@@ -348,6 +381,21 @@ class PosixFileSystem : public FileSystem {
     identity->device = static_cast<uint64_t>(info.st_dev);
     identity->inode = static_cast<uint64_t>(info.st_ino);
     return 0;
+  }
+
+  int permissions(const std::string& folder, const std::string& name, unsigned* mode) override {
+    Descriptor entry;
+    const int status = open_beneath(folder, name, O_PATH | O_CLOEXEC, &entry.fd);
+    if (status == EXDEV || status == ENOTDIR) return ENOENT;
+    if (status != 0) return status;
+    struct stat info;
+    if (::fstat(entry.fd, &info) != 0) return errno;
+    *mode = static_cast<unsigned>(info.st_mode) & 07777u;
+    return 0;
+  }
+
+  int set_permissions(int handle, unsigned mode) override {
+    return ::fchmod(handle, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
   }
 
   int set_size(int handle, uint64_t size) override {

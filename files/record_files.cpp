@@ -21,7 +21,7 @@ uint64_t record_offset(const OpenFile& file, int record_number) {
   if (record_number == 0) errors::raise_error(errors::kBadRecordNumber);
   if (record_number < 0) errors::raise_error(errors::kIllegalFunctionCall);
   const uint64_t offset =
-      static_cast<uint64_t>(record_number - 1) * static_cast<uint64_t>(file.record_length);
+      static_cast<uint64_t>(record_number - 1) * static_cast<uint64_t>(file.record.record_length);
   if (offset >= kMaxRecordOffset) errors::raise_error(errors::kIllegalFunctionCall);
   return offset;
 }
@@ -30,7 +30,8 @@ uint64_t record_offset(const OpenFile& file, int record_number) {
 // have been closed and opened again since).
 void check_binding(const OpenFile& file, const BoundField& field) {
   if (file.mode != FileMode::kRecord || field.offset < 0 || field.width < 0 ||
-      static_cast<size_t>(field.offset) + static_cast<size_t>(field.width) > file.buffer.size()) {
+      static_cast<size_t>(field.offset) + static_cast<size_t>(field.width) >
+          file.record.buffer.size()) {
     errors::raise_error(errors::kBadFileMode);
   }
 }
@@ -38,7 +39,8 @@ void check_binding(const OpenFile& file, const BoundField& field) {
 void store(OpenFiles& files, const BoundField& field, const std::string& text) {
   OpenFile& file = open_file(files, field.file);
   check_binding(file, field);
-  file.buffer.replace(static_cast<size_t>(field.offset), static_cast<size_t>(field.width), text);
+  file.record.buffer.replace(static_cast<size_t>(field.offset), static_cast<size_t>(field.width),
+                             text);
 }
 
 // `text` fitted into `width` characters: left-justified pads with blanks behind, right-justified
@@ -51,17 +53,17 @@ std::string fitted(std::string_view text, size_t width, bool right) {
 
 // The length of the file, as this program has made it when that is known.
 uint64_t current_size(OpenFiles& files, OpenFile& file) {
-  if (file.known_size) return *file.known_size;
+  if (file.record.gathering.known_size) return *file.record.gathering.known_size;
   uint64_t size = 0;
   check_disk(files.fs->size(file.handle, &size));
-  if (file.gather_limit > 0) file.known_size = size;
+  if (file.record.gathering.limit > 0) file.record.gathering.known_size = size;
   return size;
 }
 
 // Writes `bytes` at `offset` of record file `number`; a file that grows, grows to the end of the
 // unit that holds the last byte (`bytes` takes the zeros that fill it). The errno value, or 0.
 int write_bytes(OpenFiles& files, OpenFile& file, uint64_t offset, std::string& bytes) {
-  file.ahead.clear();
+  file.record.ahead.bytes.clear();
   const uint64_t size = current_size(files, file);
   const uint64_t end = offset + bytes.size();
   uint64_t new_size = size;
@@ -71,36 +73,40 @@ int write_bytes(OpenFiles& files, OpenFile& file, uint64_t offset, std::string& 
     new_size = unit_end;
   }
   if (const int status = files.fs->write(file.handle, offset, bytes); status != 0) {
-    file.known_size.reset();  // a failed write may have taken part of its growth back
+    file.record.gathering.known_size
+        .reset();  // a failed write may have taken part of its growth back
     return status;
   }
-  if (file.known_size) file.known_size = new_size;
+  if (file.record.gathering.known_size) file.record.gathering.known_size = new_size;
   return 0;
 }
 
 // Fills the buffer with the R bytes at `offset` from what was read ahead, reading ahead again
 // when they are not there.
 void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
-  const auto length = static_cast<size_t>(file.record_length);
-  const uint64_t ahead_end = file.ahead_start + file.ahead.size();
-  if (offset < file.ahead_start || offset + length > ahead_end) {
+  const auto length = static_cast<size_t>(file.record.record_length);
+  const uint64_t ahead_end = file.record.ahead.start + file.record.ahead.bytes.size();
+  if (offset < file.record.ahead.start || offset + length > ahead_end) {
     // Where the walk goes on in order (right behind the window, or a record that runs past its
     // end): four times as much; elsewhere one record.
     size_t count = length;
-    if (!file.ahead.empty() && offset >= file.ahead_start && offset <= ahead_end) {
-      count = std::max(length, std::min(file.read_ahead_limit, 4 * file.ahead.size()));
+    if (!file.record.ahead.bytes.empty() && offset >= file.record.ahead.start &&
+        offset <= ahead_end) {
+      count =
+          std::max(length, std::min(file.record.ahead.limit, 4 * file.record.ahead.bytes.size()));
     }
-    if (const int status = files.fs->read(file.handle, offset, count, &file.ahead); status != 0) {
-      file.ahead.clear();
+    if (const int status = files.fs->read(file.handle, offset, count, &file.record.ahead.bytes);
+        status != 0) {
+      file.record.ahead.bytes.clear();
       raise_disk_error(status);
     }
-    file.ahead_start = offset;
+    file.record.ahead.start = offset;
   }
-  const size_t from = static_cast<size_t>(offset - file.ahead_start);
-  if (from < file.ahead.size()) {
-    file.buffer.assign(file.ahead, from, length);
+  const size_t from = static_cast<size_t>(offset - file.record.ahead.start);
+  if (from < file.record.ahead.bytes.size()) {
+    file.record.buffer.assign(file.record.ahead.bytes, from, length);
   } else {
-    file.buffer.clear();
+    file.record.buffer.clear();
   }
 }
 
@@ -111,57 +117,61 @@ void read_record(OpenFiles& files, int number, float record_number) {
   OpenFile& file = record_file(files, number);
   const uint64_t offset = record_offset(file, k);
   write_gathered(files, number);
-  if (file.read_ahead_limit > 0) {
+  if (file.record.ahead.limit > 0) {
     read_ahead_into_buffer(files, file, offset);
   } else {
     std::string bytes;
-    check_disk(
-        files.fs->read(file.handle, offset, static_cast<size_t>(file.record_length), &bytes));
-    file.buffer = std::move(bytes);
+    check_disk(files.fs->read(file.handle, offset, static_cast<size_t>(file.record.record_length),
+                              &bytes));
+    file.record.buffer = std::move(bytes);
   }
-  file.buffer.resize(static_cast<size_t>(file.record_length), '\0');  // past the end: zeros
-  file.buffer_position = 0;
-  file.record_number = k;
+  file.record.buffer.resize(static_cast<size_t>(file.record.record_length),
+                            '\0');  // past the end: zeros
+  file.record.buffer_position = 0;
+  file.record.record_number = k;
 }
 
 void write_record(OpenFiles& files, int number, float record_number) {
   const int k = round_to_whole(record_number);
   OpenFile& file = record_file(files, number);
   const uint64_t offset = record_offset(file, k);
-  if (file.gather_limit > 0) {
-    const bool follows = offset == file.gathered_start + file.gathered.size();
-    if (!file.gathered.empty() &&
-        (!follows || file.gathered.size() + file.buffer.size() > file.gather_limit)) {
+  if (file.record.gathering.limit > 0) {
+    const bool follows =
+        offset == file.record.gathering.start + file.record.gathering.records.size();
+    if (!file.record.gathering.records.empty() &&
+        (!follows || file.record.gathering.records.size() + file.record.buffer.size() >
+                         file.record.gathering.limit)) {
       write_gathered(files, number);
     }
-    if (file.gathered.empty()) file.gathered_start = offset;
-    file.gathered += file.buffer;
+    if (file.record.gathering.records.empty()) file.record.gathering.start = offset;
+    file.record.gathering.records += file.record.buffer;
   } else {
-    std::string bytes = file.buffer;
+    std::string bytes = file.record.buffer;
     if (const int status = write_bytes(files, file, offset, bytes); status != 0) {
       raise_file_error(files, number, status);
     }
   }
-  file.buffer_position = 0;
-  file.record_number = k;
+  file.record.buffer_position = 0;
+  file.record.record_number = k;
 }
 
 int find_record_starting_with(OpenFiles& files, int number, int first, int last, char byte) {
   OpenFile& file = record_file(files, number);
   write_gathered(files, number);
-  const auto length = static_cast<size_t>(file.record_length);
+  const auto length = static_cast<size_t>(file.record.record_length);
+  const ReadAhead& ahead = file.record.ahead;
   for (int k = first; k <= last; ++k) {
-    if (file.read_ahead_limit == 0) {
+    if (ahead.limit == 0) {
       read_record(files, number, static_cast<float>(k));
-      if (file.buffer[0] == byte) return k;
+      if (file.record.buffer[0] == byte) return k;
       continue;
     }
     const uint64_t offset = record_offset(file, round_to_whole(static_cast<float>(k)));
-    if (offset < file.ahead_start || offset + length > file.ahead_start + file.ahead.size()) {
+    if (offset < ahead.start || offset + length > ahead.start + ahead.bytes.size()) {
       read_ahead_into_buffer(files, file, offset);
     }
-    const size_t from = static_cast<size_t>(offset - file.ahead_start);
-    if ((from < file.ahead.size() ? file.ahead[from] : '\0') == byte) {
+    const size_t from = static_cast<size_t>(offset - ahead.start);
+    if ((from < ahead.bytes.size() ? ahead.bytes[from] : '\0') == byte) {
       read_record(files, number, static_cast<float>(k));
       return k;
     }
@@ -171,20 +181,21 @@ int find_record_starting_with(OpenFiles& files, int number, int first, int last,
 
 void read_ahead(OpenFiles& files, int number, size_t limit) {
   OpenFile& file = record_file(files, number);
-  file.read_ahead_limit = limit;
-  file.ahead.clear();
+  file.record.ahead.limit = limit;
+  file.record.ahead.bytes.clear();
 }
 
 void gather_writes(OpenFiles& files, int number, size_t limit) {
   OpenFile& file = record_file(files, number);
   write_gathered(files, number);
-  file.gather_limit = limit;
-  file.known_size.reset();
+  file.record.gathering.limit = limit;
+  file.record.gathering.known_size.reset();
   if (limit == 0) {
-    file.gathered.shrink_to_fit();
+    file.record.gathering.records.shrink_to_fit();
     return;
   }
-  file.gathered.reserve(limit + static_cast<size_t>(file.record_length) + kUnitBytes);
+  file.record.gathering.records.reserve(limit + static_cast<size_t>(file.record.record_length) +
+                                        kUnitBytes);
   current_size(files, file);
 }
 
@@ -194,9 +205,11 @@ void stop_gathering_writes(OpenFiles& files, int number) {
 
 void write_gathered(OpenFiles& files, int number) {
   OpenFile& file = record_file(files, number);
-  if (file.gathered.empty()) return;
-  const int status = write_bytes(files, file, file.gathered_start, file.gathered);
-  file.gathered.clear();  // written, or failed: a failure is raised and ends what was gathered
+  if (file.record.gathering.records.empty()) return;
+  const int status =
+      write_bytes(files, file, file.record.gathering.start, file.record.gathering.records);
+  file.record.gathering.records
+      .clear();  // written, or failed: a failure is raised and ends what was gathered
   if (status != 0) raise_file_error(files, number, status);
 }
 
@@ -207,7 +220,8 @@ std::vector<BoundField> bind_fields(OpenFiles& files, int number, const std::vec
   int offset = 0;
   for (int width : widths) {
     if (width < 0) errors::raise_error(errors::kIllegalFunctionCall);
-    if (width > any.record_length - offset) errors::raise_error(errors::kRecordBufferOverflow);
+    if (width > any.record.record_length - offset)
+      errors::raise_error(errors::kRecordBufferOverflow);
     fields.push_back(BoundField{number, offset, width});
     offset += width;
   }
@@ -217,7 +231,8 @@ std::vector<BoundField> bind_fields(OpenFiles& files, int number, const std::vec
 std::string bound_text(const OpenFiles& files, const BoundField& field) {
   const OpenFile& file = open_file(files, field.file);
   check_binding(file, field);
-  return file.buffer.substr(static_cast<size_t>(field.offset), static_cast<size_t>(field.width));
+  return file.record.buffer.substr(static_cast<size_t>(field.offset),
+                                   static_cast<size_t>(field.width));
 }
 
 void set_left_justified(OpenFiles& files, const BoundField& field, std::string_view text) {

@@ -54,38 +54,39 @@ std::string item_bytes(std::initializer_list<console::PrintItem> items, int& col
 // 26) are written in one call, so the file always holds all data written so far, ends in a
 // byte 26 when the data does not fill its last unit, and has a length that is a multiple of 128.
 void append_to_output(OpenFiles& files, int number, OpenFile& file, std::string_view bytes) {
-  std::string units = file.pending;
+  std::string units = file.output.pending;
   units.append(bytes);
   const size_t whole = units.size() / kUnitBytes * kUnitBytes;
   std::string rest = units.substr(whole);
   units.resize((units.size() + kUnitBytes - 1) / kUnitBytes * kUnitBytes, kEndOfText);
-  if (const int status = files.fs->write(file.handle, file.position, units); status != 0) {
+  if (const int status = files.fs->write(file.handle, file.output.position, units); status != 0) {
     raise_file_error(files, number, status);
   }
-  file.position += whole;
-  file.pending = std::move(rest);
+  file.output.position += whole;
+  file.output.pending = std::move(rest);
 }
 
 // The byte at `offset` of an input file, or -1 at the end of the data (where a byte 26 met for
 // the first time becomes the end).
 int byte_at(OpenFiles& files, OpenFile& file, uint64_t offset) {
-  if (offset >= file.end_of_data) return -1;
-  if (offset < file.window_start || offset >= file.window_start + file.window.size()) {
+  if (offset >= file.input.end_of_data) return -1;
+  if (offset < file.input.window_start ||
+      offset >= file.input.window_start + file.input.window.size()) {
     // No more than the file held at opening: a read past its end would cost a call of its own.
     std::string chunk;
     const auto count =
-        static_cast<size_t>(std::min<uint64_t>(kReadAhead, file.end_of_data - offset));
+        static_cast<size_t>(std::min<uint64_t>(kReadAhead, file.input.end_of_data - offset));
     check_disk(files.fs->read(file.handle, offset, count, &chunk));
-    file.window_start = offset;
-    file.window = std::move(chunk);
-    if (file.window.empty()) {
-      file.end_of_data = offset;  // the file is shorter than it was at opening
+    file.input.window_start = offset;
+    file.input.window = std::move(chunk);
+    if (file.input.window.empty()) {
+      file.input.end_of_data = offset;  // the file is shorter than it was at opening
       return -1;
     }
   }
-  const auto byte = static_cast<unsigned char>(file.window[offset - file.window_start]);
+  const auto byte = static_cast<unsigned char>(file.input.window[offset - file.input.window_start]);
   if (byte == kEndOfText) {
-    file.end_of_data = offset;
+    file.input.end_of_data = offset;
     return -1;
   }
   return byte;
@@ -104,14 +105,14 @@ struct Reader {
   OpenFiles& files;
   OpenFile& file;
 
-  int peek() { return byte_at(files, file, file.position); }
+  int peek() { return byte_at(files, file, file.input.position); }
   int take() {
     const int byte = peek();
-    if (byte >= 0) ++file.position;
+    if (byte >= 0) ++file.input.position;
     return byte;
   }
   void skip_blanks() {
-    while (peek() == ' ') ++file.position;
+    while (peek() == ' ') ++file.input.position;
   }
   // A 13 with the 10 that directly follows it.
   void take_line_end() {
@@ -134,11 +135,11 @@ struct Reader {
 // again takes the same bytes.
 template <class Read>
 auto whole_read(OpenFiles& files, int number, Read&& read) -> decltype(read()) {
-  const uint64_t start = open_file(files, number).position;
+  const uint64_t start = open_file(files, number).input.position;
   try {
     return read();
   } catch (const errors::Failure&) {
-    if (files.table[number]) files.table[number]->position = start;
+    if (files.table[number]) files.table[number]->input.position = start;
     throw;
   }
 }
@@ -149,20 +150,21 @@ void write_items(OpenFiles& files, int number, std::initializer_list<console::Pr
   OpenFile& file = open_file(files, number);
   if (file.mode == FileMode::kInput) errors::raise_error(errors::kBadFileMode);
   if (file.mode == FileMode::kOutput) {
-    int column = file.column;
+    int column = file.output.column;
     const std::string bytes = item_bytes(items, column);
     if (bytes.empty()) return;
     append_to_output(files, number, file, bytes);
-    file.column = column;
+    file.output.column = column;
     return;
   }
-  int column = file.buffer_position;
+  int column = file.record.buffer_position;
   const std::string bytes = item_bytes(items, column);
   // The bytes that fit are stored; the first that does not is refused.
-  const size_t room = static_cast<size_t>(file.record_length - file.buffer_position);
+  const size_t room = static_cast<size_t>(file.record.record_length - file.record.buffer_position);
   const size_t stored = std::min(bytes.size(), room);
-  file.buffer.replace(static_cast<size_t>(file.buffer_position), stored, bytes, 0, stored);
-  file.buffer_position += static_cast<int>(stored);
+  file.record.buffer.replace(static_cast<size_t>(file.record.buffer_position), stored, bytes, 0,
+                             stored);
+  file.record.buffer_position += static_cast<int>(stored);
   if (stored < bytes.size()) errors::raise_error(errors::kRecordBufferOverflow);
 }
 
@@ -170,7 +172,7 @@ bool end_of_file(OpenFiles& files, int number) {
   OpenFile& file = open_file(files, number);
   if (file.mode == FileMode::kOutput) errors::raise_error(errors::kBadFileMode);
   if (file.mode == FileMode::kRecord) return false;
-  return byte_at(files, file, file.position) < 0;
+  return byte_at(files, file, file.input.position) < 0;
 }
 
 std::string read_line(OpenFiles& files, int number) {
@@ -244,11 +246,13 @@ std::string read_characters(OpenFiles& files, int number, int count) {
   OpenFile& file = open_file(files, number);
   const auto n = static_cast<size_t>(count);
   if (file.mode == FileMode::kRecord) {
-    if (static_cast<size_t>(file.buffer_position) + n > static_cast<size_t>(file.record_length)) {
+    if (static_cast<size_t>(file.record.buffer_position) + n >
+        static_cast<size_t>(file.record.record_length)) {
       errors::raise_error(errors::kRecordBufferOverflow);
     }
-    std::string text = file.buffer.substr(static_cast<size_t>(file.buffer_position), n);
-    file.buffer_position += count;
+    std::string text =
+        file.record.buffer.substr(static_cast<size_t>(file.record.buffer_position), n);
+    file.record.buffer_position += count;
     return text;
   }
   return whole_read(files, number, [&] {

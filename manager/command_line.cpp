@@ -1,207 +1,199 @@
-// The command line: one command per run, messages on standard error, exit status 0, 1, 2 or 3. It
-// runs without the terminal: a Runtime whose console is never used, the header loaded by the
-// loader every program uses, and a handler that ends the command at its first failure.
+// The command line: one command per run, options anywhere (getopt_long), messages on standard
+// error in the form "kalidor: COMMAND: WHAT: reason", exit status 0, 1, 2 or 3. It runs without
+// the terminal: a Runtime whose console is never used, the header loaded by the loader every
+// program uses, and a handler that ends the command at its first failure.
 
+#include "manager/command_line.h"
+
+#include <cerrno>
+#include <cstring>
 #include <istream>
 #include <iterator>
 #include <ostream>
+#include <streambuf>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "errors/failure.h"
-#include "files/dos_names.h"
 #include "files/errors.h"
+#include "manager/command_options.h"
 #include "manager/cp437_text.h"
 #include "manager/database_files.h"
 #include "manager/kalidor.h"
-#include "manager/operations.h"
 #include "manager/steps.h"
+#include "program/version.h"
 
 namespace manager {
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-constexpr int kInUse = 3;
-constexpr int kInternalFault = 70;
+constexpr const char* kHelpText =
+    "Usage: kalidor                          the screen program\n"
+    "       kalidor COMMAND [OPTION]... ARGUMENT...\n"
+    "The database manager: creates databases, brings records in and out, sorts them and marks\n"
+    "them deleted, on the command line or on its screen.\n"
+    "\n"
+    "Commands:\n"
+    "  create NAME FIELD:WIDTH...   a new, empty database; a field name ending in # is numeric\n"
+    "  import NAME FILE             append the rows of a CSV file (a first row of field names)\n"
+    "  export NAME [FILE]           the records as CSV (UTF-8), in index order\n"
+    "  sort NAME FIELD...           put the index in text order of the fields, the first the\n"
+    "                               main key; stable. Numeric fields sort as text too (\" 9\"\n"
+    "                               before \"10\"), which is the order the split relies on\n"
+    "  delete NAME POSITION...      mark records deleted (field 1 all \"/\") by the positions\n"
+    "                               VESPRANO shows; ranges such as 7-9\n"
+    "  move FROM TO                 bring a database to another drive (move A:MAIL MAIL after\n"
+    "                               a purge or a split), building the index it lacks\n"
+    "  index NAME                   build the index from the data file, in data-file order\n"
+    "  check NAME                   the consistency rules; one line per problem\n"
+    "  sample [NAME]                write the sample database CLIENTS (or NAME) to drive B\n"
+    "\n"
+    "Options:\n"
+    "  --wait       wait while another program holds the database (else exit status 3)\n"
+    "  --replace    let move replace a database of the new name\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n"
+    "  --           the words after it are no options\n"
+    "\n"
+    "NAME is a database on drive B (MAIL or B:MAIL) or on drive A (A:MAIL); the drives are the\n"
+    "folders $DRIVE_A and $DRIVE_B, or A and B in the working folder. FILE is a path; - is\n"
+    "standard input or output.\n"
+    "\n"
+    "Exit status: 0 done, 1 refused or failed, 2 wrong command line, 3 the database is in use.\n";
 
-constexpr const char* kUsageText =
-    "usage: kalidor                                      the screen program\n"
-    "       kalidor create NAME FIELD:WIDTH [FIELD:WIDTH ...]\n"
-    "       kalidor index NAME         build the index from the data file\n"
-    "       kalidor sort NAME FIELD    put the index in text order of FIELD\n"
-    "       kalidor check NAME         the consistency rules; one line per problem\n"
-    "       kalidor export NAME [FILE] the records as CSV (UTF-8), index order\n"
-    "       kalidor import NAME FILE   append the rows of a CSV file\n"
-    "       kalidor --help\n"
-    "--wait after the command (kalidor import --wait NAME FILE) waits while another program\n"
-    "holds the database; without it the command ends at once with status 3.\n"
-    "NAME is a database on drive B (MAIL or B:MAIL) or drive A (A:MAIL). FILE is a file on a\n"
-    "drive (MAIL.CSV or B:MAIL.CSV on drive B, A:MAIL.CSV on drive A); - is standard input or\n"
-    "output.\n";
+constexpr const char* kTryHelp = "Try 'kalidor --help' for more information.\n";
 
-struct Command {
-  program::Runtime& rt;
-  std::string name;  // the command's name, for messages
-  std::ostream& out;
-  std::ostream& err;
-  files::LockWait wait = files::LockWait::kTry;  // kWait: --wait was given
-
-  int refuse(const std::string& message) const {
-    err << "kalidor: " << name << ": " << message << "\n";
-    return kFailed;
-  }
+// The operands each command takes after its name: the first `least` of `operands` are needed; a
+// last name ending in "..." may repeat.
+struct CommandShape {
+  const char* name;
+  std::vector<const char*> operands;
+  size_t least;
 };
 
-bool database_argument(const Command& command, const std::string& text, DatabaseName* name) {
-  std::string problem;
-  if (parse_database_name(text, name, &problem)) return true;
-  command.refuse(problem);
-  return false;
+const CommandShape kShapes[] = {
+    {"create", {"NAME", "FIELD:WIDTH..."}, 1},
+    {"import", {"NAME", "FILE"}, 2},
+    {"export", {"NAME", "FILE"}, 1},
+    {"sort", {"NAME", "FIELD..."}, 2},
+    {"delete", {"NAME", "POSITION..."}, 2},
+    {"move", {"FROM", "TO"}, 2},
+    {"index", {"NAME"}, 1},
+    {"check", {"NAME"}, 1},
+    {"sample", {"NAME"}, 0},
+};
+
+int usage_error(std::ostream& err, const std::string& message) {
+  err << "kalidor: " << printable(message) << "\n" << kTryHelp;
+  return kUsage;
 }
 
-// A file on a drive for export and import: drive B when no drive is given.
-files::FilePlace file_argument(const Command& command, const std::string& text) {
-  const std::string name = program::has_drive_prefix(text) ? text : "B:" + text;
-  program::Runtime& rt = command.rt;
-  return program::run_step(rt, step::kFindFile, [&] {
-    return files::locate_file(rt.files.drives, *rt.files.fs,
-                              files::parse_file_name(rt.files.drives, name));
-  });
-}
-
-bool is_database_file(const std::string& text) {
-  const std::string::size_type point = text.rfind('.');
-  if (point == std::string::npos) return false;
-  const std::string extension = text.substr(point + 1, 3);
-  for (const char* own : {"HDR", "DTA", "INX"}) {
-    if (files::equal_ignoring_case(extension, own)) return true;
-  }
-  return false;
-}
-
-int create(const Command& command, const std::vector<std::string>& arguments) {
-  DatabaseName name;
-  if (!database_argument(command, arguments[1], &name)) return kFailed;
-  std::vector<NewField> fields;
-  for (size_t i = 2; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const std::string::size_type colon = argument.rfind(':');
-    if (colon == std::string::npos) {
-      return command.refuse("field " + std::to_string(i - 1) + ": " + argument +
-                            " is not NAME:WIDTH");
+// The one line of a wrong command line, or "" when the operands fit a command.
+std::string wrong_operands(const CommandOptions& options) {
+  const std::vector<std::string>& words = options.operands;
+  if (words.empty()) return "missing command";
+  for (const CommandShape& shape : kShapes) {
+    if (words[0] != shape.name) continue;
+    const size_t given = words.size() - 1;
+    if (given < shape.least) {
+      std::string missing = shape.operands[given];
+      if (missing.size() > 3 && missing.ends_with("...")) missing.resize(missing.size() - 3);
+      return words[0] + ": missing " + missing;
     }
-    NewField field;
-    std::string problem;
-    if (!utf8_to_cp437(argument.substr(0, colon), &field.name, &problem)) {
-      return command.refuse("field " + std::to_string(i - 1) + ": the name " + problem);
+    const bool repeats = std::string_view(shape.operands.back()).ends_with("...");
+    if (!repeats && given > shape.operands.size()) {
+      return words[0] + ": unexpected argument '" + words[shape.operands.size() + 1] + "'";
     }
-    if (!parse_width(argument.substr(colon + 1), &field.width)) field.width = 0;
-    fields.push_back(field);
+    if (options.replace && words[0] != "move") return words[0] + ": --replace is for move only";
+    return {};
   }
-  create_database(command.rt, name, fields, command.wait);
-  command.out << "created " << name.text() << " with " << fields.size() << " fields\n";
-  return kDone;
+  return "unknown command '" + words[0] + "'";
 }
 
-int index(const Command& command, const DatabaseName& name) {
-  const int records = index_database(command.rt, name, {}, command.wait);
-  command.out << name.text() << ": index of " << records << " records built\n";
-  return kDone;
-}
+// Standard output as the commands write it: every write passed on at once, and the reason of
+// the first one that fails kept (a write can fail long before the last flush reveals it).
+class CheckedOutput : public std::streambuf {
+ public:
+  explicit CheckedOutput(std::streambuf* inner) : inner_(inner) {}
+  // The errno value of the first write or flush that failed; 0 when none did.
+  int error() const { return error_; }
 
-int sort(const Command& command, const DatabaseName& name, const std::string& field) {
-  std::string field_name;
-  std::string problem;
-  if (!utf8_to_cp437(field, &field_name, &problem)) {
-    return command.refuse("the field name " + problem);
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (!traits_type::eq_int_type(inner_->sputc(traits_type::to_char_type(c)),
+                                  traits_type::eof())) {
+      return c;
+    }
+    keep_reason();
+    return traits_type::eof();
   }
-  sort_database(command.rt, name, field_name, {}, command.wait);
-  command.out << name.text() << ": sorted by " << field << "\n";
-  return kDone;
-}
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    const std::streamsize written = inner_->sputn(bytes, count);
+    if (written < count) keep_reason();
+    return written;
+  }
+  int sync() override {
+    if (inner_->pubsync() == 0) return 0;
+    keep_reason();
+    return -1;
+  }
 
-int check(const Command& command, const DatabaseName& name) {
-  const CheckResult result = check_database(command.rt, name, command.wait);
-  for (const std::string& problem : result.problems) {
-    command.out << name.text() << ": " << problem << "\n";
+ private:
+  void keep_reason() {
+    if (error_ == 0) error_ = errno != 0 ? errno : EIO;
   }
-  if (!result.problems.empty()) return kFailed;
-  command.out << name.text() << ": " << result.records << " records, consistent\n";
-  return kDone;
-}
+  std::streambuf* inner_;
+  int error_ = 0;
+};
 
-int export_to(const Command& command, const DatabaseName& name, const std::string* file) {
-  const std::string csv = export_database(command.rt, name, command.wait);
-  if (file == nullptr || *file == "-") {
-    command.out << csv;
-    return kDone;
-  }
-  if (is_database_file(*file)) {
-    return command.refuse(*file + " is the name of a database file; choose another");
-  }
-  write_file_durably(command.rt, file_argument(command, *file), csv);
-  return kDone;
-}
-
-int import_from(const Command& command, const DatabaseName& name, const std::string& file,
-                std::istream& in) {
-  std::string csv;
-  if (file == "-") {
-    csv.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } else {
-    const files::FilePlace place = file_argument(command, file);
-    if (!place.exists) return command.refuse("there is no file " + file);
-    csv = read_whole_file(command.rt, place, step::kReadCsv);
-  }
-  const ImportResult result = import_database(command.rt, name, csv, command.wait);
-  if (!result.problems.empty()) {
-    for (const std::string& problem : result.problems) command.refuse(problem);
-    return command.refuse("nothing was added to " + name.text());
-  }
-  command.out << name.text() << ": " << result.added << " records added\n";
-  if (result.first_line_left != 0) {
-    return command.refuse("stopped at " + std::to_string(kMostRecords) +
-                          " records: the rows from line " + std::to_string(result.first_line_left) +
-                          " on were not added");
-  }
-  return kDone;
-}
-
-// The command with its arguments checked; kUsage when they do not fit any command.
-int dispatch(const Command& command, const std::vector<std::string>& arguments, std::istream& in) {
-  const std::string& verb = arguments[0];
-  const size_t count = arguments.size();
-  if (verb == "create" && count >= 2) return create(command, arguments);
-  const bool one_name = count == 2;
-  const bool fits = (one_name && (verb == "index" || verb == "check" || verb == "export")) ||
-                    (count == 3 && (verb == "sort" || verb == "export" || verb == "import"));
-  if (!fits) return kUsage;
-  DatabaseName name;
-  if (!database_argument(command, arguments[1], &name)) return kFailed;
-  if (verb == "index") return index(command, name);
-  if (verb == "check") return check(command, name);
-  if (verb == "sort") return sort(command, name, arguments[2]);
-  if (verb == "import") return import_from(command, name, arguments[2], in);
-  return export_to(command, name, count == 3 ? &arguments[2] : nullptr);
-}
-
-// The message of the failure that ended the command: the error and its step.
-std::string failure_text(const program::Runtime& rt) {
-  return std::string(errors::error_message(program::error_number(rt))) + " in line " +
-         std::to_string(program::step_number(rt));
+// Flushes standard output; when anything written to it was lost, says so ("write error: No space
+// left on device") and turns a success into a failure. Returns the status.
+int finish_output(std::ostream& out, CheckedOutput& checked, std::ostream& err,
+                  const std::string& command, int status) {
+  errno = 0;
+  out.flush();
+  if (checked.error() == 0 && out) return status;
+  err << "kalidor: " << (command.empty() ? "" : command + ": ")
+      << "write error: " << std::strerror(checked.error() != 0 ? checked.error() : EIO) << "\n";
+  return status == kDone ? kFailed : status;
 }
 
 }  // namespace
 
+std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (is_control_code(code)) {
+      shown += "\\x";
+      shown += kHex[code >> 4];
+      shown += kHex[code & 15];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 int run_command_line(const program::Machine& machine) {
-  const std::vector<std::string>& arguments = machine.arguments;
-  std::ostream& out = *machine.output;
+  CheckedOutput checked(machine.output->rdbuf());
+  std::ostream out(&checked);
   std::ostream& err = *machine.errors;
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    out << kUsageText;
-    return kDone;
+  const CommandOptions options = parse_command_options(machine.arguments);
+  if (!options.usage_error.empty()) return usage_error(err, options.usage_error);
+  if (options.help) {
+    out << kHelpText;
+    return finish_output(out, checked, err, "", kDone);
+  }
+  if (options.version) {
+    out << "kalidor " << program::kVersion << "\n";
+    return finish_output(out, checked, err, "", kDone);
+  }
+  if (const std::string wrong = wrong_operands(options); !wrong.empty()) {
+    return usage_error(err, wrong);
   }
   program::Runtime rt;
   rt.files.fs = machine.fs;
@@ -211,40 +203,37 @@ int run_command_line(const program::Machine& machine) {
     files::close_all(rt.files);
     program::resume_at(rt, resume::kCommandFailed);
   });
-  Command command{rt, arguments.empty() ? "" : arguments[0], out, err};
-  // --wait right after the command waits for a database another program holds.
-  std::vector<std::string> words = arguments;
-  if (words.size() >= 2 && words[1] == "--wait") {
-    command.wait = files::LockWait::kWait;
-    words.erase(words.begin() + 1);
-  }
-  int status = kUsage;
+  Command command{rt,
+                  options.operands[0],
+                  out,
+                  err,
+                  *machine.input,
+                  options.wait ? files::LockWait::kWait : files::LockWait::kTry,
+                  options.replace,
+                  ""};
+  const std::vector<std::string> operands(options.operands.begin() + 1, options.operands.end());
+  int status = kFailed;
   try {
-    if (!words.empty()) status = dispatch(command, words, *machine.input);
+    status = run_command(command, operands);
   } catch (const Refusal& refusal) {
-    if (refusal.in_use) {
-      command.refuse(refusal.message);
-      status = kInUse;
-    } else {
-      std::string message = refusal.message;
-      for (std::string::size_type end; (end = message.find('\n')) != std::string::npos;) {
-        command.refuse(message.substr(0, end));
-        message.erase(0, end + 1);
-      }
-      status = command.refuse(message);
+    std::string message = refusal.message;
+    for (std::string::size_type end; (end = message.find('\n')) != std::string::npos;) {
+      command.refuse(message.substr(0, end));
+      message.erase(0, end + 1);
     }
+    command.refuse(message);
+    status = refusal.in_use ? kInUse : kFailed;
   } catch (const program::ResumeAt&) {
     // Only the handler above resumes, at the end of the command.
-    const std::string about = words.size() > 1 ? words[1] + ": " : "";
-    status = command.refuse(about + failure_text(rt));
+    command.refuse(failure_text(command));
+    status = kFailed;
   } catch (const errors::Failure& failure) {
     command.refuse("internal fault: error " + std::to_string(failure.error_number) +
                    " raised outside every numbered step");
     status = kInternalFault;
   }
   files::close_all(rt.files);
-  if (status == kUsage) err << kUsageText;
-  return status;
+  return finish_output(out, checked, err, command.name, status);
 }
 
 }  // namespace manager

@@ -1,5 +1,6 @@
 #include "manager/cp437_text.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -54,17 +55,31 @@ std::optional<char32_t> next_code_point(std::string_view text, size_t& at) {
 
 }  // namespace
 
-bool is_control_code(unsigned char code) {
-  return code < 32 || code == 127;
+void append_cp437_as_utf8(std::string& out, std::string_view bytes) {
+  // The UTF-8 of every code, worked out once.
+  static const std::array<std::string, 256> kUtf8 = [] {
+    std::array<std::string, 256> table;
+    for (int code = 0; code < 256; ++code) {
+      const auto byte = static_cast<uint8_t>(code);
+      append_utf8(table[static_cast<size_t>(code)],
+                  is_control_code(byte) ? byte : console::cp437_to_unicode(byte));
+    }
+    return table;
+  }();
+  for (char c : bytes) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code >= 32 && code < 127) {
+      out += c;
+    } else {
+      out += kUtf8[code];
+    }
+  }
 }
 
 std::string cp437_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) {
-    const auto code = static_cast<uint8_t>(c);
-    append_utf8(out, is_control_code(code) ? code : console::cp437_to_unicode(code));
-  }
+  append_cp437_as_utf8(out, bytes);
   return out;
 }
 
@@ -72,14 +87,22 @@ bool utf8_to_cp437(std::string_view utf8, std::string* bytes, std::string* probl
   bytes->clear();
   size_t at = 0;
   while (at < utf8.size()) {
+    if (static_cast<uint8_t>(utf8[at]) < 0x80) {  // ASCII stands for itself
+      *bytes += utf8[at++];
+      continue;
+    }
+    const size_t start = at;
     const std::optional<char32_t> code_point = next_code_point(utf8, at);
     if (!code_point) {
-      *problem = "is not UTF-8";
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto byte = static_cast<uint8_t>(utf8[start]);
+      *problem = std::string("is not UTF-8 (a byte \\x") + kHex[byte >> 4] + kHex[byte & 15] + ")";
       return false;
     }
     const std::optional<uint8_t> code = console::unicode_to_cp437(*code_point);
     if (!code) {
-      *problem = "holds a character without a PC form";
+      *problem = "holds '" + std::string(utf8.substr(start, at - start)) +
+                 "', a character without a PC form";
       return false;
     }
     *bytes += static_cast<char>(*code);

@@ -22,6 +22,31 @@ struct CsvText {
   std::string error;   // what is wrong there
 };
 
+// Reads the rows of a CSV text one by one, as parse_csv takes them.
+class CsvReader {
+ public:
+  explicit CsvReader(std::string_view text);
+  // The next row into *row, whose storage is used again; false at the end of the text, or when
+  // the text breaks the rules there (failed() then, error_line() and error() saying where and
+  // why).
+  bool next(CsvRow* row);
+  bool failed() const { return failed_; }
+  int error_line() const { return error_line_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool fail(int line, std::string message);
+  // Consumes a line end at `at_` (CR LF, LF, or a CR alone); false when there is none.
+  bool line_end();
+
+  std::string_view text_;
+  size_t at_ = 0;
+  int line_ = 1;
+  bool failed_ = false;
+  int error_line_ = 0;
+  std::string error_;
+};
+
 // Splits `text` into rows. A UTF-8 byte-order mark at the start is skipped; the line end after
 // the last row may be missing. Every line is a row (an empty line is a row of one empty value).
 // A quote inside an unquoted field, anything but a comma or line end after a closing quote, and
@@ -31,5 +56,8 @@ CsvText parse_csv(std::string_view text);
 // One row: the values joined by commas, each quoted when it must be (also when it begins with
 // the byte-order mark, which the reader skips at the start of a text), and CR LF.
 std::string csv_row(const std::vector<std::string>& values);
+
+// Appends one value to a row being written, quoted when it must be, as csv_row writes it.
+void append_csv_value(std::string& row, std::string_view value);
 
 }  // namespace manager

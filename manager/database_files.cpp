@@ -1,5 +1,6 @@
 #include "manager/database_files.h"
 
+#include <cerrno>
 #include <optional>
 
 #include "errors/failure.h"
@@ -39,7 +40,7 @@ void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWa
     return program::lock_database(rt.files, DatabaseLock::kLockFile, name, kind, wait);
   });
   if (outcome == files::LockOutcome::kInUse) {
-    throw Refusal{name.text() + " is in use by another program", true};
+    throw Refusal{shown(name) + " is in use by another program", true};
   }
 }
 
@@ -52,11 +53,11 @@ files::FilePlace database_file(program::Runtime& rt, const DatabaseName& name,
 
 database::FieldList load_field_list(program::Runtime& rt, const DatabaseName& name) {
   if (!database_file(rt, name, program::DatabaseFile::kHeader).exists) {
-    throw Refusal{"there is no database " + name.text() + " (no header file)"};
+    throw Refusal{"there is no database " + shown(name) + " (no header file)"};
   }
   const std::optional<database::FieldList> loaded =
       program::load_header(rt, name.text(), kHeaderLoad);
-  const std::string cannot = "the header file " + name.file("HDR") + " cannot be used: ";
+  const std::string cannot = "the header file " + shown_file(name, "HDR") + " cannot be used: ";
   if (!loaded) {
     throw Refusal{cannot + "it names more than 42 fields or a width that is no whole number"};
   }
@@ -77,15 +78,17 @@ std::string read_whole_file(program::Runtime& rt, const files::FilePlace& place,
   });
 }
 
-void write_file_durably(program::Runtime& rt, const files::FilePlace& place,
-                        std::string_view bytes) {
-  files::FileSystem& fs = *rt.files.fs;
+std::string temporary_name(const files::FilePlace& place) {
   // Not a DOS name, so no program lists it or opens it by a typed name.
-  const std::string temporary = place.name + ".new";
+  return place.name + ".new";
+}
+
+void write_temporary(program::Runtime& rt, const files::FilePlace& place, std::string_view bytes) {
+  files::FileSystem& fs = *rt.files.fs;
+  files::FilePlace temporary_place = place;
+  temporary_place.name = temporary_name(place);
   // Whatever stands under the temporary name (a file left by a kill, a link) goes first, so the
   // bytes land in a file of our own in the drive folder.
-  files::FilePlace temporary_place = place;
-  temporary_place.name = temporary;
   program::run_step(rt, step::kRemoveTemporary,
                     [&] { files::remove_if_there(fs, temporary_place); });
   program::undo_on_failure(
@@ -93,20 +96,48 @@ void write_file_durably(program::Runtime& rt, const files::FilePlace& place,
         files::FileHandle file(fs);
         program::run_step(rt, step::kWriteTemporary, [&] {
           file.open(temporary_place, files::OpenHow::kCreateEmpty);
+          // The new file takes the old one's permissions: a file its owner made read-only stays
+          // so.
+          unsigned mode = 0;
+          const int status = fs.permissions(place.folder, place.name, &mode);
+          if (status == 0) {
+            file.set_permissions(mode);
+          } else if (status != ENOENT) {
+            files::check_disk(status);
+          }
           file.write(0, bytes);
         });
         program::run_step(rt, step::kSyncTemporary, [&] {
           file.sync();
           file.close();
         });
+      },
+      // The failure is reported; this is only tidying up.
+      [&] { fs.remove(place.folder, temporary_place.name); });
+}
+
+void rename_into_place(program::Runtime& rt, const files::FilePlace& place) {
+  files::FileSystem& fs = *rt.files.fs;
+  const std::string temporary = temporary_name(place);
+  program::undo_on_failure(
+      [&] {
         program::run_step(rt, step::kRenameIntoPlace, [&] {
           files::check_disk(fs.rename(place.folder, temporary, place.name));
         });
       },
-      // The failure is reported; this is only tidying up.
       [&] { fs.remove(place.folder, temporary); });
+}
+
+void sync_drive_folder(program::Runtime& rt, const std::string& folder) {
   program::run_step(rt, step::kSyncFolder,
-                    [&] { files::check_disk(fs.sync_folder(place.folder)); });
+                    [&] { files::check_disk(rt.files.fs->sync_folder(folder)); });
+}
+
+void write_file_durably(program::Runtime& rt, const files::FilePlace& place,
+                        std::string_view bytes) {
+  write_temporary(rt, place, bytes);
+  rename_into_place(rt, place);
+  sync_drive_folder(rt, place.folder);
 }
 
 void write_in_place(program::Runtime& rt, const files::FilePlace& place, uint64_t offset,
@@ -115,6 +146,17 @@ void write_in_place(program::Runtime& rt, const files::FilePlace& place, uint64_
     files::FileHandle file(*rt.files.fs);
     file.open(place, files::OpenHow::kReadWrite);
     file.write(offset, bytes);
+    file.sync();
+    file.close();
+  });
+}
+
+void write_pieces_in_place(program::Runtime& rt, const files::FilePlace& place,
+                           const std::vector<Piece>& pieces, int step) {
+  program::run_step(rt, step, [&] {
+    files::FileHandle file(*rt.files.fs);
+    file.open(place, files::OpenHow::kReadWrite);
+    for (const Piece& piece : pieces) file.write(piece.offset, piece.bytes);
     file.sync();
     file.close();
   });

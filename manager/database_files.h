@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/field_list.h"
 #include "files/drives.h"
@@ -57,12 +58,32 @@ std::string read_whole_file(program::Runtime& rt, const files::FilePlace& place,
 
 // Replaces the file at `place` by `bytes` so that a kill at any moment leaves the old file or the
 // new one: written under a temporary name, made durable, renamed into place, the folder made
-// durable. A failure before the rename removes the temporary file; the old file stays.
+// durable. A failure before the rename removes the temporary file; the old file stays. The new
+// file keeps the old one's permissions.
 void write_file_durably(program::Runtime& rt, const files::FilePlace& place,
                         std::string_view bytes);
+
+// The parts of write_file_durably, for writers that put several files in place together: the
+// bytes written and made durable under the temporary name of `place` (nothing left under it on a
+// failure); that file renamed to `place` (step kRenameIntoPlace); a drive folder made durable
+// (kSyncFolder).
+void write_temporary(program::Runtime& rt, const files::FilePlace& place, std::string_view bytes);
+void rename_into_place(program::Runtime& rt, const files::FilePlace& place);
+void sync_drive_folder(program::Runtime& rt, const std::string& folder);
+// The name in its folder of the temporary file for `place`: no DOS name, so no program lists it.
+std::string temporary_name(const files::FilePlace& place);
 
 // Writes `bytes` at `offset` of the file at `place`, then makes the file durable; step `step`.
 void write_in_place(program::Runtime& rt, const files::FilePlace& place, uint64_t offset,
                     std::string_view bytes, int step);
+
+// Bytes for one place of a file.
+struct Piece {
+  uint64_t offset = 0;
+  std::string bytes;
+};
+// Writes each piece in its place, in order, then makes the file durable once; step `step`.
+void write_pieces_in_place(program::Runtime& rt, const files::FilePlace& place,
+                           const std::vector<Piece>& pieces, int step);
 
 }  // namespace manager

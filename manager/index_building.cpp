@@ -1,6 +1,7 @@
 #include "manager/index_building.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "files/numbers.h"
@@ -74,30 +75,48 @@ std::vector<std::string> record_of_entry(const database::FieldList& fields, std:
 }
 
 std::string sorted_index(const database::FieldList& fields, std::string_view index,
-                         std::string_view data, int end_position, int field,
+                         std::string_view data, int end_position, const std::vector<int>& keys,
                          const Progress& progress) {
-  const std::vector<std::string> entries = index_entries(fields, index, end_position);
-  const int total = static_cast<int>(entries.size());
-  const int length = fields.data_length;
-  size_t field_offset = 0;
-  for (int i = 0; i < field; ++i) field_offset += static_cast<size_t>(fields.widths[i]);
-  const auto width = static_cast<size_t>(fields.widths[field]);
-
-  std::vector<std::string_view> keys;
-  keys.reserve(entries.size());
-  for (int i = 0; i < total; ++i) {
-    const int number = files::round_to_whole(database::index_entry_record_number(entries[i]));
-    keys.push_back(data.substr(offset_of(number, length) + field_offset, width));
-    tell(progress, i + 1, total);
+  const int total = std::max(end_position - 1, 0);
+  const auto entry_length = static_cast<size_t>(fields.index_length);
+  const auto record_length = static_cast<size_t>(fields.data_length);
+  struct Key {
+    size_t offset;  // in the record
+    size_t width;
+  };
+  std::vector<Key> key_places;
+  for (int field : keys) {
+    size_t offset = 0;
+    for (int i = 0; i < field; ++i) offset += static_cast<size_t>(fields.widths[i]);
+    key_places.push_back({offset, static_cast<size_t>(fields.widths[field])});
   }
-  std::vector<int> order(entries.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return files::text_order(keys[a], keys[b]) < 0; });
+
+  // Each entry with the record it names; values of one field are all of one width, so text order
+  // is the order of their bytes as unsigned codes.
+  struct Entry {
+    std::string_view bytes;
+    const char* record;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<size_t>(total));
+  for (int position = 1; position <= total; ++position) {
+    const std::string_view entry =
+        index.substr(static_cast<size_t>(position - 1) * entry_length, entry_length);
+    const int number = files::round_to_whole(database::index_entry_record_number(entry));
+    entries.push_back({entry, data.data() + static_cast<size_t>(number - 1) * record_length});
+    tell(progress, position, total);
+  }
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    for (const Key& key : key_places) {
+      const int compared = std::memcmp(a.record + key.offset, b.record + key.offset, key.width);
+      if (compared != 0) return compared < 0;
+    }
+    return false;
+  });
 
   std::string sorted;
   sorted.reserve(index.size());
-  for (int i : order) sorted += entries[i];
+  for (const Entry& entry : entries) sorted += entry.bytes;
   sorted += database::index_end_marker(fields.index_length);
   return sorted;
 }

@@ -41,11 +41,12 @@ std::vector<std::string> index_entries(const database::FieldList& fields, std::s
 std::vector<std::string> record_of_entry(const database::FieldList& fields, std::string_view data,
                                          std::string_view entry);
 
-// The index with its entries, bytes unchanged, in text order of field `field` (from 0) of the
-// records they name, entries of equal values in their old order; the end marker behind them. The
-// index must be consistent with `data`, its end marker at `end_position`.
+// The index with its entries, bytes unchanged, in text order of the fields `keys` (from 0) of the
+// records they name: by the first key, records equal in it by the second, and so on; entries
+// equal in every key in their old order; the end marker behind them. The index must be
+// consistent with `data`, its end marker at `end_position`.
 std::string sorted_index(const database::FieldList& fields, std::string_view index,
-                         std::string_view data, int end_position, int field,
+                         std::string_view data, int end_position, const std::vector<int>& keys,
                          const Progress& progress = {});
 
 }  // namespace manager

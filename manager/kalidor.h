@@ -19,12 +19,13 @@ namespace manager {
 // a command, run without the terminal.
 bool uses_screen(const std::vector<std::string>& arguments);
 
-// Runs the command of `machine.arguments` and gives the exit status: 0 done, 1 refused or failed
-// (a message on `machine.errors`; for check, the problems on `machine.output`), 2 no such
-// command (the usage on `machine.errors`), 3 the database is in use by another program (one
-// line naming it on `machine.errors`, nothing written; "--wait" after the command waits
-// instead), 70 a failure outside every numbered step (a fault of the program). `machine.input`
-// is read for "import NAME -".
+// Runs the command of `machine.arguments` (options anywhere, as getopt_long takes them) and
+// gives the exit status: 0 done (also for --help and --version, on `machine.output`), 1 refused
+// or failed ("kalidor: COMMAND: WHAT: reason" lines on `machine.errors`; for check, the problems
+// on `machine.output`; also when standard output could not be written), 2 a wrong command line
+// (one line naming the bad word and where help is), 3 the database is in use by another program
+// (one line naming it, nothing written; "--wait" waits instead), 70 a failure outside every
+// numbered step (a fault of the program). `machine.input` is read for "import NAME -".
 int run_command_line(const program::Machine& machine);
 
 // The values of the screen program.
@@ -32,7 +33,7 @@ struct Kalidor {
   program::Runtime rt;              // console, open files, error trap
   handoff::SharedVariables shared;  // `database name` and `operation mode`
   bool chosen = false;              // a database is chosen
-  DatabaseName database;            // the chosen database (drive B)
+  DatabaseName database;            // the chosen database (drive A or B)
   std::string summary;              // its fields and records, or what is wrong with it
   std::string doing;                // what is under way, shown above a failure
   bool started = false;             // the handed database was looked at

@@ -20,6 +20,16 @@ std::string field_name_problem(std::string_view name) {
   return {};
 }
 
+std::string repeated_name_problem(const std::vector<NewField>& fields, std::string_view name) {
+  for (size_t j = 0; j < fields.size(); ++j) {
+    if (!name.empty() && fields[j].name == name) {
+      return "the name " + cp437_to_utf8(name) + " is the name of field " + std::to_string(j + 1) +
+             " already";
+    }
+  }
+  return {};
+}
+
 bool parse_width(std::string_view text, int* width) {
   if (text.empty()) return false;
   int value = 0;
@@ -36,6 +46,16 @@ int widest_field(int field_count) {
   return field_count > kFieldsInOneColumn ? 26 : 66;
 }
 
+database::FieldList new_field_list(const std::vector<NewField>& fields) {
+  std::vector<std::string> names;
+  std::vector<int> widths;
+  for (const NewField& field : fields) {
+    names.push_back(field.name);
+    widths.push_back(field.width);
+  }
+  return database::make_field_list(std::move(names), std::move(widths));
+}
+
 std::vector<std::string> field_list_problems(const std::vector<NewField>& fields) {
   std::vector<std::string> problems;
   const int count = static_cast<int>(fields.size());
@@ -48,6 +68,10 @@ std::vector<std::string> field_list_problems(const std::vector<NewField>& fields
     const std::string where = "field " + std::to_string(i + 1) + ": ";
     if (std::string name = field_name_problem(fields[i].name); !name.empty()) {
       problems.push_back(where + name);
+    }
+    const std::vector<NewField> before(fields.begin(), fields.begin() + i);
+    if (std::string repeated = repeated_name_problem(before, fields[i].name); !repeated.empty()) {
+      problems.push_back(where + repeated);
     }
     if (fields[i].width < 1) {
       problems.push_back(where + "the width must be a whole number from 1");

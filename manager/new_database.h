@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "database/field_list.h"
+
 namespace manager {
 
 constexpr int kLongestFieldName = 13;
@@ -21,14 +23,22 @@ struct NewField {
 // holding a control character.
 std::string field_name_problem(std::string_view name);
 
+// What is wrong with giving a new field `name` behind `fields` ("" when nothing): a field of that
+// name is there already.
+std::string repeated_name_problem(const std::vector<NewField>& fields, std::string_view name);
+
 // A width typed as text: a whole number from 1, digits only. False when it is none.
 bool parse_width(std::string_view text, int* width);
 
 // The widest field the form shows among `field_count` fields: 66 in one column, 26 in two.
 int widest_field(int field_count);
 
+// The field list of a header holding `fields`.
+database::FieldList new_field_list(const std::vector<NewField>& fields);
+
 // Every problem of a whole field list, one line each (empty when the list can be created): no
-// field, more than 42 fields, a bad name, a width below 1 or wider than the form shows.
+// field, more than 42 fields, a bad name, a name given twice, a width below 1 or wider than the
+// form shows.
 std::vector<std::string> field_list_problems(const std::vector<NewField>& fields);
 
 }  // namespace manager

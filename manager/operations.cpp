@@ -1,6 +1,7 @@
 #include "manager/operations.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "errors/failure.h"
@@ -13,15 +14,6 @@
 namespace manager {
 
 namespace {
-
-void require_consistent(const LoadedDatabase& db) {
-  if (db.index_place.exists && db.consistency.consistent) return;
-  if (!db.index_place.exists) {
-    throw Refusal{db.name.text() + " has no index file: build its index first"};
-  }
-  throw Refusal{db.name.text() + " is not consistent (" + db.consistency.problems.front() +
-                "): check it first"};
-}
 
 std::string field_names_text(const database::FieldList& fields) {
   std::string text;
@@ -47,14 +39,41 @@ bool missing_or_left_by_create(program::Runtime& rt, const files::FilePlace& pla
          blanks.find_first_not_of(' ') == std::string_view::npos;
 }
 
+// Takes away the files of a create that failed. Under the create's lock no other program made
+// any of them, so a header or index there is the create's own, renamed into place before the
+// failure. The header goes first and its removal is made durable before the others go: a power
+// loss never leaves a header without the files behind it. When a removal or a sync fails the
+// files behind it stay, and with its header the database is whole.
+void take_back_new_database(files::FileSystem& fs, const files::FilePlace& header,
+                            const files::FilePlace& index, const files::FilePlace& data) {
+  const int status = fs.remove(header.folder, header.name);
+  if ((status != 0 && status != ENOENT) || fs.sync_folder(header.folder) != 0) return;
+  for (const files::FilePlace* place : {&index, &data}) {
+    if (const int gone = fs.remove(place->folder, place->name); gone != 0 && gone != ENOENT) {
+      return;
+    }
+  }
+  fs.sync_folder(data.folder);
+}
+
 }  // namespace
+
+void require_consistent(const LoadedDatabase& db) {
+  if (db.index_place.exists && db.consistency.consistent) return;
+  if (!db.index_place.exists) {
+    throw Refusal{shown(db.name) + " has no index file: build its index first"};
+  }
+  throw Refusal{shown(db.name) + " is not consistent (" + db.consistency.problems.front() +
+                "): check it first"};
+}
 
 LoadedDatabase load_database(program::Runtime& rt, const DatabaseName& name) {
   LoadedDatabase db;
   db.name = name;
   db.fields = load_field_list(rt, name);
   db.data_place = database_file(rt, name, program::DatabaseFile::kData);
-  if (!db.data_place.exists) throw Refusal{name.text() + " has no data file " + name.file("DTA")};
+  if (!db.data_place.exists)
+    throw Refusal{shown(name) + " has no data file " + shown_file(name, "DTA")};
   db.data = read_whole_file(rt, db.data_place, step::kReadData);
   db.index_place = database_file(rt, name, program::DatabaseFile::kIndex);
   if (db.index_place.exists) db.index = read_whole_file(rt, db.index_place, step::kReadIndex);
@@ -74,7 +93,8 @@ LoadedDatabase load_database(program::Runtime& rt, const DatabaseName& name) {
 }
 
 void create_database(program::Runtime& rt, const DatabaseName& name,
-                     const std::vector<NewField>& fields, files::LockWait wait) {
+                     const std::vector<NewField>& fields, files::LockWait wait,
+                     const FirstRecords* first) {
   const std::vector<std::string> problems = field_list_problems(fields);
   if (!problems.empty()) {
     std::string message;
@@ -87,15 +107,9 @@ void create_database(program::Runtime& rt, const DatabaseName& name,
   // Files that a stopped create left behind are made again; anything else is in the way.
   if (header_place.exists || !missing_or_left_by_create(rt, data_place, true) ||
       !missing_or_left_by_create(rt, index_place, false)) {
-    throw Refusal{name.text() + " already exists"};
+    throw Refusal{shown(name) + " already exists"};
   }
-  std::vector<std::string> names;
-  std::vector<int> widths;
-  for (const NewField& field : fields) {
-    names.push_back(field.name);
-    widths.push_back(field.width);
-  }
-  const database::FieldList list = database::make_field_list(std::move(names), std::move(widths));
+  const database::FieldList list = new_field_list(fields);
   // The data file is made empty and locked first, so that no other program opens the database
   // while it is made; then the data file gets its end marker in place, under the lock. Whoever
   // made a file of it in the meantime has it: refused, and the file is left to them.
@@ -121,14 +135,14 @@ void create_database(program::Runtime& rt, const DatabaseName& name,
                           rt, database_file(rt, name, program::DatabaseFile::kData), true)) ||
       !missing_or_left_by_create(rt, database_file(rt, name, program::DatabaseFile::kIndex),
                                  false)) {
-    throw Refusal{name.text() + " already exists"};
+    throw Refusal{shown(name) + " already exists"};
   }
   // The header comes last: a database is listed only once its other files are there.
-  std::vector<const files::FilePlace*> written{&data_place};
   program::undo_on_failure(
       [&] {
         program::run_step(rt, step::kWriteNewData, [&] {
-          const std::string marker = database::data_end_marker(list.data_length);
+          const std::string marker =
+              first != nullptr ? first->data : database::data_end_marker(list.data_length);
           files::check_disk(rt.files.fs->write(lock_handle(), 0, marker));
           // The end marker of a stopped create of other widths may be longer.
           if (length > marker.size()) {
@@ -136,16 +150,13 @@ void create_database(program::Runtime& rt, const DatabaseName& name,
           }
           files::check_disk(rt.files.fs->sync(lock_handle()));
         });
-        write_file_durably(rt, index_place, database::index_end_marker(list.index_length));
-        written.push_back(&index_place);
+        write_file_durably(
+            rt, index_place,
+            first != nullptr ? first->index : database::index_end_marker(list.index_length));
         write_file_durably(rt, header_place, database::header_file_text(list));
       },
       // The failure is reported; a database half made is taken away again.
-      [&] {
-        for (const files::FilePlace* place : written) {
-          rt.files.fs->remove(place->folder, place->name);
-        }
-      });
+      [&] { take_back_new_database(*rt.files.fs, header_place, index_place, data_place); });
 }
 
 int index_database(program::Runtime& rt, const DatabaseName& name, const Progress& progress,
@@ -154,29 +165,34 @@ int index_database(program::Runtime& rt, const DatabaseName& name, const Progres
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
   const database::FieldList fields = load_field_list(rt, name);
   const files::FilePlace data_place = database_file(rt, name, program::DatabaseFile::kData);
-  if (!data_place.exists) throw Refusal{name.text() + " has no data file " + name.file("DTA")};
+  if (!data_place.exists)
+    throw Refusal{shown(name) + " has no data file " + shown_file(name, "DTA")};
   const std::string data = read_whole_file(rt, data_place, step::kReadData);
   const BuiltIndex built =
       program::run_step(rt, step::kBuildIndex, [&] { return build_index(fields, data, progress); });
-  if (!built.problem.empty()) throw Refusal{name.text() + ": " + built.problem};
+  if (!built.problem.empty()) throw Refusal{shown(name) + ": " + built.problem};
   write_file_durably(rt, database_file(rt, name, program::DatabaseFile::kIndex), built.bytes);
   return built.records;
 }
 
-void sort_database(program::Runtime& rt, const DatabaseName& name, std::string_view field_name,
-                   const Progress& progress, files::LockWait wait) {
+void sort_database(program::Runtime& rt, const DatabaseName& name,
+                   const std::vector<std::string>& field_names, const Progress& progress,
+                   files::LockWait wait) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
   const LoadedDatabase db = load_database(rt, name);
-  const auto found = std::find(db.fields.names.begin(), db.fields.names.end(), field_name);
-  if (found == db.fields.names.end()) {
-    throw Refusal{cp437_to_utf8(field_name) + " is not a field of " + name.text() + " (" +
-                  field_names_text(db.fields) + ")"};
+  std::vector<int> keys;
+  for (const std::string& field_name : field_names) {
+    const auto found = std::find(db.fields.names.begin(), db.fields.names.end(), field_name);
+    if (found == db.fields.names.end()) {
+      throw Refusal{cp437_to_utf8(field_name) + " is not a field of " + shown(name) + " (" +
+                    field_names_text(db.fields) + ")"};
+    }
+    keys.push_back(static_cast<int>(found - db.fields.names.begin()));
   }
   require_consistent(db);
-  const int field = static_cast<int>(found - db.fields.names.begin());
   const std::string sorted = program::run_step(rt, step::kSortIndex, [&] {
-    return sorted_index(db.fields, db.index, db.data, db.consistency.end_position, field, progress);
+    return sorted_index(db.fields, db.index, db.data, db.consistency.end_position, keys, progress);
   });
   write_file_durably(rt, db.index_place, sorted);
 }
@@ -196,7 +212,7 @@ CheckResult check_database(program::Runtime& rt, const DatabaseName& name, files
     }
   }
   if (!db.index_place.exists) {
-    result.problems.push_back("there is no index file " + name.file("INX"));
+    result.problems.push_back("there is no index file " + shown_file(name, "INX"));
     return result;
   }
   result.records = std::max(db.consistency.end_position - 1, 0);
@@ -210,12 +226,7 @@ std::string export_database(program::Runtime& rt, const DatabaseName& name, file
   const LoadedDatabase db = load_database(rt, name);
   require_consistent(db);
   return program::run_step(rt, step::kGatherRecords, [&] {
-    std::vector<std::vector<std::string>> records;
-    for (const std::string& entry :
-         index_entries(db.fields, db.index, db.consistency.end_position)) {
-      records.push_back(record_of_entry(db.fields, db.data, entry));
-    }
-    return export_csv(db.fields, records);
+    return export_csv(db.fields, db.index, db.data, db.consistency.end_position);
   });
 }
 
@@ -227,7 +238,7 @@ ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
   // After a stopped append this import writes its own records over the ones left behind.
   require_consistent(db);
   ImportResult result;
-  const ImportPlan plan =
+  ImportPlan plan =
       program::run_step(rt, step::kPlanImport, [&] { return plan_import(db.fields, csv_text); });
   if (!plan.problems.empty()) {
     result.problems = plan.problems;
@@ -235,25 +246,32 @@ ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
   }
   const int position = db.consistency.end_position;  // the first new record goes here
   const int room = std::max(kMostRecords - (position - 1), 0);
-  const int count = std::min(static_cast<int>(plan.records.size()), room);
-  if (count < static_cast<int>(plan.records.size())) result.first_line_left = plan.lines[count];
+  const int count = plan.count;
+  if (count > room) {
+    throw Refusal{"the file holds " + std::to_string(count) + " records and " + shown(name) +
+                  " has room for " + std::to_string(room) + " more (" +
+                  std::to_string(kMostRecords) + " at most): nothing was added"};
+  }
   if (count == 0) return result;
 
   const int record_length = db.fields.data_length;
   const int entry_length = db.fields.index_length;
-  std::string data_block;
+  std::string& data_block = plan.data;
   std::string later_entries;
   std::string first_entry;
   program::run_step(rt, step::kPlanImport, [&] {
-    data_block.clear();
     later_entries.clear();
     first_entry.clear();
+    later_entries.reserve(static_cast<size_t>(count) * static_cast<size_t>(entry_length));
+    const auto keys_length = static_cast<size_t>(entry_length - 4);
     for (int i = 0; i < count; ++i) {
-      data_block += database::build_data_record(db.fields, plan.records[i]);
-      const std::string entry = database::build_index_entry(plan.records[i], position + i);
-      (i == 0 ? first_entry : later_entries) += entry;
+      std::string& entry = i == 0 ? first_entry : later_entries;
+      entry.append(plan.keys, static_cast<size_t>(i) * keys_length, keys_length);
+      entry += database::build_index_entry({}, position + i);  // the four digits alone
     }
-    data_block += database::data_end_marker(record_length);
+    if (data_block.size() == static_cast<size_t>(count) * static_cast<size_t>(record_length)) {
+      data_block += database::data_end_marker(record_length);
+    }
   });
   const int end = position + count;
   bool entry_on_old_marker = false;

@@ -14,6 +14,7 @@
 #include "manager/database_name.h"
 #include "manager/index_building.h"
 #include "manager/new_database.h"
+#include "manager/sample_database.h"
 #include "program/error_trap.h"
 
 namespace manager {
@@ -37,21 +38,29 @@ struct LoadedDatabase {
 // holds its lock.
 LoadedDatabase load_database(program::Runtime& rt, const DatabaseName& name);
 
-// Creates the header file and an empty database (both end markers at position 1). Refused when
-// the field list breaks a rule (every problem listed) or a file of the database already exists.
+// A Refusal unless `db` has an index and keeps the consistency rules.
+void require_consistent(const LoadedDatabase& db);
+
+// Creates the header file and an empty database (both end markers at position 1), or one that
+// holds `first` (a data file and an index that keep the consistency rules for `fields`). Refused
+// when the field list breaks a rule (every problem listed) or a file of the database already
+// exists. A failure takes away every file it made.
 void create_database(program::Runtime& rt, const DatabaseName& name,
                      const std::vector<NewField>& fields,
-                     files::LockWait wait = files::LockWait::kTry);
+                     files::LockWait wait = files::LockWait::kTry,
+                     const FirstRecords* first = nullptr);
 
 // Builds the index of the data records in data-file order (replacing any index there was);
 // returns the number of records.
 int index_database(program::Runtime& rt, const DatabaseName& name, const Progress& progress = {},
                    files::LockWait wait = files::LockWait::kTry);
 
-// Puts the index in text order of the field named exactly `field_name` (PC characters), stable;
-// the data file is not touched. Refused for an unknown field or a database that is not consistent.
-void sort_database(program::Runtime& rt, const DatabaseName& name, std::string_view field_name,
-                   const Progress& progress = {}, files::LockWait wait = files::LockWait::kTry);
+// Puts the index in text order of the fields named exactly `field_names` (PC characters; the
+// first field of a name the header gives twice), the first the main key, stable; the data file is
+// not touched. Refused for an unknown field or a database that is not consistent.
+void sort_database(program::Runtime& rt, const DatabaseName& name,
+                   const std::vector<std::string>& field_names, const Progress& progress = {},
+                   files::LockWait wait = files::LockWait::kTry);
 
 struct CheckResult {
   int fields = 0;                     // fields of the header
@@ -67,13 +76,12 @@ std::string export_database(program::Runtime& rt, const DatabaseName& name,
                             files::LockWait wait = files::LockWait::kTry);
 
 struct ImportResult {
-  int added = 0;            // records appended
-  int first_line_left = 0;  // line of the first row not added at the 9999-record limit; 0: none
+  int added = 0;                      // records appended
   std::vector<std::string> problems;  // the rows' problems; nothing was written when any
 };
 // Checks every row of `csv_text` and, when all are right, appends the records durably: data
 // records, both end markers behind them, then the index entries, the one on the old end marker
-// last. Stops at 9999 records.
+// last. Refused before anything is written when the records would not all fit below 9999.
 ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
                              std::string_view csv_text,
                              files::LockWait wait = files::LockWait::kTry);

@@ -1,6 +1,7 @@
 #pragma once
 // The screen program's steps (manager internal), all working on the shared Kalidor values.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,15 @@
 #include "manager/kalidor.h"
 
 namespace manager {
+
+// Scan codes of the function keys the menu and the browse take beside console::scan's.
+constexpr uint8_t kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67;
+
+// A message (UTF-8) as the screen shows it: in the PC character set, in capitals.
+std::string screen_text(std::string_view utf8);
+// A name typed for a database (A:NAME on drive A, NAME or B:NAME on drive B); false after saying
+// why on the screen when it is none.
+bool typed_database(Kalidor& k, const std::string& typed, DatabaseName* name);
 
 // Works out the summary line of the chosen database (fields and records, or what is wrong).
 void refresh_summary(Kalidor& k);
@@ -33,5 +43,7 @@ void create_dialogue(Kalidor& k);
 void sort_dialogue(Kalidor& k);
 void index_dialogue(Kalidor& k);
 void check_dialogue(Kalidor& k);
+void browse_dialogue(Kalidor& k);
+void take_dialogue(Kalidor& k);
 
 }  // namespace manager

@@ -23,7 +23,6 @@ namespace {
 
 using console::print_line;
 
-constexpr uint8_t kF9 = 67;
 // The Alt forms the menu acts on, which Esc and then the function key also give (none yet: every
 // choice is a plain function key, and Esc then one of them is that key).
 constexpr std::span<const uint8_t> kMenuAltForms{};
@@ -59,12 +58,19 @@ void draw_menu(Kalidor& k) {
   print_line(c, std::string(12, ' ') + "(F3) SORT BY A FIELD");
   print_line(c, std::string(12, ' ') + "(F4) BUILD THE INDEX");
   print_line(c, std::string(12, ' ') + "(F5) CHECK THE DATABASE");
+  print_line(c, std::string(12, ' ') + "(F6) BROWSE THE RECORDS");
+  print_line(c, std::string(12, ' ') + "(F7) TAKE A DATABASE FROM DRIVE A");
   print_line(c, std::string(12, ' ') + "(F9) GO TO VESPRANO");
   print_line(c, std::string(11, ' ') + "(F10) END");
 }
 
 // F9: VESPRANO gets the chosen database and a non-zero mode, so it opens it at once.
 void go_to_vesprano(Kalidor& k) {
+  if (k.chosen && k.database.drive != 'B') {
+    show_and_wait(k, {k.database.text() + " IS ON DRIVE A: VESPRANO OPENS DATABASES ON DRIVE B",
+                      "TAKE IT TO DRIVE B FIRST (F7)"});
+    return;
+  }
   if (k.chosen) {
     std::string reason;
     if (!chosen_database_opens(k, &reason)) {
@@ -88,11 +94,24 @@ void beep_for_database(Kalidor& k) {
   console::print_text(k.rt.console, "CHOOSE A DATABASE FIRST (F2)");
 }
 
+// "Quit? " on row 24, as VESPRANO asks it: Y or y ends the program, anything else goes back to
+// the menu.
+void ask_quit(Kalidor& k) {
+  program::run_step(k.rt, step::kPlaceQuitQuestion,
+                    [&] { console::move_cursor(k.rt.console, 24, 1); });
+  const std::string answer = console::read_line(k.rt.console, "Quit? ");
+  if (program::answer_of(answer) == program::Answer::kYes) {
+    console::clear_screen(k.rt.console);
+    program::end_program(k.rt);
+  }
+  k.menu_shown = false;
+}
+
 // Acts on the scan code of an extended key read at the menu; the menu is drawn again after a
 // dialogue.
 void dispatch(Kalidor& k, uint8_t scan) {
-  const bool needs_database =
-      scan == console::scan::kF3 || scan == console::scan::kF4 || scan == console::scan::kF5;
+  const bool needs_database = scan == console::scan::kF3 || scan == console::scan::kF4 ||
+                              scan == console::scan::kF5 || scan == kF6;
   if (needs_database && !k.chosen) {
     beep_for_database(k);
     return;
@@ -113,12 +132,18 @@ void dispatch(Kalidor& k, uint8_t scan) {
     case console::scan::kF5:
       check_dialogue(k);
       break;
+    case kF6:
+      browse_dialogue(k);
+      break;
+    case kF7:
+      take_dialogue(k);
+      break;
     case kF9:
       go_to_vesprano(k);
       break;
     case console::scan::kF10:
-      console::clear_screen(k.rt.console);
-      program::end_program(k.rt);
+      ask_quit(k);
+      return;
     default:
       return;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "files/dos_names.h"
 #include "files/errors.h"
 #include "files/numbers.h"
 #include "manager/cp437_text.h"
@@ -21,35 +22,6 @@ using console::print_line;
 
 constexpr int kProblemsShown = 18;
 
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-// The screen shows PC characters; messages come in UTF-8.
-std::string shown(std::string_view utf8) {
-  std::string bytes;
-  std::string ignored;
-  return utf8_to_cp437(utf8, &bytes, &ignored) ? bytes : std::string(utf8);
-}
-
-// A name typed for a database on drive B; false (after saying why) when it is none.
-bool typed_database(Kalidor& k, const std::string& typed, DatabaseName* name) {
-  std::string problem;
-  if (typed.find(':') != std::string::npos) {
-    problem = "type the name without a drive: the databases are on drive B";
-  } else if (!parse_database_name(typed, name, &problem)) {
-  } else {
-    return true;
-  }
-  print_line(k.rt.console);
-  print_line(k.rt.console, upper(shown(problem)));
-  print_line(k.rt.console);
-  return false;
-}
-
 // The fields in two columns, numbered, as the split dialogue shows them.
 void print_field_list(Kalidor& k, const database::FieldList& fields) {
   const int n = fields.count;
@@ -66,7 +38,40 @@ void print_field_list(Kalidor& k, const database::FieldList& fields) {
   }
 }
 
+// Whether the folder of `drive` holds a header file. A folder that cannot be listed is told by
+// the listing itself.
+bool holds_a_header(Kalidor& k, char drive) {
+  std::vector<std::string> names;
+  const std::string folder = files::drive_folder(k.rt.files.drives, drive);
+  if (k.rt.files.fs->list(folder, &names) != 0) return true;
+  for (const std::string& name : names) {
+    if (name.size() > 4 && files::equal_ignoring_case(name.substr(name.size() - 4), ".HDR")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string screen_text(std::string_view utf8) {
+  std::string bytes;
+  std::string ignored;
+  if (!utf8_to_cp437(utf8, &bytes, &ignored)) bytes = utf8;
+  for (char& c : bytes) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return bytes;
+}
+
+bool typed_database(Kalidor& k, const std::string& typed, DatabaseName* name) {
+  std::string problem;
+  if (parse_database_name(typed, name, &problem)) return true;
+  print_line(k.rt.console);
+  print_line(k.rt.console, screen_text(problem));
+  print_line(k.rt.console);
+  return false;
+}
 
 void refresh_summary(Kalidor& k) {
   k.summary = "CAN'T BE READ";  // stays when a failure stops the reading (it is shown)
@@ -82,7 +87,7 @@ void refresh_summary(Kalidor& k) {
       k.summary = "NOT CONSISTENT: PRESS F5 TO SEE WHY";
     }
   } catch (const Refusal& refusal) {
-    k.summary = upper(shown(refusal.message));
+    k.summary = screen_text(refusal.message);
   }
   k.summary = k.summary.substr(0, console::kColumns - 9);
 }
@@ -92,9 +97,9 @@ bool chosen_database_opens(Kalidor& k, std::string* reason) {
   try {
     const CheckResult result = check_database(k.rt, k.database);
     if (result.problems.empty()) return true;
-    *reason = upper(shown(result.problems.front()));
+    *reason = screen_text(result.problems.front());
   } catch (const Refusal& refusal) {
-    *reason = upper(shown(refusal.message));
+    *reason = screen_text(refusal.message);
   }
   return false;
 }
@@ -113,11 +118,11 @@ void show_failure(Kalidor& k) {
   const int step = program::step_number(k.rt);
   std::vector<std::string> lines;
   if (!k.doing.empty()) lines.push_back(k.doing);
-  if (step == step::kListDatabases && error == errors::kFileNotFound) {
+  if ((step == step::kListDatabases || step == step::kListDriveA) &&
+      error == errors::kFileNotFound) {
     lines.push_back("CAN'T FIND A HEADER FILE");
   } else {
-    lines.push_back(upper(std::string(errors::error_message(error))) + " IN LINE " +
-                    std::to_string(step));
+    lines.push_back(screen_text(errors::error_message(error)) + " IN LINE " + std::to_string(step));
   }
   show_and_wait(k, lines);
 }
@@ -132,10 +137,10 @@ bool attempt(Kalidor& k, std::string_view what, const std::function<void()>& ope
     lines.push_back(std::string(what));
     std::string message = refusal.message;
     for (std::string::size_type end; (end = message.find('\n')) != std::string::npos;) {
-      lines.push_back(upper(shown(message.substr(0, end))));
+      lines.push_back(screen_text(message.substr(0, end)));
       message.erase(0, end + 1);
     }
-    lines.push_back(upper(shown(message)));
+    lines.push_back(screen_text(message));
   }
   show_and_wait(k, lines);
   return false;
@@ -159,10 +164,17 @@ void choose_database(Kalidor& k) {
   console::Console& c = k.rt.console;
   console::clear_screen(c);
   k.doing.clear();  // no file found is told as such (show_failure)
-  program::list_databases(
-      k.rt, 1,
-      {.list = step::kListDatabases, .read_back = step::kEraseEnding, .erase = step::kEraseEnding});
-  program::run_step(k.rt, step::kPlaceNamePrompt, [&] { console::move_cursor(c, 10, 1); });
+  // A name on drive A can be typed even when drive B holds no database yet.
+  if (holds_a_header(k, 'B')) {
+    program::list_databases(k.rt, 1,
+                            {.list = step::kListDatabases,
+                             .read_back = step::kEraseEnding,
+                             .erase = step::kEraseEnding});
+  } else {
+    print_line(c, "NO DATABASE ON DRIVE B YET");
+  }
+  program::run_step(k.rt, step::kPlaceNamePrompt, [&] { console::move_cursor(c, 9, 1); });
+  print_line(c, "(A:NAME FOR A DATABASE ON DRIVE A)");
   DatabaseName name;
   for (;;) {
     const std::string typed = console::read_line(c, "Which file would you like to use? ");
@@ -187,7 +199,7 @@ void choose_database(Kalidor& k) {
 void create_dialogue(Kalidor& k) {
   console::Console& c = k.rt.console;
   console::clear_screen(c);
-  print_line(c, "CREATE A DATABASE ON DRIVE B");
+  print_line(c, "CREATE A DATABASE ON DRIVE B (A:NAME FOR ONE ON DRIVE A)");
   print_line(c);
   DatabaseName name;
   for (;;) {
@@ -215,8 +227,11 @@ void create_dialogue(Kalidor& k) {
     NewField field;
     field.name = console::read_line(c, "FIELD " + number + " NAME: ");
     if (field.name.empty()) break;
-    if (const std::string problem = field_name_problem(field.name); !problem.empty()) {
-      print_line(c, upper(shown(problem)));
+    // A name given twice is told before its width is asked for.
+    std::string refused = field_name_problem(field.name);
+    if (refused.empty()) refused = repeated_name_problem(fields, field.name);
+    if (!refused.empty()) {
+      print_line(c, screen_text(refused));
       continue;
     }
     for (;;) {
@@ -229,7 +244,7 @@ void create_dialogue(Kalidor& k) {
       }
       const std::vector<std::string> problems = field_list_problems(tried);
       if (!problems.empty()) {
-        for (const std::string& problem : problems) print_line(c, upper(shown(problem)));
+        for (const std::string& problem : problems) print_line(c, screen_text(problem));
         if (fields.size() + 1 > static_cast<size_t>(kFieldsInOneColumn)) break;  // name again
         continue;
       }
@@ -279,7 +294,7 @@ void sort_dialogue(Kalidor& k) {
   }
   const Progress progress = progress_screen(k, "SORTING " + k.database.text() + " BY " + field);
   if (attempt(k, "CAN'T SORT " + k.database.text(),
-              [&] { sort_database(k.rt, k.database, field, progress); })) {
+              [&] { sort_database(k.rt, k.database, {field}, progress); })) {
     refresh_summary(k);
     show_and_wait(k, {k.database.text() + " IS SORTED BY " + field});
   }
@@ -311,7 +326,7 @@ void check_dialogue(Kalidor& k) {
   std::vector<std::string> lines{k.database.text() + " HAS THESE PROBLEMS:", ""};
   const int count = static_cast<int>(result.problems.size());
   for (int i = 0; i < count && i < kProblemsShown; ++i) {
-    lines.push_back(upper(shown(result.problems[i])).substr(0, console::kColumns));
+    lines.push_back(screen_text(result.problems[i]).substr(0, console::kColumns));
   }
   if (count > kProblemsShown) {
     lines.push_back("AND " + std::to_string(count - kProblemsShown) + " MORE");

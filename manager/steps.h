@@ -46,6 +46,14 @@ constexpr int kAppendIndexEndMarker = 61;
 constexpr int kAppendEntries = 62;
 constexpr int kAppendFirstEntry = 63;
 
+// Marking records deleted: their data records first, then their index keys.
+constexpr int kMarkData = 65;
+constexpr int kMarkIndex = 66;
+
+// Moving a database: the files of the database it replaces and those it leaves taken away.
+constexpr int kRemoveReplaced = 70;
+constexpr int kRemoveMoved = 71;
+
 // The screen program.
 constexpr int kClearSoftKeys = 100;
 constexpr int kPlaceMenuPrompt = 110;
@@ -55,6 +63,14 @@ constexpr int kEraseEnding = 125;
 constexpr int kPlaceNamePrompt = 130;
 constexpr int kPlaceProgress = 135;
 constexpr int kStartVesprano = 140;
+constexpr int kPlaceQuitQuestion = 145;
+constexpr int kListDriveA = 150;
+
+// Browsing: the index read, the records read as they are shown, the rows placed.
+constexpr int kBrowseIndex = 160;
+constexpr int kBrowseRecord = 161;
+constexpr int kBrowseSearch = 162;
+constexpr int kPlaceBrowseRow = 165;
 
 }  // namespace manager::step
 

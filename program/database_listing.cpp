@@ -9,19 +9,6 @@
 
 namespace program {
 
-namespace {
-
-// The row's characters read back from the screen, cell by cell.
-std::string read_back_row(console::Console& c, int row) {
-  std::string text;
-  for (int column = 1; column <= console::kColumns; ++column) {
-    text.push_back(static_cast<char>(console::character_at(c, row, column)));
-  }
-  return text;
-}
-
-}  // namespace
-
 void list_databases(Runtime& rt, int first_row, const ListingSteps& steps) {
   console::Console& c = rt.console;
   run_step(rt, steps.list, [&] {
@@ -32,7 +19,7 @@ void list_databases(Runtime& rt, int first_row, const ListingSteps& steps) {
   const std::string blanks(ending.size(), ' ');
   const std::string blank_row(console::kColumns, ' ');
   for (int row = first_row; row <= console::kRows; ++row) {
-    std::string text = run_step(rt, steps.read_back, [&] { return read_back_row(c, row); });
+    std::string text = run_step(rt, steps.read_back, [&] { return c.screen.row_text(row); });
     run_step(rt, steps.erase, [&] {
       for (int p = files::find_text(text, ending); p != 0; p = files::find_text(text, ending)) {
         console::move_cursor(c, row, p);

@@ -2,22 +2,28 @@
 
 #include <optional>
 
+#include "database/formats.h"
 #include "errors/failure.h"
 #include "files/dos_names.h"
 
 namespace program {
 
+namespace {
+
+// The extension of a kind of database file: "HDR", "DTA" or "INX".
 std::string_view extension_of(DatabaseFile kind) {
   switch (kind) {
     case DatabaseFile::kHeader:
-      return "HDR";
+      return database::kHeaderExtension.substr(1);
     case DatabaseFile::kData:
-      return "DTA";
+      return database::kDataExtension.substr(1);
     case DatabaseFile::kIndex:
-      return "INX";
+      return database::kIndexExtension.substr(1);
   }
   return "";
 }
+
+}  // namespace
 
 std::string DatabaseName::text() const {
   return std::string(1, drive) + ":" + base;

@@ -23,9 +23,6 @@ struct DatabaseName {
   std::string file(std::string_view extension) const;
 };
 
-// The extension of a kind of database file: "HDR", "DTA" or "INX".
-std::string_view extension_of(DatabaseFile kind);
-
 // Whether `text` begins with a drive prefix: a letter and ":".
 bool has_drive_prefix(std::string_view text);
 // `text` without its drive prefix, if it has one.

@@ -12,14 +12,6 @@ void arm_handler(Runtime& rt, std::function<Verdict()> handler) {
   rt.trap.handler = std::move(handler);
 }
 
-void disarm_handler(Runtime& rt) {
-  rt.trap.handler = nullptr;
-  if (rt.trap.active) standard_error_report(rt, rt.trap.error_number, rt.trap.step_number);
-}
-
-bool handler_active(const Runtime& rt) {
-  return rt.trap.active;
-}
 int error_number(const Runtime& rt) {
   return rt.trap.error_number;
 }

@@ -58,9 +58,6 @@ struct ResumeAt {
 
 // From now on failures go to `handler`. Arming while active keeps the handler active.
 void arm_handler(Runtime& rt, std::function<Verdict()> handler);
-// Failures stop the program again; while a failure is being handled it is reported at once.
-void disarm_handler(Runtime& rt);
-bool handler_active(const Runtime& rt);
 int error_number(const Runtime& rt);
 int step_number(const Runtime& rt);
 // The errno value of the last failure (0 when the system itself refused, not the file system).

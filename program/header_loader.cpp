@@ -6,6 +6,7 @@
 #include "database/formats.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/database_name.h"
 
 namespace program {
 
@@ -34,8 +35,9 @@ std::optional<database::FieldList> load_header(program::Runtime& rt, std::string
   files::OpenFiles& f = rt.files;
   const int file = load.file;
   const HeaderLimits& limits = load.limits;
-  program::run_step(rt, load.steps.open,
-                    [&] { files::open_input(f, file, database::header_file_name(database_name)); });
+  program::run_step(rt, load.steps.open, [&] {
+    files::open_input(f, file, database_name_of(database_name).file(DatabaseFile::kHeader));
+  });
   std::vector<std::string> names;
   std::vector<int> widths;
   HeaderRefusal why;

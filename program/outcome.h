@@ -12,7 +12,6 @@ enum class StopKind {
   kHandedOver,     // start program: `program` is to replace this one
   kErrorReport,    // the standard error report (or a program's own failure report) ended the run
   kBreak,          // Ctrl-Break while a line was read
-  kScriptEnded,    // tests only: the scripted keyboard ran out of keys
   kInternalFault,  // a fault of the program itself, not of the user's files
 };
 

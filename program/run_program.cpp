@@ -41,9 +41,6 @@ program::Outcome run_program(std::string_view name, const Machine& machine, prog
     console::reset_console(rt.console);
     outcome.kind = program::StopKind::kBreak;
     outcome.exit_status = 1;
-  } catch (const console::KeysRanOut&) {
-    files::close_all(rt.files);
-    outcome.kind = program::StopKind::kScriptEnded;
   } catch (const program::ResumeAt& resume) {
     outcome = internal_fault(name, rt, "nowhere to resume at " + std::to_string(resume.target));
   } catch (const errors::Failure& failure) {

@@ -45,14 +45,12 @@ struct Machine {
 // - end program, a hand-over or the standard report: the outcome they threw (program::ProgramStop);
 //   a body that returns ends as end program does;
 // - Ctrl-Break (console::Break): kBreak, exit status 1; files closed, console reset;
-// - the scripted keys ran out (console::KeysRanOut): kScriptEnded, files closed, the screen as it
-//   was at the last wait for a key;
 // - a resume that no resume point took, or a failure raised outside every numbered step:
 //   kInternalFault, exit status 70, a message naming `name` and the fault; files closed, console
 //   reset. A failure outside a step is a fault of the program (every step that can fail carries a
 //   number), so it is never passed to a handler as if it had one.
-// Except after a hand-over, the outcome holds `shared` as it is at the stop. `machine.terminal`
-// must be set.
+// Anything else (a test's own stop) passes on. Except after a hand-over, the outcome holds `shared`
+// as it is at the stop. `machine.terminal` must be set.
 program::Outcome run_program(std::string_view name, const Machine& machine, program::Runtime& rt,
                              const handoff::SharedVariables& shared,
                              const std::function<void()>& body);

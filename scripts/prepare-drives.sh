@@ -6,5 +6,5 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 folder=${1:-drives}
 mkdir -p "$folder/A" "$folder/B"
 if ! ls "$folder/B" | grep -qi '\.hdr$'; then
-  "$top/build/tools/make_sample_database" "$folder/B"
+  DRIVE_A="$folder/A" DRIVE_B="$folder/B" "$top/build/bin/kalidor" sample >/dev/null
 fi

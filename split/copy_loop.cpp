@@ -2,6 +2,8 @@
 // selected records copied renumbered into the new data file on drive A, two end markers, the
 // header copied byte for byte, and the hand-back to VESPRANO.
 
+#include "split/copy_loop.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -12,9 +14,13 @@
 #include "files/errors.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/database_name.h"
 #include "program/error_trap.h"
 #include "program/header_loader.h"
-#include "split/procedures.h"
+#include "split/locks.h"
+#include "split/purge_selection.h"
+#include "split/split_dialogue.h"
+#include "split/startup.h"
 #include "split/steps.h"
 
 namespace split {
@@ -38,8 +44,14 @@ constexpr program::HeaderLoad kHeaderLoad = {
     .limits = {.max_fields = database::kMaxFields, .width_read = program::WidthRead::kWholeLine},
 };
 
-std::string new_file(const Torvalk& t, std::string_view extension) {
-  return "A:" + t.result_name + std::string(extension);
+// A file of the new database on drive A.
+files::FileName new_file(const Torvalk& t, program::DatabaseFile kind) {
+  return program::database_name_of("A:" + t.result_name).file(kind);
+}
+
+// A file of the source on drive B.
+files::FileName source_file(const Torvalk& t, program::DatabaseFile kind) {
+  return program::database_name_of(t.shared.database_name).file(kind);
 }
 
 // Reads the source header's names and widths; a header of more fields than the program holds
@@ -59,12 +71,12 @@ void load_source_header(Torvalk& t) {
 void open_source(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   program::run_step(t.rt, step::kOpenData, [&] {
-    files::open_record(f, kDataFile, database::data_file_name(t.shared.database_name),
+    files::open_record(f, kDataFile, source_file(t, program::DatabaseFile::kData),
                        t.fields.data_length);
     if (purging(t)) files::read_ahead(f, kDataFile, t.block_bytes);
   });
   program::run_step(t.rt, step::kOpenIndex, [&] {
-    files::open_record(f, kIndexFile, database::index_file_name(t.shared.database_name),
+    files::open_record(f, kIndexFile, source_file(t, program::DatabaseFile::kIndex),
                        t.fields.index_length);
     files::read_ahead(f, kIndexFile, t.block_bytes);
   });
@@ -133,9 +145,10 @@ bool prepare_output(Torvalk& t) {
     // An index of the new name would name records of the data file about to be written over: it
     // is gone for good before anything of the new database is written, so that however the copy
     // stops, no old index stands beside new records.
-    files::remove_file(t.rt.files, new_file(t, ".INX"));
+    files::remove_file(t.rt.files, new_file(t, program::DatabaseFile::kIndex));
     files::sync_drive(t.rt.files, 'A');
-    files::open_record(t.rt.files, kNewDataFile, new_file(t, ".DTA"), t.fields.data_length);
+    files::open_record(t.rt.files, kNewDataFile, new_file(t, program::DatabaseFile::kData),
+                       t.fields.data_length);
     files::gather_writes(t.rt.files, kNewDataFile, t.block_bytes);
   });
   if (!t.rt.files.table[kTargetLockFile] && !lock_target(t, step::kCreateNewData)) return false;
@@ -162,10 +175,11 @@ void write_new_record(Torvalk& t, int step, const std::string& bytes, int number
 void copy_header(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   program::run_step(t.rt, step::kOpenHeaderForCopy, [&] {
-    files::open_input(f, kHeaderFile, database::header_file_name(t.shared.database_name));
+    files::open_input(f, kHeaderFile, source_file(t, program::DatabaseFile::kHeader));
   });
-  program::run_step(t.rt, step::kCreateNewHeader,
-                    [&] { files::open_output(f, kNewHeaderFile, new_file(t, ".HDR")); });
+  program::run_step(t.rt, step::kCreateNewHeader, [&] {
+    files::open_output(f, kNewHeaderFile, new_file(t, program::DatabaseFile::kHeader));
+  });
   const std::string bytes = program::run_step(t.rt, step::kReadHeaderCopy, [&] {
     std::string copy;
     while (!files::end_of_file(f, kHeaderFile)) copy += files::read_characters(f, kHeaderFile, 1);

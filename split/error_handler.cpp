@@ -1,12 +1,13 @@
 // The error handler: armed for the whole run, it reports a failure with its error number and the
 // number of the failing step, beeps and ends the program. It never resumes and never hands back.
 
+#include "split/error_handler.h"
+
 #include <string>
 
 #include "console/console.h"
 #include "files/errors.h"
 #include "program/error_trap.h"
-#include "split/procedures.h"
 
 namespace split {
 

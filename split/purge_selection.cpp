@@ -1,7 +1,9 @@
 // The purge: the deleted-record test and the fixed selection that takes every other record.
 
+#include "split/purge_selection.h"
+
 #include "database/formats.h"
-#include "split/procedures.h"
+#include "split/copy_loop.h"
 
 namespace split {
 

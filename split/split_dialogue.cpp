@@ -1,10 +1,11 @@
 // The split dialogue: the field list in two columns, the field chosen by its exact name, and the
 // two bounds filled with blanks to the field's width.
 
+#include "split/split_dialogue.h"
+
 #include <string>
 
 #include "console/console.h"
-#include "split/procedures.h"
 
 namespace split {
 

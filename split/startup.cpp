@@ -1,6 +1,8 @@
 // Start-up: the notice of the mode, the listing of drive B read back from the screen, the source
 // database found, the result name settled, then the copy loop.
 
+#include "split/startup.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -13,7 +15,9 @@
 #include "program/error_trap.h"
 #include "program/hand_over.h"
 #include "program/start_of_run.h"
-#include "split/procedures.h"
+#include "split/copy_loop.h"
+#include "split/error_handler.h"
+#include "split/locks.h"
 #include "split/steps.h"
 
 namespace split {
@@ -108,15 +112,22 @@ void find_source(Torvalk& t) {
 }
 
 // True when a file of the new database would be a file of the source: the copy would overwrite
-// what it has still to read.
+// what it has still to read. A name that is none reaches no file.
 bool target_is_source(Torvalk& t) {
-  const std::string source = "B:" + t.shared.database_name;
-  const std::string target = "A:" + t.result_name;
-  for (const char* new_extension : {".DTA", ".HDR"}) {
-    for (const char* source_extension : {".DTA", ".HDR", ".INX"}) {
-      if (files::same_file(t.rt.files, target + new_extension, source + source_extension)) {
+  using program::DatabaseFile;
+  program::DatabaseName source;
+  program::DatabaseName target;
+  if (program::step_failed([&] {
+        source = program::database_name_of("B:" + t.shared.database_name);
+        target = program::database_name_of("A:" + t.result_name);
+      })) {
+    return false;
+  }
+  for (DatabaseFile new_file : {DatabaseFile::kData, DatabaseFile::kHeader}) {
+    for (DatabaseFile source_file :
+         {DatabaseFile::kData, DatabaseFile::kHeader, DatabaseFile::kIndex}) {
+      if (files::same_file(t.rt.files, target.file(new_file), source.file(source_file)))
         return true;
-      }
     }
   }
   return false;
@@ -156,25 +167,6 @@ void settle_result_name(Torvalk& t) {
 }
 
 }  // namespace
-
-bool lock_target(Torvalk& t, int step) {
-  files::OpenFiles& f = t.rt.files;
-  const bool locked = program::run_step(t.rt, step, [&] {
-    return program::lock_database(
-               f, kTargetLockFile, program::database_name_of("A:" + t.result_name),
-               files::LockKind::kExclusive, files::LockWait::kTry) == files::LockOutcome::kLocked;
-  });
-  if (!locked) files::close_file(f, kTargetLockFile);
-  return locked;
-}
-
-void close_all_but_locks(Torvalk& t) {
-  for (int number = 1; number <= files::kMaxFileNumber; ++number) {
-    if (number != kSourceLockFile && number != kTargetLockFile) {
-      files::close_file(t.rt.files, number);
-    }
-  }
-}
 
 bool purging(const Torvalk& t) {
   return t.shared.operation_mode == 2;

@@ -10,9 +10,9 @@
 namespace console_tests {
 namespace {
 
-using console::keys;
 using console::poll_key;
 using console::read_keys;
+using testing_support::keys;
 
 // What poll_key gives for `key`.
 std::string poll_key_text(const console::Key& key) {
@@ -107,7 +107,7 @@ TEST_F(ConsoleTest, ScriptThatRunsOutEndsTheRun) {
   try {
     poll_key(con);
     ADD_FAILURE() << "poll key returned without a key";
-  } catch (const console::KeysRanOut&) {
+  } catch (const testing_support::KeysRanOut&) {
   }
 }
 

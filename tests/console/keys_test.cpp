@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/support/key_script.h"
+
 namespace {
 
 using console::break_key;
@@ -22,7 +24,7 @@ struct NamedCase {
 class KeyNamedTest : public ::testing::TestWithParam<NamedCase> {};
 
 TEST_P(KeyNamedTest, NameGivesItsKey) {
-  std::optional<Key> key = console::key_named(GetParam().name);
+  std::optional<Key> key = testing_support::key_named(GetParam().name);
   ASSERT_TRUE(key.has_value()) << GetParam().name;
   EXPECT_EQ(*key, GetParam().key) << GetParam().name;
 }
@@ -55,20 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyNamed, UnknownNamesGiveNothing) {
   for (const char* name : {"", "f1", "F0", "F11", "F01", "Alt-F11", "Alt-", "Shift-F0", "enter",
                            "ENTER", "Ctrl-a", "Ctrl-", "Ctrl-AB", "Break", "A", "Ctrl-1"}) {
-    EXPECT_FALSE(console::key_named(name).has_value()) << '"' << name << '"';
+    EXPECT_FALSE(testing_support::key_named(name).has_value()) << '"' << name << '"';
   }
 }
 
 TEST(KeyScript, WordsAreKeyNamesOrTypedText) {
   std::vector<Key> expected = {char_key('M'), char_key('A'),    char_key('I'), char_key('L'),
                                char_key(13),  extended_key(68), char_key('y'), char_key(13)};
-  EXPECT_EQ(console::keys({"MAIL", "Enter", "F10", "y", "Enter"}), expected);
+  EXPECT_EQ(testing_support::keys({"MAIL", "Enter", "F10", "y", "Enter"}), expected);
 }
 
 TEST(KeyScript, TypedDoesNotLookNamesUp) {
   std::vector<Key> expected = {char_key('E'), char_key('s'), char_key('c'), char_key(0xE9)};
-  EXPECT_EQ(console::typed("Esc\xE9"), expected);
-  EXPECT_TRUE(console::typed("").empty());
+  EXPECT_EQ(testing_support::typed("Esc\xE9"), expected);
+  EXPECT_TRUE(testing_support::typed("").empty());
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ using console::char_key;
 using console::CursorShape;
 using console::extended_key;
 using console::Key;
-using console::keys;
-using console::typed;
+using testing_support::keys;
+using testing_support::typed;
 
 // The keys of several scripts one after another.
 std::vector<Key> cat(std::initializer_list<std::vector<Key>> parts) {
@@ -28,7 +28,7 @@ std::vector<Key> cat(std::initializer_list<std::vector<Key>> parts) {
 
 std::vector<Key> repeat(std::string_view name, int count) {
   std::vector<Key> all;
-  for (int i = 0; i < count; ++i) all.push_back(*console::key_named(name));
+  for (int i = 0; i < count; ++i) all.push_back(*testing_support::key_named(name));
   return all;
 }
 
@@ -176,7 +176,7 @@ TEST_F(LineReaderTest, InsertModeLeftOnIsKeptForTheNextLine) {
   try {
     read(keys({"AB", "Ins"}), false);
     ADD_FAILURE() << "the line ended without Enter";
-  } catch (const console::KeysRanOut&) {
+  } catch (const testing_support::KeysRanOut&) {
   }
   EXPECT_TRUE(con.insert_mode);
   move_cursor(con, 5, 1);

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # KALIDOR with VESPRANO in a real terminal: a database created and filled on the command line
 # opens in VESPRANO, and an export piped into an import gives the same records; a copy without
-# index (TORVALK's purge result on drive A), indexed by `kalidor index A:NAME`, opens once its
-# files are on drive B; Alt-F10 from VESPRANO's menu reaches KALIDOR's screen,
+# index (TORVALK's purge result on drive A), moved to drive B by `kalidor move`, opens there; Alt-F10 from VESPRANO's menu reaches KALIDOR's screen,
 # whose F9 brings VESPRANO back on the same database.
 # Usage: kalidor_test.sh PATH_TO_VESPRANO (kalidor beside it)
 set -euo pipefail
@@ -29,8 +28,8 @@ open_in_vesprano() {
 
 # Created and filled on the command line.
 "$kalidor" create PEOPLE NAME:20 CITY:15 'ZIP#:5' >/dev/null
-printf 'NAME,CITY,ZIP#\r\nSMITH,"LONDON, UK",12345\r\nJOSÉ,MADRID,28001\r\n' > "$drives/B/PEOPLE.CSV"
-"$kalidor" import PEOPLE PEOPLE.CSV >/dev/null
+printf 'NAME,CITY,ZIP#\r\nSMITH,"LONDON, UK",12345\r\nJOSÉ,MADRID,28001\r\n' > "$drives/people.csv"
+(cd "$drives" && "$kalidor" import PEOPLE people.csv >/dev/null)
 "$kalidor" sort PEOPLE NAME >/dev/null
 [ "$("$kalidor" check PEOPLE)" = "B:PEOPLE: 2 records, consistent" ] || e2e_fail "check of PEOPLE"
 open_in_vesprano PEOPLE
@@ -45,8 +44,14 @@ status=0
 [ "$status" = 1 ] || e2e_fail "a refused sort ended with status $status"
 [ ! -s "$drives/out.txt" ] || e2e_fail "a refused sort wrote to standard output"
 grep -q 'NOSUCH is not a field of B:PEOPLE' "$drives/err.txt" || e2e_fail "no refusal on standard error"
+# Standard output that cannot be written is a failure, told in the system's words.
+status=0
+"$kalidor" export PEOPLE >/dev/full 2>"$drives/err.txt" || status=$?
+[ "$status" = 1 ] || e2e_fail "an export to a full disk ended with status $status"
+[ "$(cat "$drives/err.txt")" = "kalidor: export: write error: No space left on device" ] ||
+  e2e_fail "an export to a full disk said: $(cat "$drives/err.txt")"
 
-# TORVALK's purge of TEST into COPY on drive A (no index), indexed there and moved to drive B.
+# TORVALK's purge of TEST into COPY on drive A (no index), moved to drive B with its index built.
 programs=$(e2e_temp_dir)/programs
 mkdir -p "$programs"
 for name in vesprano torvalk kalidor; do cp "$(dirname "$vesprano")/$name" "$programs/$name"; done
@@ -67,8 +72,8 @@ status=$(tmux_wait_exit 10)
 [ "$status" = 0 ] || e2e_fail "VESPRANO after the purge ended with status $status"
 e2e_tmux kill-server
 [ ! -e "$drives/A/COPY.INX" ] || e2e_fail "the purge left an index"
-"$kalidor" index A:COPY >/dev/null
-mv "$drives/A/COPY.HDR" "$drives/A/COPY.DTA" "$drives/A/COPY.INX" "$drives/B/"
+"$kalidor" move A:COPY COPY >/dev/null
+[ -z "$(ls "$drives/A")" ] || e2e_fail "the move left files on drive A"
 [ "$("$kalidor" export COPY)" = "$("$kalidor" export TEST)" ] || e2e_fail "COPY is not TEST's records"
 open_in_vesprano COPY
 

@@ -94,7 +94,7 @@ tmux_keys F10 y Enter
 tmux_wait_for '^EXITED 0$' 10
 
 # TORVALK purging while KALIDOR imports: the purge holds the source shared from its test on.
-printf 'NAME,CITY\nBAKER,CAIRO\n' > "$DRIVE_B/NEW.CSV"
+printf 'NAME,CITY\nBAKER,CAIRO\n' > "$e2e_drives/new.csv"
 tmux_start_watched DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME=TEST \
   HANDOFF_OPERATION_MODE=2 -- "$torvalk"
 tmux_wait_for '^PRESS ANY KEY TO CONTINUE$' 10
@@ -102,9 +102,9 @@ tmux_keys x
 tmux_wait_for '^WHAT WOULD YOU LIKE TO NAME THE RESULTING FILE\?$'
 before=$(snapshot)
 status=0
-"$kalidor" import TEST NEW.CSV >/dev/null 2>"$e2e_drives/err" || status=$?
+"$kalidor" import TEST "$e2e_drives/new.csv" >/dev/null 2>"$e2e_drives/err" || status=$?
 [ "$status" = 3 ] || e2e_fail "the import beside the purge ended with status $status"
-"$kalidor" import --wait TEST NEW.CSV >"$e2e_drives/out" 2>&1 &
+"$kalidor" import --wait TEST "$e2e_drives/new.csv" >"$e2e_drives/out" 2>&1 &
 importer=$!
 sleep 0.3
 kill -0 "$importer" 2>/dev/null || e2e_fail "the import with --wait did not wait for the purge"

@@ -12,8 +12,8 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using program::StopKind;
+using testing_support::keys;
 using Record = std::vector<std::string>;
 
 constexpr int kBeepHertz = 800;
@@ -101,7 +101,7 @@ TEST_F(AddingTest, SavedRecordsAreTheBytesOfThePlainOrder) {
     write_file(path_b("MAIL.DTA"), data() + c.behind);
     const auto [plain_index, plain_data] = plain_order_result(4, added);
     VespranoRun run = start(kMail, script);
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "MAIN MENU");
     EXPECT_EQ(index(), plain_index);
     EXPECT_EQ(data(), plain_data);
@@ -269,7 +269,7 @@ TEST_F(AddingTest, RecordEntryLoopFollowsTheExitReasons) {
     SCOPED_TRACE(c.what);
     write_mail();
     VespranoRun run = start(kMail, c.script);
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     std::vector<Record> all = kMailRecords;
     all.insert(all.end(), c.saved.begin(), c.saved.end());
     expect_database(all);

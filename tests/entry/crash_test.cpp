@@ -11,7 +11,8 @@
 
 #include "console/keys.h"
 #include "database/consistency.h"
-#include "entry/procedures.h"
+#include "entry/loading.h"
+#include "entry/startup_menu.h"
 #include "entry/steps.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/support/crash_loop.h"
@@ -73,7 +74,7 @@ class CrashTest : public EntryTest {
     EXPECT_NE(std::find(acceptable.begin(), acceptable.end(), records), acceptable.end())
         << describe(records);
     VespranoRun run = run_vesprano(drives_, unsynced_file_system(), kHandedMail, {});
-    EXPECT_EQ(run.outcome.kind, program::StopKind::kScriptEnded) << screen_dump(run.screen());
+    EXPECT_TRUE(run.script_ended) << screen_dump(run.screen());
     EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "MAIN MENU");
     EXPECT_EQ(run.program->end_position, float(records.size() + 1));
   }
@@ -85,7 +86,7 @@ class CrashTest : public EntryTest {
     const std::string data = read_file(path_b("MAIL.DTA"));
     Records expected = database::records_in_index_order(people_header(), index, data);
     run_vesprano(drives_, unsynced_file_system(), kHandedMail,
-                 console::keys({"F1", "NEXT", "Esc", "Y", "F10", "y"}));
+                 testing_support::keys({"F1", "NEXT", "Esc", "Y", "F10", "y"}));
     expected.push_back(fitted({"NEXT", "", ""}));
     const std::string index_after = read_file(path_b("MAIL.INX"));
     const std::string data_after = read_file(path_b("MAIL.DTA"));
@@ -162,7 +163,7 @@ TEST_F(CrashTest, FullDiskRecoveryAtEveryChange) {
                  std::to_string(int(c.op)));
     const CrashScenario scenario = mail_scenario([this, c](files::FileSystem& fs, Journal&) {
       files::FaultyFileSystem faulty(fs);
-      ScriptedTerminal terminal(console::keys({"k"}));  // answers the notice of a full disk
+      ScriptedTerminal terminal(testing_support::keys({"k"}));  // answers the notice of a full disk
       entry::Vesprano v;
       start_mail(v, terminal, faulty);
       faulty.fail(c.op, c.nth, files::Fault::kDiskFull);
@@ -221,11 +222,11 @@ TEST_F(CrashTest, StartUpChangesNothingButTheIndexItsOpenCreates) {
 // user when the program waits for the key after its "Y" (the next empty form, or the selection
 // back): `saves[i]` names that "Y" (its place in `script`) and the records MAIL holds from then
 // on; until the next save is confirmed it may also hold the next save's records.
-// Keys typed as console::keys types each text.
+// Keys typed as testing_support::keys types each text.
 std::vector<console::Key> keys_of(const std::vector<std::string>& texts) {
   std::vector<console::Key> result;
   for (const std::string& text : texts) {
-    const std::vector<console::Key> typed = console::keys({text});
+    const std::vector<console::Key> typed = testing_support::keys({text});
     result.insert(result.end(), typed.begin(), typed.end());
   }
   return result;

@@ -14,8 +14,8 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using entry::ExitReason;
+using testing_support::keys;
 
 constexpr int kBeepHertz = 800;
 
@@ -46,7 +46,7 @@ class FieldEditorTest : public EntryTest {
     try {
       entry::edit_field(v_, k);
       ADD_FAILURE() << "the field ended before the keys ran out";
-    } catch (const console::KeysRanOut&) {
+    } catch (const testing_support::KeysRanOut&) {
     }
   }
 

@@ -10,7 +10,7 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
+using testing_support::keys;
 
 // The 25 rows a screen should hold: the given texts at their places, blanks elsewhere.
 struct Placed {

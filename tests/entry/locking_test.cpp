@@ -22,14 +22,14 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using files::LockKind;
 using program::StopKind;
+using testing_support::keys;
 
 const handoff::SharedVariables kHandedMail{"MAIL", 1};
 const char kMenuTitle[] = "                             MAIN MENU";
 
-class LockingTest : public EntryTest {
+class VespranoLockingTest : public EntryTest {
  protected:
   void SetUp() override {
     EntryTest::SetUp();
@@ -63,7 +63,7 @@ class LockingTest : public EntryTest {
   }
 };
 
-TEST_F(LockingTest, TheSecondWaitsOnTheInUseScreenAndOpensOnceTheFirstHasLeft) {
+TEST_F(VespranoLockingTest, TheSecondWaitsOnTheInUseScreenAndOpensOnceTheFirstHasLeft) {
   std::promise<void> at_menu;
   std::promise<void> may_leave;
   std::shared_future<void> leave = may_leave.get_future().share();
@@ -96,14 +96,14 @@ TEST_F(LockingTest, TheSecondWaitsOnTheInUseScreenAndOpensOnceTheFirstHasLeft) {
   ASSERT_EQ(second.terminal->screens_at_wait.size(), 3u);
   expect_in_use_screen(second.terminal->screens_at_wait[0]);
   expect_in_use_screen(second.terminal->screens_at_wait[1]);
-  EXPECT_EQ(second.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(second.script_ended);
   EXPECT_EQ(trimmed_row(second.screen(), 1), kMenuTitle) << screen_dump(second.screen());
   EXPECT_EQ(second.program->end_position, 4);
   EXPECT_TRUE(held_at_menu);
   EXPECT_TRUE(mail_lockable(LockKind::kExclusive));  // let go when it ended
 }
 
-TEST_F(LockingTest, EscAtTheInUseScreenGivesUpThroughTheExitPathWhateverTheHolderHolds) {
+TEST_F(VespranoLockingTest, EscAtTheInUseScreenGivesUpThroughTheExitPathWhateverTheHolderHolds) {
   const std::string before = read_file(path_b("MAIL.DTA")) + read_file(path_b("MAIL.INX"));
   for (LockKind held : {LockKind::kShared, LockKind::kExclusive}) {
     SCOPED_TRACE(held == LockKind::kShared ? "shared" : "exclusive");
@@ -120,7 +120,7 @@ TEST_F(LockingTest, EscAtTheInUseScreenGivesUpThroughTheExitPathWhateverTheHolde
   }
 }
 
-TEST_F(LockingTest, AHolderKilledOutrightLetsGoAndTheWaitingStartOpens) {
+TEST_F(VespranoLockingTest, AHolderKilledOutrightLetsGoAndTheWaitingStartOpens) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
@@ -147,11 +147,11 @@ TEST_F(LockingTest, AHolderKilledOutrightLetsGoAndTheWaitingStartOpens) {
     waitpid(child, &status, 0);
   });
   EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(second.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(second.script_ended);
   EXPECT_EQ(trimmed_row(second.screen(), 1), kMenuTitle) << screen_dump(second.screen());
 }
 
-TEST_F(LockingTest, TheHandOverLetsGoSoThatTorvalkCanLock) {
+TEST_F(VespranoLockingTest, TheHandOverLetsGoSoThatTorvalkCanLock) {
   install_program("torvalk");
   bool held_at_menu = false;
   VespranoRun run = run_mail(keys({"Alt-F5"}), [&](ScriptedTerminal&, int taken) {
@@ -162,7 +162,7 @@ TEST_F(LockingTest, TheHandOverLetsGoSoThatTorvalkCanLock) {
   EXPECT_TRUE(mail_lockable(LockKind::kExclusive));
 }
 
-TEST_F(LockingTest, AFullDiskThatClosesTheDataFileKeepsTheDatabaseLocked) {
+TEST_F(VespranoLockingTest, AFullDiskThatClosesTheDataFileKeepsTheDatabaseLocked) {
   files::FaultyFileSystem faulty(files::real_file_system());
   fs_ = &faulty;
   bool held_at_next_form = false;

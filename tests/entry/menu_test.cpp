@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "console/keys.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/support/scripted_terminal.h"
@@ -9,8 +11,8 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using program::StopKind;
+using testing_support::keys;
 
 const handoff::SharedVariables kHandedMail{"MAIL", 1};
 
@@ -71,7 +73,7 @@ TEST_F(MenuTest, MenuStandsCellForCellAndIgnoresOtherKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VespranoRun run = start(kHandedMail, c.script);
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(run.terminal->keys_taken, static_cast<int>(c.script.size()));
     expect_menu(run.screen());
   }
@@ -167,9 +169,9 @@ TEST_F(MenuTest, EscThenAFunctionKeySoonAfterIsItsAltForm) {
   struct Case {
     const char* what;
     std::vector<console::Key> script;
-    int pause_ms;         // before the key that follows the last Esc
-    StopKind kind;        // kScriptEnded: the script ran out on the add form
-    std::string program;  // the program handed over to
+    int pause_ms;                  // before the key that follows the last Esc
+    std::optional<StopKind> kind;  // kScriptRanOut: the script ran out on the add form
+    std::string program;           // the program handed over to
     float mode;
   };
   const std::vector<Case> cases = {
@@ -182,7 +184,7 @@ TEST_F(MenuTest, EscThenAFunctionKeySoonAfterIsItsAltForm) {
       {"Esc, F5", keys({"Esc", "F5"}), 800, StopKind::kHandedOver, "torvalk", 1},
       {"Esc, Esc, F10", keys({"Esc", "Esc", "F10", "y", "Enter"}), 300, StopKind::kHandedOver,
        "kalidor", 1},
-      {"Esc, F1 still adds", keys({"Esc", "F1"}), 300, StopKind::kScriptEnded, "", 1},
+      {"Esc, F1 still adds", keys({"Esc", "F1"}), 300, kScriptRanOut, "", 1},
       {"Esc, a letter, F10 is F10", keys({"Esc", "x", "F10", "y", "Enter"}), 100, StopKind::kEnded,
        "", 1},
   };
@@ -195,9 +197,9 @@ TEST_F(MenuTest, EscThenAFunctionKeySoonAfterIsItsAltForm) {
     VespranoRun run = start_prepared({"MAIL", 1}, c.script, [&](ScriptedTerminal& terminal) {
       terminal.pause_before[after_esc] = c.pause_ms;
     });
-    EXPECT_EQ(run.outcome.kind, c.kind) << screen_dump(run.screen());
+    EXPECT_EQ(run.stop(), c.kind) << screen_dump(run.screen());
     EXPECT_EQ(run.outcome.program, c.program);
-    if (c.kind == StopKind::kScriptEnded) {
+    if (c.kind == kScriptRanOut) {
       EXPECT_EQ(trimmed_row(run.screen(), 1), kAdding);
     } else {
       EXPECT_EQ(run.outcome.operation_mode, c.mode);

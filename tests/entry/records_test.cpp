@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
+#include "entry/record_selection.h"
 #include "files/numbers.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/support/recording_file_system.h"
@@ -14,8 +15,8 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using program::StopKind;
+using testing_support::keys;
 using Record = std::vector<std::string>;
 
 const handoff::SharedVariables kMail{"MAIL", 1};
@@ -79,7 +80,7 @@ TEST_F(RecordsTest, SelectionKeysMoveThePositionWithinTheRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VespranoRun run = start(kMail, c.script);
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(run.program->current_position, c.position);
     if (c.not_found) {
       EXPECT_EQ(row_of(run.screen(), 24).substr(9, kNotFound.size()), kNotFound);
@@ -250,7 +251,7 @@ TEST_F(RecordsTest, EntryNamingNoDataRecordIsNotFound) {
     for (const char* mode : {"F4", "F2"}) {
       SCOPED_TRACE(mode);
       VespranoRun run = start(kMail, keys({mode, "#", "2", "Enter"}));
-      EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+      EXPECT_TRUE(run.script_ended);
       EXPECT_EQ(row_of(run.screen(), 24).substr(9, kNotFound.size()), kNotFound);
       EXPECT_EQ(run.program->current_position, 2);
       // The position stays; after the answer the selection goes on as usual.

@@ -6,7 +6,8 @@
 #include "console/keys.h"
 #include "database/consistency.h"
 #include "database/formats.h"
-#include "entry/procedures.h"
+#include "entry/loading.h"
+#include "entry/startup_menu.h"
 #include "entry/steps.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/support/faulty_file_system.h"
@@ -16,10 +17,10 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using files::Fault;
 using files::FsOperation;
 using program::StopKind;
+using testing_support::keys;
 
 const handoff::SharedVariables kHandedMail{"MAIL", 1};
 
@@ -50,29 +51,16 @@ TEST_F(RecoveryTest, NotReadyAtEachStartupCallIsRetriedAfterAKey) {
       SCOPED_TRACE("call " + std::to_string(nth) + " of kind " + std::to_string(int(op)));
       files::FaultyFileSystem faulty(files::real_file_system());
       faulty.fail(op, nth, Fault::kNotReady);
-      ScriptedTerminal* terminal = nullptr;
-      VespranoRun run = [&] {
-        auto script = keys({"q"});
-        VespranoRun r;
-        r.terminal = std::make_unique<ScriptedTerminal>(script);
-        r.terminal->keep_screens = true;
-        r.program = std::make_unique<entry::Vesprano>();
-        program::Machine machine;
-        machine.terminal = r.terminal.get();
-        machine.fs = &faulty;
-        machine.drives = drives_;
-        machine.shared = kHandedMail;
-        r.outcome = entry::run_vesprano(machine, *r.program);
-        return r;
-      }();
-      terminal = run.terminal.get();
+      VespranoRun run = run_vesprano(drives_, faulty, kHandedMail, keys({"q"}),
+                                     [](ScriptedTerminal& t) { t.keep_screens = true; });
+      const ScriptedTerminal* terminal = run.terminal.get();
       ASSERT_GE(terminal->screens_at_wait.size(), 2u) << screen_dump(run.screen());
       const console::Screen& asked = terminal->screens_at_wait[0];
       EXPECT_EQ(row_of(asked, 1), "Can't find disk " + std::string(64, ' '));
       EXPECT_EQ(trimmed_row(asked, 2), "");
       EXPECT_EQ(trimmed_row(asked, 3), "Press any key to continue");
       // After the key the failed step ran again and start-up reached the menu.
-      EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+      EXPECT_TRUE(run.script_ended);
       EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "MAIN MENU");
       EXPECT_EQ(run.program->end_position, 4);
       EXPECT_EQ(run.program->previous_record[0], database::fit_to_width("BROWN", 20));

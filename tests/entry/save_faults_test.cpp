@@ -15,10 +15,10 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using files::Fault;
 using files::FsOperation;
 using program::StopKind;
+using testing_support::keys;
 using Record = std::vector<std::string>;
 
 const handoff::SharedVariables kMail{"MAIL", 1};
@@ -164,7 +164,7 @@ TEST_F(SaveFaultsTest, AddingAndLeavingAddModeKeepEveryConfirmedRecord) {
   for (const Injection& injection : all) {
     SCOPED_TRACE(describe(injection));
     VespranoRun run = run_with(script, at_confirm, injection);
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
+    EXPECT_TRUE(run.script_ended) << run.outcome.message;
     EXPECT_EQ(trimmed_row(run.screen(), 1), kMenuTitle) << screen_dump(run.screen());
     // A drive that was not ready was retried, so the record is there.
     const size_t fewest = injection.fault == Fault::kNotReady ? 4 : 3;
@@ -197,7 +197,7 @@ TEST_F(SaveFaultsTest, ModifyingKeepsEveryRecordAndTheOneUnderWayWholeOrAsItWas)
   for (const Injection& injection : all) {
     SCOPED_TRACE(describe(injection));
     VespranoRun run = run_with(script, at_confirm, injection);
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
+    EXPECT_TRUE(run.script_ended) << run.outcome.message;
     EXPECT_EQ(trimmed_row(run.screen(), 1), kMenuTitle) << screen_dump(run.screen());
     if (injection.fault == Fault::kNotReady) {
       expect_loads({{kSmith}, {changed}, {kBrown}}, 3);
@@ -244,7 +244,7 @@ TEST_F(SaveFaultsTest, FullDiskResumesAtTheNextEmptyFormOrAtTheMenu) {
     SCOPED_TRACE(c.what);
     VespranoRun run =
         run_with(c.script, c.at, {FsOperation::kWrite, 1, Fault::kDiskFull, c.from_then_on});
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
+    EXPECT_TRUE(run.script_ended) << run.outcome.message;
     EXPECT_EQ(trimmed_row(run.terminal->screens_at_wait.at(size_t(c.at) + 1), 1), "Disk full");
     const console::Screen& next = run.terminal->screens_at_wait.at(size_t(c.at) + 2);
     if (c.next_form) {
@@ -316,7 +316,7 @@ TEST_F(SaveFaultsTest, FullDiskIsToldAndWaitedForBeforeTheProgramGoesOn) {
     SCOPED_TRACE(c.what);
     const int at = int(c.script.size()) - 2;
     VespranoRun run = run_with(c.script, at, c.injection);
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
+    EXPECT_TRUE(run.script_ended) << run.outcome.message;
     ASSERT_EQ(run.terminal->keys_taken, int(c.script.size()));
     const console::Screen& notice = run.terminal->screens_at_wait.at(size_t(at) + 1);
     std::vector<std::string> rows = {"Disk full", "", "Leaving VESPRANO", ""};

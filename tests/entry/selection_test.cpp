@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "console/keys.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/support/scripted_terminal.h"
@@ -10,8 +12,8 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using program::StopKind;
+using testing_support::keys;
 
 const handoff::SharedVariables kFresh{"", 0};
 const std::string kPrompt = "Which file would you like to use? ";
@@ -28,7 +30,7 @@ TEST_F(SelectionTest, ListShowsBaseNamesOnlyAndPromptsAtRow10) {
   write_mail();
   write_header_only("STOCK");
   VespranoRun run = start(kFresh, {});
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(run.script_ended);
   EXPECT_EQ(row_of(run.screen(), 1), "MAIL" + std::string(9, ' ') + "STOCK" + std::string(62, ' '));
   for (int row = 2; row <= 25; ++row) {
     if (row != 10) {
@@ -78,11 +80,11 @@ TEST_F(SelectionTest, NamesThatDoNotOpenShowTheRetryScreen) {
   for (const char* typed :
        {"MAIL.HDR", "", "NOSUCH", "../MAIL", "X/Y", "A:B:MAIL", "..", "B\\MAIL", "C:MAIL"}) {
     SCOPED_TRACE(typed);
-    auto script = console::typed(typed);
+    auto script = testing_support::typed(typed);
     script.push_back(console::char_key(13));
     script.push_back(console::char_key('x'));  // one retry
     VespranoRun run = start(kFresh, script);
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(run.outcome.database_name, std::string("B:") + typed);
     EXPECT_EQ(trimmed_row(run.screen(), 1), "CAN'T FIND A HEADER FILE");
     EXPECT_EQ(trimmed_row(run.screen(), 2), "");
@@ -101,7 +103,7 @@ TEST_F(SelectionTest, RetryScreenLeadsBackWithEscAndEndsWithCtrlBreak) {
   struct Case {
     const char* what;
     std::vector<console::Key> script;
-    StopKind kind;
+    std::optional<StopKind> kind;
     Rows rows;
   };
   const Rows retry = {{1, "CAN'T FIND A HEADER FILE"},
@@ -109,16 +111,15 @@ TEST_F(SelectionTest, RetryScreenLeadsBackWithEscAndEndsWithCtrlBreak) {
                       {5, kRetryHint},
                       {10, ""}};
   const std::vector<Case> cases = {
-      {"the retry screen", keys({"NOPE", "Enter"}), StopKind::kScriptEnded, retry},
-      {"a key tries the same name again", keys({"NOPE", "Enter", "x"}), StopKind::kScriptEnded,
-       retry},
+      {"the retry screen", keys({"NOPE", "Enter"}), kScriptRanOut, retry},
+      {"a key tries the same name again", keys({"NOPE", "Enter", "x"}), kScriptRanOut, retry},
       {"Esc: the listing and the prompt again",
        keys({"NOPE", "Enter", "Esc"}),
-       StopKind::kScriptEnded,
+       kScriptRanOut,
        {{1, "MAIL"}, {3, ""}, {5, ""}, {10, "Which file would you like to use?"}}},
       {"Esc, then a name that opens",
        keys({"NOPE", "Enter", "x", "Esc", "MAIL", "Enter"}),
-       StopKind::kScriptEnded,
+       kScriptRanOut,
        {{1, kMenuTitle}}},
       {"Ctrl-C ends the program", keys({"NOPE", "Enter", "Ctrl-C"}), StopKind::kBreak, {}},
       {"Ctrl-Break ends the program",
@@ -129,7 +130,7 @@ TEST_F(SelectionTest, RetryScreenLeadsBackWithEscAndEndsWithCtrlBreak) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VespranoRun run = start(kFresh, c.script);
-    EXPECT_EQ(run.outcome.kind, c.kind) << screen_dump(run.screen());
+    EXPECT_EQ(run.stop(), c.kind) << screen_dump(run.screen());
     for (const auto& [row, text] : c.rows) {
       EXPECT_EQ(trimmed_row(run.screen(), row), text) << screen_dump(run.screen());
     }
@@ -172,7 +173,7 @@ TEST_F(SelectionTest, HeaderTheFormCannotHoldIsToldAndTheNameAskedAgain) {
     SCOPED_TRACE(c.what);
     write_file(path_b("WIDE.HDR"), c.header);
     VespranoRun told = start(kFresh, keys({"WIDE", "Enter"}));
-    EXPECT_EQ(told.outcome.kind, StopKind::kScriptEnded) << screen_dump(told.screen());
+    EXPECT_TRUE(told.script_ended) << screen_dump(told.screen());
     EXPECT_EQ(trimmed_row(told.screen(), 1), "CAN'T USE B:WIDE.HDR");
     EXPECT_EQ(trimmed_row(told.screen(), 3), c.reason);
     EXPECT_EQ(trimmed_row(told.screen(), 5), "PRESS ANY KEY TO CHOOSE AGAIN");
@@ -190,7 +191,7 @@ TEST_F(SelectionTest, TypedPathsTouchNothingOutsideDriveB) {
   write_file(root_ / "OUT.HDR", database::header_file_text(people_header()));
   const auto before = snapshot(root_.string());
   for (const char* typed : {"../OUT", "..\\OUT", "/tmp/OUT", "A:../OUT", "B:..", "B:/OUT"}) {
-    auto script = console::typed(typed);
+    auto script = testing_support::typed(typed);
     script.push_back(console::char_key(13));
     VespranoRun run = start(kFresh, script);
     EXPECT_EQ(trimmed_row(run.screen(), 1), "CAN'T FIND A HEADER FILE") << typed;
@@ -207,20 +208,12 @@ TEST_F(SelectionTest, NoHeaderFileRetriesTheListingBelowTheMessages) {
   EXPECT_EQ(trimmed_row(first.screen(), 4), "");
 
   // A header file appears before the second key.
-  auto terminal_script = keys({"x", "x"});
-  files::Drives drives = drives_;
-  auto terminal = std::make_unique<ScriptedTerminal>(terminal_script);
-  terminal->on_wait = [this](int taken) {
-    if (taken == 1) write_mail();
-  };
-  auto program = std::make_unique<entry::Vesprano>();
-  program::Machine machine;
-  machine.terminal = terminal.get();
-  machine.fs = fs_;
-  machine.drives = drives;
-  machine.shared = kFresh;
-  entry::run_vesprano(machine, *program);
-  const console::Screen& screen = program->rt.console.screen;
+  VespranoRun second = start_prepared(kFresh, keys({"x", "x"}), [this](ScriptedTerminal& t) {
+    t.on_wait = [this](int taken) {
+      if (taken == 1) write_mail();
+    };
+  });
+  const console::Screen& screen = second.screen();
   // The listing stands below the messages; its ".HDR" stays, since the scan stops at the blank
   // row 2.
   EXPECT_EQ(trimmed_row(screen, 1), "CAN'T FIND A HEADER FILE");

@@ -18,7 +18,7 @@ namespace {
 
 using program::StopKind;
 
-class StartupTest : public EntryTest {
+class VespranoStartupTest : public EntryTest {
  protected:
   // Record k of BIG: a name, a city and a zip that tell the records apart.
   static std::vector<std::string> big_record(int k) {
@@ -32,12 +32,12 @@ class StartupTest : public EntryTest {
   }
 };
 
-TEST_F(StartupTest, HandedNameOpensAtOnceWithOrWithoutDrivePrefix) {
+TEST_F(VespranoStartupTest, HandedNameOpensAtOnceWithOrWithoutDrivePrefix) {
   write_mail();
   for (const char* name : {"MAIL", "A:MAIL", "B:MAIL", "b:MAIL"}) {
     SCOPED_TRACE(name);
     VespranoRun run = start({name, 1}, {});
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(run.outcome.database_name, "B:MAIL");
     EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "MAIN MENU");
     const entry::Vesprano& v = *run.program;
@@ -54,7 +54,7 @@ TEST_F(StartupTest, HandedNameOpensAtOnceWithOrWithoutDrivePrefix) {
   }
 }
 
-TEST_F(StartupTest, PreviousRecordIsTheOneTheLastIndexEntryNames) {
+TEST_F(VespranoStartupTest, PreviousRecordIsTheOneTheLastIndexEntryNames) {
   // Index order 3, 1, 2: the last entry names data record 2.
   write_database("MAIL", people_header(),
                  {{"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}, {"BROWN", "ROME", "3"}},
@@ -65,30 +65,30 @@ TEST_F(StartupTest, PreviousRecordIsTheOneTheLastIndexEntryNames) {
   EXPECT_EQ(run.program->end_position, 4);
 }
 
-TEST_F(StartupTest, EmptyDatabaseOpensWithABlankPreviousRecord) {
+TEST_F(VespranoStartupTest, EmptyDatabaseOpensWithABlankPreviousRecord) {
   write_database("NEW", people_header(), {});
   VespranoRun run = start({"NEW", 1}, {});
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(run.script_ended);
   EXPECT_EQ(run.program->end_position, 1);
   EXPECT_EQ(run.program->previous_record,
             (std::vector<std::string>{std::string(20, ' '), std::string(15, ' '), "     "}));
   EXPECT_EQ(trimmed_row(run.screen(), 23), std::string(9, ' ') + "WHICH ONE?");
 }
 
-TEST_F(StartupTest, WideRecordsLoad) {
+TEST_F(VespranoStartupTest, WideRecordsLoad) {
   // R = 601, past the old 507-byte limit.
   const database::FieldList header = database::make_field_list(
       {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}, std::vector<int>(10, 60));
   std::vector<std::string> record(10, std::string(60, 'x'));
   write_database("WIDE", header, {record, record});
   VespranoRun run = start({"WIDE", 1}, {});
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(run.script_ended);
   EXPECT_EQ(run.program->fields.data_length, 601);
   EXPECT_EQ(run.program->end_position, 3);
 }
 
 // Failures at start-up that end the program through the exit path with a message.
-TEST_F(StartupTest, BrokenDatabasesEndWithTheirMessage) {
+TEST_F(VespranoStartupTest, BrokenDatabasesEndWithTheirMessage) {
   const std::string hdr_missing = "Can't find HDR file in drive B";
   const std::string no_data = "Can't find data in drive B";
   const std::string mail_hdr = database::header_file_text(people_header());
@@ -131,19 +131,19 @@ TEST_F(StartupTest, BrokenDatabasesEndWithTheirMessage) {
   }
 }
 
-TEST_F(StartupTest, HeaderEndingInByte26OrWithoutLineEndLoads) {
+TEST_F(VespranoStartupTest, HeaderEndingInByte26OrWithoutLineEndLoads) {
   const std::string hdr = database::header_file_text(people_header());
   for (const std::string& bytes :
        {hdr + "\x1a", hdr + "\x1a" + "JUNK\r\n9\r\n", hdr.substr(0, hdr.size() - 2)}) {
     write_mail();
     write_file(path_b("MAIL.HDR"), bytes);
     VespranoRun run = start({"MAIL", 1}, {});
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
+    EXPECT_TRUE(run.script_ended) << run.outcome.message;
     EXPECT_EQ(run.program->fields.count, 3);
   }
 }
 
-TEST_F(StartupTest, HeadersTheFormCannotHoldAreRefused) {
+TEST_F(VespranoStartupTest, HeadersTheFormCannotHoldAreRefused) {
   struct Case {
     const char* what;
     std::vector<int> widths;
@@ -176,7 +176,7 @@ TEST_F(StartupTest, HeadersTheFormCannotHoldAreRefused) {
       EXPECT_NE(run.outcome.exit_status, 0);
       EXPECT_NE(run.outcome.message.find("Can't use HDR file in drive B"), std::string::npos);
     } else {
-      EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded) << run.outcome.message;
+      EXPECT_TRUE(run.script_ended) << run.outcome.message;
     }
   }
   // A width that is no whole number.
@@ -194,7 +194,7 @@ namespace {
 // Start-up reads the index it walks in blocks, not an entry at a time, and asks each file's size
 // no more than once or twice: for 3000 records a read and a size call per entry would be 3000 of
 // each.
-TEST_F(StartupTest, BigDatabaseOpensInAFewBlockReads) {
+TEST_F(VespranoStartupTest, BigDatabaseOpensInAFewBlockReads) {
   constexpr int kRecords = 3000;
   write_big(kRecords);
   const uint64_t index_bytes = read_file(path_b("BIG.INX")).size();
@@ -217,14 +217,14 @@ TEST_F(StartupTest, BigDatabaseOpensInAFewBlockReads) {
 // Start-up's reading ahead ends with start-up: after it every read reaches the file, one record
 // at a time (the last record shown again is read from the file, not from what start-up read), and a
 // record added afterwards reaches both files and reads back from them.
-TEST_F(StartupTest, ReadsAndWritesAfterStartupReachTheFiles) {
+TEST_F(VespranoStartupTest, ReadsAndWritesAfterStartupReachTheFiles) {
   constexpr int kRecords = 300;  // the whole index lies in the blocks start-up read
   write_big(kRecords);
   RecordingFileSystem recording(files::real_file_system());
   fs_ = &recording;
   size_t events_at_menu = 0;
-  const auto script = console::keys({"F4", "#", "300", "Enter", "Enter", "F1", "ADAMS", "Esc", "Y",
-                                     "F10", "y", "F4", "#", "301", "Enter"});
+  const auto script = testing_support::keys({"F4", "#", "300", "Enter", "Enter", "F1", "ADAMS",
+                                             "Esc", "Y", "F10", "y", "F4", "#", "301", "Enter"});
   VespranoRun run = start_prepared({"BIG", 1}, script, [&](ScriptedTerminal& terminal) {
     terminal.on_wait = [&](int taken) {
       if (taken == 0) events_at_menu = recording.events.size();

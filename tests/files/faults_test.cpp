@@ -135,7 +135,7 @@ TEST_F(FaultsTest, AFailedRecordReadOrWriteKeepsTheFileOpenAndTheBuffer) {
     faulty.fail(FsOperation::kWrite, 1, c.fault);
     EXPECT_EQ(error_of([&] { files::write_record(open, 1, 1); }), c.error);
     ASSERT_TRUE(open.table[1]);
-    EXPECT_EQ(open.table[1]->buffer, std::string("abc") + std::string(7, '\0'));
+    EXPECT_EQ(open.table[1]->record.buffer, std::string("abc") + std::string(7, '\0'));
   }
   EXPECT_EQ(drives.read_file('B', "R.DTA"), "0123456789");
   faulty.fail(FsOperation::kSync, 1, Fault::kMediaError);

@@ -68,12 +68,12 @@ TEST_F(OpenFilesTest, OutputReplacesAnExistingFile) {
 TEST_F(OpenFilesTest, RecordFilesAreCreatedEmptyOrOpenedAsTheyAre) {
   files::open_record(open, 1, "B:NEW.DTA", 10);
   EXPECT_EQ(files::file_length(open, 1), 0u);
-  EXPECT_EQ(open.table[1]->buffer, std::string(10, '\0'));
-  EXPECT_EQ(open.table[1]->buffer_position, 0);
+  EXPECT_EQ(open.table[1]->record.buffer, std::string(10, '\0'));
+  EXPECT_EQ(open.table[1]->record.buffer_position, 0);
   drives.write_file('B', "OLD.DTA", "0123456789");
   files::open_record(open, 2, "B:OLD.DTA", 0);
-  EXPECT_EQ(open.table[2]->record_length, 128);  // 0 means 128
-  EXPECT_EQ(open.table[2]->buffer, std::string(128, '\0'));
+  EXPECT_EQ(open.table[2]->record.record_length, 128);  // 0 means 128
+  EXPECT_EQ(open.table[2]->record.buffer, std::string(128, '\0'));
   EXPECT_EQ(files::file_length(open, 2), 10u);
   EXPECT_EQ(error_of([&] { files::open_record(open, 3, "B:X.DTA", -1); }), 5);
   EXPECT_FALSE(open.table[3]);

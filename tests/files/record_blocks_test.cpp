@@ -39,7 +39,7 @@ class RecordBlocksTest : public ::testing::Test {
   }
   std::string read(int k) {
     files::read_record(open, 1, static_cast<float>(k));
-    return open.table[1]->buffer;
+    return open.table[1]->record.buffer;
   }
   void write(int k, const std::string& bytes) {
     files::write_items(open, 1, {text_item(bytes)});
@@ -129,7 +129,7 @@ TEST_F(RecordBlocksTest, AWalkForAMarkFindsTheFirstRecordThatStartsWithIt) {
     files::read_ahead(open, 1, c.read_ahead);
     EXPECT_EQ(files::find_record_starting_with(open, 1, c.first, c.last, c.byte), c.found);
     if (c.found > 0) {
-      EXPECT_EQ(open.table[1]->buffer, record(c.found));
+      EXPECT_EQ(open.table[1]->record.buffer, record(c.found));
     }
     // Read ahead, each byte of the walk is read once, but for the found record read again and a
     // last block that reaches past the walk.

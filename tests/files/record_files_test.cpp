@@ -20,7 +20,7 @@ class RecordFilesTest : public ::testing::Test {
     drives.write_file('B', "DATA.DTA", bytes);
     files::open_record(open, 1, "B:DATA.DTA", length);
   }
-  std::string buffer() const { return open.table[1]->buffer; }
+  std::string buffer() const { return open.table[1]->record.buffer; }
   std::string on_disk() const { return drives.read_file('B', "DATA.DTA"); }
 
   DriveFixture drives;
@@ -33,7 +33,7 @@ TEST_F(RecordFilesTest, ReadRecordCopiesRecordKAndZerosPastTheEnd) {
   EXPECT_EQ(buffer(), std::string("BBBBB") + std::string(5, '\0'));
   files::read_record(open, 1, 3);
   EXPECT_EQ(buffer(), std::string(10, '\0'));
-  EXPECT_EQ(open.table[1]->record_number, 3);
+  EXPECT_EQ(open.table[1]->record.record_number, 3);
   files::read_record(open, 1, 1);
   EXPECT_EQ(buffer(), "AAAAAAAAAA");
   EXPECT_EQ(on_disk().size(), 15u);  // reading changes nothing
@@ -83,7 +83,7 @@ TEST_F(RecordFilesTest, WriteRecordGrowsTheFileToTheEndOfTheUnit) {
   files::write_record(open, 1, 1);
   std::string expected = "0123456789" + std::string(118, '\0');
   EXPECT_EQ(on_disk(), expected);
-  EXPECT_EQ(open.table[1]->buffer_position, 0);
+  EXPECT_EQ(open.table[1]->record.buffer_position, 0);
   EXPECT_EQ(buffer(), "0123456789");  // the buffer keeps its content
 
   files::write_record(open, 1, 13);  // bytes 120-129: into the second unit
@@ -100,7 +100,7 @@ TEST_F(RecordFilesTest, WriteRecordGrowsTheFileToTheEndOfTheUnit) {
   EXPECT_EQ(on_disk().size(), 512u);
   EXPECT_EQ(on_disk().substr(390, 10), "abcdefghij");
   EXPECT_EQ(on_disk().substr(256, 134), std::string(134, '\0'));
-  EXPECT_EQ(open.table[1]->record_number, 40);
+  EXPECT_EQ(open.table[1]->record.record_number, 40);
 }
 
 TEST_F(RecordFilesTest, AFileOfAnotherLengthIsOnlyGrownWhenTheRecordPassesItsEnd) {
@@ -116,7 +116,7 @@ TEST_F(RecordFilesTest, TheBufferRefusesTheByteAtPositionR) {
   open_with("", 10);
   files::write_items(open, 1, {text_item("ABCDEFGHIJ")});
   EXPECT_EQ(error_of([&] { files::write_items(open, 1, {text_item("K")}); }), 50);
-  EXPECT_EQ(open.table[1]->buffer_position, 10);
+  EXPECT_EQ(open.table[1]->record.buffer_position, 10);
   EXPECT_EQ(buffer(), "ABCDEFGHIJ");
   files::write_record(open, 1, 1);
   files::read_record(open, 1, 1);
@@ -127,7 +127,7 @@ TEST_F(RecordFilesTest, TheBufferRefusesTheByteAtPositionR) {
             }),
             50);
   EXPECT_EQ(buffer(), "xyz 1.2345");
-  EXPECT_EQ(open.table[1]->buffer_position, 10);
+  EXPECT_EQ(open.table[1]->record.buffer_position, 10);
 }
 
 TEST_F(RecordFilesTest, ReadCharactersTakesTheBufferFromItsPosition) {

@@ -50,6 +50,7 @@ class OneHeaderFileSystem : public files::FileSystem {
     *handle = 1;
     return 0;
   }
+  int open_path(const std::string&, files::OpenHow, int*) override { return ENOENT; }
   int read(int, uint64_t offset, size_t count, std::string* out) override {
     *out = offset < bytes_.size() ? std::string(bytes_.substr(offset, count)) : std::string();
     return 0;
@@ -85,6 +86,8 @@ class OneHeaderFileSystem : public files::FileSystem {
   int identity(const std::string&, const std::string&, files::FileIdentity*) override {
     return ENOENT;
   }
+  int permissions(const std::string&, const std::string&, unsigned*) override { return ENOENT; }
+  int set_permissions(int, unsigned) override { return EROFS; }
 
  private:
   std::string_view bytes_;

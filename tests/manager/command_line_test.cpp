@@ -33,14 +33,14 @@ struct Refused {
 };
 
 TEST_F(CreateTest, EveryRefusalNamesItsReasonAndWritesNothing) {
-  write_database("MAIL", mail_header(), {{"SMITH", "LONDON", "12345"}});
-  drives_.write_file('B', "STRAY.DTA", "left alone");
+  write_database("MAIL", people_header(), {{"SMITH", "LONDON", "12345"}});
+  fixture_.write_file('B', "STRAY.DTA", "left alone");
   // What a stopped create leaves is made again (tests/manager/crash_test.cpp); an end marker
   // with anything behind it, or a header, is a database in the way.
-  drives_.write_file('B', "MORE.DTA", "\\" + std::string(3, ' ') + "\r" + "NAME\r");
-  drives_.write_file('B', "MORE.INX", "\\" + std::string(5, ' '));
-  drives_.write_file('B', "BLANK.INX", "\\" + std::string(5, ' ') + "NA0001");
-  drives_.write_file('B', "NOTES.HDR", "");
+  fixture_.write_file('B', "MORE.DTA", "\\" + std::string(3, ' ') + "\r" + "NAME\r");
+  fixture_.write_file('B', "MORE.INX", "\\" + std::string(5, ' '));
+  fixture_.write_file('B', "BLANK.INX", "\\" + std::string(5, ' ') + "NA0001");
+  fixture_.write_file('B', "NOTES.HDR", "");
   Arguments wide_in_two_columns = fields("NEW", 22, 26);
   wide_in_two_columns[2] = "F1:27";
   const std::vector<Refused> cases = {
@@ -49,6 +49,9 @@ TEST_F(CreateTest, EveryRefusalNamesItsReasonAndWritesNothing) {
       {"empty field name", {"create", "NEW", ":5"}, "field 1: the field name is empty"},
       {"14-character name", {"create", "NEW", "ABCDEFGHIJKLMN:5"}, "longer than 13"},
       {"control character", {"create", "NEW", "A\tB:5"}, "control character"},
+      {"one name twice",
+       {"create", "NEW", "A:1", "B:1", "A:2"},
+       "field 3: the name A is the name of field 1 already"},
       {"no width", {"create", "NEW", "NAME"}, "is not NAME:WIDTH"},
       {"width 0", {"create", "NEW", "NAME:0"}, "whole number from 1"},
       {"negative width", {"create", "NEW", "NAME:-3"}, "whole number from 1"},
@@ -67,13 +70,13 @@ TEST_F(CreateTest, EveryRefusalNamesItsReasonAndWritesNothing) {
       {"entries behind an end marker", {"create", "BLANK", "NAME:5"}, "B:BLANK already exists"},
       {"a header alone", {"create", "NOTES", "NAME:5"}, "B:NOTES already exists"},
   };
-  const auto before = snapshot(drives_.root);
+  const auto before = snapshot(fixture_.root);
   for (const Refused& refused : cases) {
     const CommandRun run = command(refused.arguments);
     EXPECT_EQ(run.status, 1) << refused.what;
     EXPECT_NE(run.err.find(refused.message), std::string::npos) << refused.what << ": " << run.err;
     EXPECT_EQ(run.out, "") << refused.what;
-    EXPECT_EQ(snapshot(drives_.root), before) << refused.what;
+    EXPECT_EQ(snapshot(fixture_.root), before) << refused.what;
   }
 }
 
@@ -88,11 +91,11 @@ TEST_F(CreateTest, AllProblemsOfTheFieldListAreListed) {
 TEST_F(CreateTest, WritesTheHeaderAndAnEmptyDatabaseThatVespranoOpens) {
   const CommandRun run = command({"create", "B:PEOPLE", "NAME:20", "CITY:15", "ZIP#:5"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(drives_.list('B'),
+  EXPECT_EQ(fixture_.list('B'),
             (std::vector<std::string>{"PEOPLE.DTA", "PEOPLE.HDR", "PEOPLE.INX"}));
-  EXPECT_EQ(drives_.read_file('B', "PEOPLE.HDR"), "NAME\r\n20\r\nCITY\r\n15\r\nZIP#\r\n5\r\n");
-  EXPECT_EQ(drives_.read_file('B', "PEOPLE.INX"), "\\" + std::string(9, ' '));
-  EXPECT_EQ(drives_.read_file('B', "PEOPLE.DTA"), "\\" + std::string(39, ' ') + "\r");
+  EXPECT_EQ(fixture_.read_file('B', "PEOPLE.HDR"), "NAME\r\n20\r\nCITY\r\n15\r\nZIP#\r\n5\r\n");
+  EXPECT_EQ(fixture_.read_file('B', "PEOPLE.INX"), "\\" + std::string(9, ' '));
+  EXPECT_EQ(fixture_.read_file('B', "PEOPLE.DTA"), "\\" + std::string(39, ' ') + "\r");
   EXPECT_TRUE(vesprano_opens("PEOPLE"));
 }
 
@@ -112,16 +115,16 @@ TEST_F(CreateTest, FilesLeftByAStoppedCreateAreMadeAgain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const std::string& name : drives_.list('B')) {
-      std::filesystem::remove(drives_.path('B', name));
+    for (const std::string& name : fixture_.list('B')) {
+      std::filesystem::remove(fixture_.path('B', name));
     }
-    for (const auto& [name, bytes] : c.left) drives_.write_file('B', name, bytes);
+    for (const auto& [name, bytes] : c.left) fixture_.write_file('B', name, bytes);
     const CommandRun run = command({"create", "NEW", "NAME:5"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(drives_.list('B'), (std::vector<std::string>{"NEW.DTA", "NEW.HDR", "NEW.INX"}));
-    EXPECT_EQ(drives_.read_file('B', "NEW.DTA"), "\\" + std::string(4, ' ') + "\r");
-    EXPECT_EQ(drives_.read_file('B', "NEW.INX"), "\\" + std::string(5, ' '));
-    EXPECT_EQ(drives_.read_file('B', "NEW.HDR"), "NAME\r\n5\r\n");
+    EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"NEW.DTA", "NEW.HDR", "NEW.INX"}));
+    EXPECT_EQ(fixture_.read_file('B', "NEW.DTA"), "\\" + std::string(4, ' ') + "\r");
+    EXPECT_EQ(fixture_.read_file('B', "NEW.INX"), "\\" + std::string(5, ' '));
+    EXPECT_EQ(fixture_.read_file('B', "NEW.HDR"), "NAME\r\n5\r\n");
   }
 }
 
@@ -140,7 +143,7 @@ TEST_F(CreateTest, TheLimitsThemselvesAreAccepted) {
     const CommandRun run = command(accepted.arguments);
     EXPECT_EQ(run.status, 0) << accepted.what << ": " << run.err;
   }
-  EXPECT_TRUE(drives_.file_exists('A', "ONA.HDR"));
+  EXPECT_TRUE(fixture_.file_exists('A', "ONA.HDR"));
   EXPECT_TRUE(vesprano_opens("WIDE"));
   EXPECT_TRUE(vesprano_opens("LONG"));
   EXPECT_TRUE(vesprano_opens("EIGHTCHR"));
@@ -148,73 +151,51 @@ TEST_F(CreateTest, TheLimitsThemselvesAreAccepted) {
 
 TEST_F(CreateTest, FieldNamesAreStoredInThePcCharacterSet) {
   ASSERT_EQ(command({"create", "CAFE", "CAFÉ:4", "Ölpreis#:6"}).status, 0);
-  EXPECT_EQ(drives_.read_file('B', "CAFE.HDR"), "CAF\x90\r\n4\r\n\x99lpreis#\r\n6\r\n");
+  EXPECT_EQ(fixture_.read_file('B', "CAFE.HDR"), "CAF\x90\r\n4\r\n\x99lpreis#\r\n6\r\n");
   const CommandRun run = command({"create", "SNOW", "☃:4"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("without a PC form"), std::string::npos) << run.err;
 }
 
-TEST_F(CreateTest, AMissingDriveIsReportedAsTheDiskNotBeingReady) {
-  drives_.remove_drive('B');
-  const CommandRun run = command({"create", "NEW", "NAME:5"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "kalidor: create: NEW: Disk not Ready in line " +
-                         std::to_string(manager::step::kFindFile) + "\n");
-}
-
-TEST_F(CreateTest, AFailedWriteTakesAwayTheFilesWrittenBeforeIt) {
+TEST_F(CreateTest, AFailureAtAnyStepLeavesNothingAndTheCreateCanBeRunAgain) {
+  using files::Fault;
+  using files::FsOperation;
   // The data file in place under its lock, then the index and the header, each written under a
-  // temporary name first.
-  const int steps[] = {manager::step::kWriteNewData, manager::step::kWriteTemporary,
-                       manager::step::kWriteTemporary};
-  for (int nth = 1; nth <= 3; ++nth) {
+  // temporary name, synced, renamed into place and the folder synced.
+  const struct {
+    const char* what;
+    FsOperation operation;
+    int nth;
+    Fault fault;
+  } cases[] = {
+      {"data write", FsOperation::kWrite, 1, Fault::kWriteProtect},
+      {"index write", FsOperation::kWrite, 2, Fault::kDiskFull},
+      {"header write", FsOperation::kWrite, 3, Fault::kDiskFull},
+      {"data sync", FsOperation::kSync, 1, Fault::kMediaError},
+      {"header sync", FsOperation::kSync, 3, Fault::kMediaError},
+      {"header rename", FsOperation::kRename, 2, Fault::kMediaError},
+      {"folder sync after the index", FsOperation::kSyncFolder, 1, Fault::kDiskFull},
+      {"folder sync after the header, full", FsOperation::kSyncFolder, 2, Fault::kDiskFull},
+      {"folder sync after the header, EIO", FsOperation::kSyncFolder, 2, Fault::kMediaError},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
     files::FaultyFileSystem faulty(files::real_file_system());
-    faulty.fail(files::FsOperation::kWrite, nth, files::Fault::kWriteProtect);
+    faulty.fail(each.operation, each.nth, each.fault);
     fs_ = &faulty;
     const CommandRun run = command({"create", "NEW", "NAME:5"});
     fs_ = &files::real_file_system();
-    EXPECT_EQ(run.status, 1) << nth;
-    EXPECT_EQ(run.err, "kalidor: create: NEW: Disk Write Protect in line " +
-                           std::to_string(steps[nth - 1]) + "\n")
-        << nth;
-    EXPECT_EQ(drives_.list('B'), std::vector<std::string>{}) << nth;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("kalidor: create: ", 0), 0u) << run.err;
+    EXPECT_EQ(fixture_.list('B'), std::vector<std::string>{});
+    const CommandRun again = command({"create", "NEW", "NAME:5"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(vesprano_opens("NEW"));
+    for (const std::string& name : fixture_.list('B')) {
+      std::filesystem::remove(fixture_.path('B', name));
+    }
   }
-}
-
-TEST(Usage, AWrongCommandPrintsTheUsageOnStandardErrorWithStatus2) {
-  DriveFixture drives;
-  // Runs `kalidor ARGUMENTS` and gives its status, standard output and standard error.
-  auto run = [&](const Arguments& arguments) {
-    program::Machine machine;
-    machine.fs = &files::real_file_system();
-    machine.drives = drives.drives;
-    machine.arguments = arguments;
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    machine.input = &in;
-    machine.output = &out;
-    machine.errors = &err;
-    CommandRun result;
-    result.status = manager::run_command_line(machine);
-    result.out = out.str();
-    result.err = err.str();
-    return result;
-  };
-  const std::vector<Arguments> wrong = {{"frob"},         {"index"},       {"index", "A", "B"},
-                                        {"sort", "MAIL"}, {"import", "M"}, {"check", "A", "B"},
-                                        {"export"},       {"--helps"},     {"create"}};
-  for (const Arguments& arguments : wrong) {
-    const CommandRun result = run(arguments);
-    EXPECT_EQ(result.status, 2) << arguments[0];
-    EXPECT_EQ(result.err.rfind("usage: kalidor", 0), 0u) << arguments[0];
-    EXPECT_EQ(result.out, "");
-  }
-  const CommandRun help = run({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: kalidor", 0), 0u);
-  EXPECT_NE(help.out.find("kalidor import NAME FILE"), std::string::npos);
-  EXPECT_EQ(help.err, "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "database/consistency.h"
 #include "tests/manager/manager_fixture.h"
 #include "tests/support/crash_loop.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace testing_support {
 namespace {
@@ -45,9 +46,9 @@ class ManagerCrashTest : public ManagerTest {
 
   // The database B:NAME is consistent by the rules and by `kalidor check`, and VESPRANO loads it.
   void expect_sound(const std::string& name) {
-    const std::string index = drives_.read_file('B', name + ".INX");
-    const std::string data = drives_.read_file('B', name + ".DTA");
-    const database::Consistency check = database::check_consistency(mail_header(), index, data);
+    const std::string index = fixture_.read_file('B', name + ".INX");
+    const std::string data = fixture_.read_file('B', name + ".DTA");
+    const database::Consistency check = database::check_consistency(people_header(), index, data);
     EXPECT_TRUE(check.consistent) << (check.problems.empty() ? "" : check.problems[0]);
     fs_ = &unsynced_file_system();
     EXPECT_EQ(command({"check", name}).status, 0);
@@ -60,20 +61,20 @@ class ManagerCrashTest : public ManagerTest {
     return CrashScenario{
         .prepare =
             [this] {
-              write_database("MAIL", mail_header(), kPeople, kShown);
+              write_database("MAIL", people_header(), kPeople, kShown);
               confirmed_ = false;
             },
         .run = [this, arguments](files::FileSystem& fs) { confirmed_ = finished(fs, arguments); },
         .check =
             [this](const CrashPoint&) {
-              const std::string index = drives_.read_file('B', "MAIL.INX");
+              const std::string index = fixture_.read_file('B', "MAIL.INX");
               if (confirmed_) {
                 EXPECT_EQ(index, index_after_);
               } else {
                 EXPECT_TRUE(index == index_before_ || index == index_after_);
               }
-              EXPECT_EQ(drives_.read_file('B', "MAIL.DTA"), data_before_);
-              EXPECT_EQ(drives_.read_file('B', "MAIL.HDR"), header_before_);
+              EXPECT_EQ(fixture_.read_file('B', "MAIL.DTA"), data_before_);
+              EXPECT_EQ(fixture_.read_file('B', "MAIL.HDR"), header_before_);
               expect_sound("MAIL");
             },
     };
@@ -81,16 +82,16 @@ class ManagerCrashTest : public ManagerTest {
 
   // Runs `arguments` once over the real files and keeps MAIL's files before and after.
   void learn(const std::vector<std::string>& arguments, const std::string& input = "") {
-    write_database("MAIL", mail_header(), kPeople, kShown);
-    index_before_ = drives_.read_file('B', "MAIL.INX");
-    data_before_ = drives_.read_file('B', "MAIL.DTA");
-    header_before_ = drives_.read_file('B', "MAIL.HDR");
+    write_database("MAIL", people_header(), kPeople, kShown);
+    index_before_ = fixture_.read_file('B', "MAIL.INX");
+    data_before_ = fixture_.read_file('B', "MAIL.DTA");
+    header_before_ = fixture_.read_file('B', "MAIL.HDR");
     ASSERT_TRUE(finished(unsynced_file_system(), arguments, input));
-    index_after_ = drives_.read_file('B', "MAIL.INX");
+    index_after_ = fixture_.read_file('B', "MAIL.INX");
     ASSERT_NE(index_after_, index_before_);
   }
 
-  std::vector<std::string> folders() const { return {drives_.folder('A'), drives_.folder('B')}; }
+  std::vector<std::string> folders() const { return {fixture_.folder('A'), fixture_.folder('B')}; }
 
   bool confirmed_ = false;  // the command reported success before the stop
   std::string index_before_, index_after_, data_before_, header_before_;
@@ -122,8 +123,8 @@ TEST_F(ManagerCrashTest, AnImportAddsAllItsRecordsOrNoneWhereverItStops) {
   } databases[] = {{"nine people", kPeople, kShown}, {"51 records", fifty_one, {}}};
   for (const auto& database : databases) {
     SCOPED_TRACE(database.what);
-    write_database("MAIL", mail_header(), database.records, database.shown);
-    const Records before = records_of("MAIL", mail_header());
+    write_database("MAIL", people_header(), database.records, database.shown);
+    const Records before = records_of("MAIL", people_header());
     Records after = before;
     for (const auto& added :
          Records{{"ADAMS", "ROME", "10"}, {"BAKER", "OSLO", "11"}, {"CLARK", "BERN", "12"}}) {
@@ -133,7 +134,7 @@ TEST_F(ManagerCrashTest, AnImportAddsAllItsRecordsOrNoneWhereverItStops) {
     const CrashScenario scenario{
         .prepare =
             [&] {
-              write_database("MAIL", mail_header(), database.records, database.shown);
+              write_database("MAIL", people_header(), database.records, database.shown);
               confirmed = false;
             },
         .run =
@@ -146,14 +147,14 @@ TEST_F(ManagerCrashTest, AnImportAddsAllItsRecordsOrNoneWhereverItStops) {
               // leaves new data records where the data end marker stood, which only the next
               // import puts right.
               ASSERT_TRUE(vesprano_opens("MAIL"));
-              const std::string index = drives_.read_file('B', "MAIL.INX");
-              const std::string data = drives_.read_file('B', "MAIL.DTA");
+              const std::string index = fixture_.read_file('B', "MAIL.INX");
+              const std::string data = fixture_.read_file('B', "MAIL.DTA");
               const database::Consistency check =
-                  database::check_consistency(mail_header(), index, data);
+                  database::check_consistency(people_header(), index, data);
               ASSERT_TRUE(check.consistent || database::consistent_but_for_an_unfinished_append(
-                                                  mail_header(), index, data))
+                                                  people_header(), index, data))
                   << check.problems[0];
-              const Records now = records_of("MAIL", mail_header());
+              const Records now = records_of("MAIL", people_header());
               if (confirmed) {
                 EXPECT_EQ(now, after);
               } else {
@@ -161,7 +162,7 @@ TEST_F(ManagerCrashTest, AnImportAddsAllItsRecordsOrNoneWhereverItStops) {
               }
               // The next import goes behind whatever the stop left.
               ASSERT_TRUE(finished(unsynced_file_system(), {"import", "MAIL", "-"}, csv));
-              EXPECT_EQ(records_of("MAIL", mail_header()).size(), now.size() + 3);
+              EXPECT_EQ(records_of("MAIL", people_header()).size(), now.size() + 3);
               expect_sound("MAIL");
             },
     };
@@ -177,8 +178,8 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
   const CrashScenario scenario{
       .prepare =
           [&] {
-            for (const std::string& name : drives_.list('B')) {
-              std::filesystem::remove(drives_.path('B', name));
+            for (const std::string& name : fixture_.list('B')) {
+              std::filesystem::remove(fixture_.path('B', name));
             }
             confirmed = false;
           },
@@ -188,13 +189,13 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
           },
       .check =
           [&](const CrashPoint&) {
-            const bool listed = drives_.file_exists('B', "NEW.HDR");
+            const bool listed = fixture_.file_exists('B', "NEW.HDR");
             if (confirmed) {
               EXPECT_TRUE(listed);
             }
             if (listed) {
               expect_sound("NEW");
-              EXPECT_TRUE(records_of("NEW", mail_header()).empty());
+              EXPECT_TRUE(records_of("NEW", people_header()).empty());
             }
             // Whatever the stop left, creating the database again makes it whole (or finds it
             // made already).
@@ -209,6 +210,138 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
   // At least three files, each: create under another name, write, sync, rename, folder sync.
   const int changes = crash_at_every_change(scenario);
   EXPECT_GE(changes, 15);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
+// A create whose last folder sync fails takes its files away again: a stop or a power loss in the
+// middle of that leaves the database whole, or files that a create makes again.
+TEST_F(ManagerCrashTest, ACreateThatFailsAtItsLastStepIsUndoneWhereverTheUndoStops) {
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            for (const std::string& name : fixture_.list('B')) {
+              std::filesystem::remove(fixture_.path('B', name));
+            }
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            files::FaultyFileSystem faulty(fs);
+            faulty.fail(files::FsOperation::kSyncFolder, 2, files::Fault::kMediaError);
+            fs_ = &faulty;
+            struct Restore {
+              files::FileSystem*& fs;
+              ~Restore() { fs = &unsynced_file_system(); }
+            } restore{fs_};
+            EXPECT_EQ(command({"create", "NEW", "NAME:20", "CITY:15", "ZIP#:5"}).status, 1);
+          },
+      .check =
+          [&](const CrashPoint& point) {
+            const bool listed = fixture_.file_exists('B', "NEW.HDR");
+            if (!point.stopped && !point.power_lost) {
+              EXPECT_EQ(fixture_.list('B'), std::vector<std::string>{});
+            }
+            if (listed) expect_sound("NEW");
+            fs_ = &unsynced_file_system();
+            const CommandRun again = command({"create", "NEW", "NAME:20", "CITY:15", "ZIP#:5"});
+            if (!listed) {
+              EXPECT_EQ(again.status, 0) << again.err;
+            }
+            expect_sound("NEW");
+          },
+  };
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 15);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
+TEST_F(ManagerCrashTest, MarkingRecordsDeletedLeavesEachMarkedOrNotWhereverItStops) {
+  const std::vector<int> positions = {2, 5, 6};
+  std::vector<int> numbers;  // the data records at those positions
+  for (int position : positions) numbers.push_back(kShown[position - 1]);
+  bool confirmed = false;
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            write_database("MAIL", people_header(), kPeople, kShown);
+            confirmed = false;
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            confirmed = finished(fs, {"delete", "MAIL", "2", "5-6"});
+          },
+      .check =
+          [&](const CrashPoint&) {
+            const std::string data = fixture_.read_file('B', "MAIL.DTA");
+            for (int number = 1; number <= 9; ++number) {
+              const std::string name = data.substr(static_cast<size_t>(number - 1) * 41, 20);
+              const bool chosen =
+                  std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+              const std::string old_name =
+                  database::fit_to_width(kPeople[static_cast<size_t>(number - 1)][0], 20);
+              if (confirmed && chosen) {
+                EXPECT_EQ(name, std::string(20, '/')) << number;
+              } else if (chosen) {
+                EXPECT_TRUE(name == old_name || name == std::string(20, '/')) << number;
+              } else {
+                EXPECT_EQ(name, old_name) << number;
+              }
+            }
+            expect_sound("MAIL");
+          },
+  };
+  // The data records written and synced, then the index keys.
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 2);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
+// A move that replaces a database: wherever it stops, the database moved is whole on one drive or
+// the other, and what drive B lists opens.
+TEST_F(ManagerCrashTest, AMoveLeavesTheDatabaseWholeOnOneDriveWhereverItStops) {
+  const Records moved = {{"ADAMS", "ROME", "10"}, {"BAKER", "OSLO", "11"}};
+  const DatabaseBytes result = database_bytes(people_header(), moved, {});
+  const std::string result_data = result.data + database::data_end_marker(41);
+  bool confirmed = false;
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            for (const std::string& name : fixture_.list('A')) {
+              std::filesystem::remove(fixture_.path('A', name));
+            }
+            for (const std::string& name : fixture_.list('B')) {
+              std::filesystem::remove(fixture_.path('B', name));
+            }
+            write_database("MAIL", people_header(), kPeople, kShown);
+            fixture_.write_file('A', "MAIL.HDR", result.header);
+            fixture_.write_file('A', "MAIL.DTA", result_data);
+            confirmed = false;
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            confirmed = finished(fs, {"move", "--replace", "A:MAIL", "MAIL"});
+          },
+      .check =
+          [&](const CrashPoint&) {
+            const bool on_b = fixture_.file_exists('B', "MAIL.HDR");
+            const bool new_on_b = on_b && records_of("MAIL", people_header()) == moved;
+            if (on_b) {
+              expect_sound("MAIL");
+              const Records now = records_of("MAIL", people_header());
+              EXPECT_TRUE(new_on_b || now.size() == kPeople.size());
+            }
+            const bool whole_on_a = fixture_.file_exists('A', "MAIL.HDR") &&
+                                    fixture_.read_file('A', "MAIL.DTA") == result_data;
+            EXPECT_TRUE(new_on_b || whole_on_a) << "the moved database is lost";
+            if (confirmed) {
+              EXPECT_TRUE(new_on_b);
+              EXPECT_FALSE(fixture_.file_exists('A', "MAIL.HDR"));
+            }
+          },
+  };
+  // Three temporary files written and synced, the old header removed, three renames, the folder
+  // synced, the old files removed.
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 12);
   EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
 }
 

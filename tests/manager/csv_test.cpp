@@ -101,10 +101,10 @@ TEST(Cp437Text, EveryCodeOutsideTheControlsComesBackFromItsUtf8) {
   std::string bytes;
   std::string problem;
   EXPECT_FALSE(manager::utf8_to_cp437("\xC3", &bytes, &problem));  // cut short
-  EXPECT_EQ(problem, "is not UTF-8");
+  EXPECT_EQ(problem, "is not UTF-8 (a byte \\xC3)");
   EXPECT_FALSE(manager::utf8_to_cp437("\xC0\xAF", &bytes, &problem));  // overlong "/"
   EXPECT_FALSE(manager::utf8_to_cp437("€", &bytes, &problem));
-  EXPECT_EQ(problem, "holds a character without a PC form");
+  EXPECT_EQ(problem, "holds '€', a character without a PC form");
 }
 
 }  // namespace

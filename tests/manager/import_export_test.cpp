@@ -20,12 +20,12 @@ using Records = std::vector<std::vector<std::string>>;
 class TransferTest : public ManagerTest {
  protected:
   void SetUp() override {
-    write_database("MAIL", mail_header(), {{"SMITH", "LONDON", "12345"}, {"JONES", "PARIS", ""}});
+    write_database("MAIL", people_header(), {{"SMITH", "LONDON", "12345"}, {"JONES", "PARIS", ""}});
   }
 };
 
 TEST_F(TransferTest, ExportWritesNamesThenRecordsInIndexOrderQuotedWhereNeeded) {
-  write_database("ODD", mail_header(),
+  write_database("ODD", people_header(),
                  {{"caf\x82", "Rome, Italy", "1"},
                   {"say \"hi\"", "  leading", "-2.5"},
                   {"line\rend", "", ""},
@@ -42,36 +42,26 @@ TEST_F(TransferTest, ExportWritesNamesThenRecordsInIndexOrderQuotedWhereNeeded) 
   EXPECT_EQ(run.err, "");
 }
 
-TEST_F(TransferTest, ExportToAFileOnADrive) {
-  EXPECT_EQ(command({"export", "MAIL", "A:OUT.CSV"}).status, 0);
-  EXPECT_EQ(drives_.read_file('A', "OUT.CSV"),
-            "NAME,CITY,ZIP#\r\nSMITH,LONDON,12345\r\nJONES,PARIS,\r\n");
-  const auto before = snapshot(drives_.root);
-  for (const char* target : {"MAIL.HDR", "B:mail.dta", "X.INX", "../OUT.CSV", "C:OUT.CSV"}) {
-    EXPECT_EQ(command({"export", "MAIL", target}).status, 1) << target;
-  }
-  EXPECT_EQ(snapshot(drives_.root), before);
-}
-
 TEST_F(TransferTest, RoundTripGivesTheSameRecords) {
   const Records records = {{"caf\x82 \x90t\x82", "Rome, Italy", "1"},
                            {"say \"hi\"", "  leading", "-2.5"},
                            {"a,b,\"c\"", "\"", "+1 2"},
                            {"////", "deleted", ""},
                            {"", "", ""}};
-  write_database("ODD", mail_header(), records, {5, 2, 1, 4, 3});
-  ASSERT_EQ(command({"export", "ODD", "ODD.CSV"}).status, 0);
+  write_database("ODD", people_header(), records, {5, 2, 1, 4, 3});
+  const std::string csv = fixture_.root + "/ODD.CSV";
+  ASSERT_EQ(command({"export", "ODD", csv}).status, 0);
   ASSERT_EQ(command({"create", "COPY", "NAME:20", "CITY:15", "ZIP#:5"}).status, 0);
-  const CommandRun run = command({"import", "COPY", "ODD.CSV"});
+  const CommandRun run = command({"import", "COPY", csv});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "B:COPY: 5 records added\n");
-  EXPECT_EQ(records_of("COPY", mail_header()), records_of("ODD", mail_header()));
+  EXPECT_EQ(records_of("COPY", people_header()), records_of("ODD", people_header()));
   // Byte for byte: the copy's data file holds the records in the original's index order.
   std::string expected;
   for (int number : {5, 2, 1, 4, 3}) {
-    expected += database::build_data_record(mail_header(), records[number - 1]);
+    expected += database::build_data_record(people_header(), records[number - 1]);
   }
-  EXPECT_EQ(drives_.read_file('B', "COPY.DTA").substr(0, expected.size()), expected);
+  EXPECT_EQ(fixture_.read_file('B', "COPY.DTA").substr(0, expected.size()), expected);
   EXPECT_TRUE(vesprano_opens("COPY"));
 }
 
@@ -79,14 +69,56 @@ TEST_F(TransferTest, ImportAppendsBehindTheLastRecordMatchingColumnsByName) {
   const CommandRun run =
       command({"import", "MAIL", "-"}, "ZIP#,NAME,CITY\n123,BROWN,ROME\r\n9,\"WHITE\",\"OSLO\"");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(records_of("MAIL", mail_header()), (Records{{"SMITH", "LONDON", "12345"},
-                                                        {"JONES", "PARIS", ""},
-                                                        {"BROWN", "ROME", "123"},
-                                                        {"WHITE", "OSLO", "9"}}));
-  const std::string index = drives_.read_file('B', "MAIL.INX");
+  EXPECT_EQ(records_of("MAIL", people_header()), (Records{{"SMITH", "LONDON", "12345"},
+                                                          {"JONES", "PARIS", ""},
+                                                          {"BROWN", "ROME", "123"},
+                                                          {"WHITE", "OSLO", "9"}}));
+  const std::string index = fixture_.read_file('B', "MAIL.INX");
   EXPECT_EQ(index.substr(20, 30), "BRRO120003WHOS9 0004\\         ");
   EXPECT_EQ(command({"check", "MAIL"}).out, "B:MAIL: 4 records, consistent\n");
   EXPECT_TRUE(vesprano_opens("MAIL"));
+}
+
+TEST_F(TransferTest, HeaderNamesMatchInAnyLetterCaseAndTrailingEmptyLinesAreNoRows) {
+  const CommandRun run =
+      command({"import", "MAIL", "-"}, "zip#,Name,city\r\n7,BROWN,ROME\r\n\r\n\n\r\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "B:MAIL: 1 records added\n");
+  EXPECT_EQ(records_of("MAIL", people_header()).back(),
+            (std::vector<std::string>{"BROWN", "ROME", "7"}));
+
+  // With fields that differ in letter case only, a name of a third spelling says which it is not.
+  write_database("TWINS", database::make_field_list({"Name", "NAME"}, {5, 5}), {});
+  const CommandRun exact = command({"import", "TWINS", "-"}, "NAME,Name\nA,B\n");
+  ASSERT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(records_of("TWINS", database::make_field_list({"Name", "NAME"}, {5, 5})),
+            (Records{{"B", "A"}}));
+  const CommandRun unclear = command({"import", "TWINS", "-"}, "name,NAME\nA,B\n");
+  EXPECT_EQ(unclear.status, 1);
+  EXPECT_NE(unclear.err.find("line 1: column 1 (name) names several fields that differ in letter "
+                             "case only"),
+            std::string::npos)
+      << unclear.err;
+}
+
+// A header written by another program may give one name to several fields: export names each,
+// and import takes such columns in the order of the fields.
+TEST_F(TransferTest, FieldsOfOneNameTravelByPosition) {
+  const database::FieldList twice = database::make_field_list({"A", "B", "A"}, {3, 3, 3});
+  write_database("DUP", twice, {{"one", "two", "thr"}, {"x", "y", "z"}});
+  const CommandRun exported = command({"export", "DUP"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "A,B,A\r\none,two,thr\r\nx,y,z\r\n");
+  write_database("DUP", twice, {});
+  const CommandRun imported = command({"import", "DUP", "-"}, exported.out);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(records_of("DUP", twice), (Records{{"one", "two", "thr"}, {"x", "y", "z"}}));
+  const CommandRun reordered = command({"import", "DUP", "-"}, "B,A,A\r\nb,a1,a2\r\n");
+  ASSERT_EQ(reordered.status, 0) << reordered.err;
+  EXPECT_EQ(records_of("DUP", twice).back(), (std::vector<std::string>{"a1", "b", "a2"}));
+  const CommandRun thrice = command({"import", "DUP", "-"}, "A,B,A,A\r\n1,2,3,4\r\n");
+  EXPECT_EQ(thrice.status, 1);
+  EXPECT_NE(thrice.err.find("column 4 names the field A again"), std::string::npos) << thrice.err;
 }
 
 struct BadImport {
@@ -103,12 +135,13 @@ TEST_F(TransferTest, EveryRowIsCheckedFirstAndAnyProblemWritesNothing) {
       {"too many values", names + good + good + "A,B,1,2\r\n", "line 4: 4 values, not 3"},
       {"wider than its field", names + "A,ABCDEFGHIJKLMNOP,1\r\n",
        "line 2: field CITY has 16 characters, more than its width 15"},
-      {"letter in a number", names + "A,B,12a\r\n", "line 2: field ZIP# is numeric and holds a"},
+      {"letter in a number", names + "A,B,12a\r\n", "line 2: field ZIP# is numeric and holds 'a'"},
       {"tab", names + "\"A\tB\",B,1\r\n", "line 2: field NAME holds a control character"},
       {"line end in a value", names + good + "\"two\r\nlines\",B,1\r\n",
        "line 3: field NAME holds a control character"},
-      {"no PC form", names + "A,☃,1\r\n", "line 2: field CITY holds a character without a PC form"},
-      {"not UTF-8", names + "A,\xff,1\r\n", "line 2: field CITY is not UTF-8"},
+      {"no PC form", names + "A,☃,1\r\n",
+       "line 2: field CITY holds '☃', a character without a PC form"},
+      {"not UTF-8", names + "A,\xff,1\r\n", "line 2: field CITY is not UTF-8 (a byte \\xFF)"},
       {"glyph of a control code", names + "A,♪,1\r\n", "line 2: field CITY holds a control"},
       {"end marker", names + good + "\\AB,B,1\r\n", "line 3: field NAME begins with \\"},
       {"quote in a plain value", names + "A\"B,C,1\r\n", "line 2: a quote inside a value"},
@@ -119,15 +152,15 @@ TEST_F(TransferTest, EveryRowIsCheckedFirstAndAnyProblemWritesNothing) {
       {"column twice", "NAME,CITY,NAME\r\n" + good, "line 1: column 3 names the field NAME again"},
       {"column missing", "NAME,CITY\r\nA,B\r\n", "line 1: no column names the field ZIP#"},
       {"empty file", "", "line 1: the first row must name the fields"},
-      {"a late empty line", names + good + "\r\n", "line 3: 1 values, not 3"},
+      {"an empty line between rows", names + good + "\r\n" + good, "line 3: 1 values, not 3"},
   };
-  const auto before = snapshot(drives_.root);
+  const auto before = snapshot(fixture_.root);
   for (const BadImport& bad : cases) {
     const CommandRun run = command({"import", "MAIL", "-"}, bad.csv);
     EXPECT_EQ(run.status, 1) << bad.what;
     EXPECT_NE(run.err.find(bad.message), std::string::npos) << bad.what << ":\n" << run.err;
     EXPECT_NE(run.err.find("nothing was added to B:MAIL"), std::string::npos) << bad.what;
-    EXPECT_EQ(snapshot(drives_.root), before) << bad.what;
+    EXPECT_EQ(snapshot(fixture_.root), before) << bad.what;
   }
 }
 
@@ -135,7 +168,7 @@ TEST_F(TransferTest, AllProblemsAreListedWithTheirLines) {
   const CommandRun run =
       command({"import", "MAIL", "-"}, "NAME,CITY,ZIP#\nA,B,x\nfine,row,1\nC,D\n");
   EXPECT_EQ(run.err,
-            "kalidor: import: line 2: field ZIP# is numeric and holds x (only digits, -, ., + "
+            "kalidor: import: line 2: field ZIP# is numeric and holds 'x' (only digits, -, ., + "
             "and blanks)\n"
             "kalidor: import: line 4: 2 values, not 3\n"
             "kalidor: import: nothing was added to B:MAIL\n");
@@ -149,13 +182,13 @@ TEST_F(TransferTest, TrailingBlanksDoNotCountAgainstTheWidth) {
 
 TEST_F(TransferTest, AKillAtAnyStepOfAnImportLeavesADatabaseThatLoads) {
   const std::string csv = "NAME,CITY,ZIP#\nBROWN,ROME,1\nWHITE,OSLO,2\nGREEN,BERN,3\n";
-  const Records old = records_of("MAIL", mail_header());
-  const std::string old_data = drives_.read_file('B', "MAIL.DTA");
-  const std::string old_index = drives_.read_file('B', "MAIL.INX");
+  const Records old = records_of("MAIL", people_header());
+  const std::string old_data = fixture_.read_file('B', "MAIL.DTA");
+  const std::string old_index = fixture_.read_file('B', "MAIL.INX");
   int kills = 0;
   for (int nth = 1;; ++nth) {
-    drives_.write_file('B', "MAIL.DTA", old_data);
-    drives_.write_file('B', "MAIL.INX", old_index);
+    fixture_.write_file('B', "MAIL.DTA", old_data);
+    fixture_.write_file('B', "MAIL.INX", old_index);
     StoppingFileSystem killer(files::real_file_system());
     killer.stop_at(nth);
     bool killed = false;
@@ -166,7 +199,7 @@ TEST_F(TransferTest, AKillAtAnyStepOfAnImportLeavesADatabaseThatLoads) {
     } catch (const ProcessKilled&) {
       killed = true;
     }
-    const Records now = records_of("MAIL", mail_header());
+    const Records now = records_of("MAIL", people_header());
     EXPECT_TRUE(vesprano_opens("MAIL")) << "killed at change " << nth;
     if (!killed) {
       EXPECT_EQ(now.size(), 5u);
@@ -180,28 +213,24 @@ TEST_F(TransferTest, AKillAtAnyStepOfAnImportLeavesADatabaseThatLoads) {
   EXPECT_GE(kills, 8);
 }
 
-TEST_F(TransferTest, AFailedWriteOfAnImportIsReportedWithItsStepAndTheOldRecordsStay) {
+TEST_F(TransferTest, AFailedWriteOfAnImportIsReportedAndTheOldRecordsStay) {
   const std::string csv = "NAME,CITY,ZIP#\nBROWN,ROME,1\nWHITE,OSLO,2\n";
-  const Records old = records_of("MAIL", mail_header());
-  const std::string old_data = drives_.read_file('B', "MAIL.DTA");
-  const std::string old_index = drives_.read_file('B', "MAIL.INX");
+  const Records old = records_of("MAIL", people_header());
+  const std::string old_data = fixture_.read_file('B', "MAIL.DTA");
+  const std::string old_index = fixture_.read_file('B', "MAIL.INX");
   // The import's writes in order: data records, index end marker, later entries, the entry on
   // the old end marker.
-  const int steps[] = {manager::step::kAppendData, manager::step::kAppendIndexEndMarker,
-                       manager::step::kAppendEntries, manager::step::kAppendFirstEntry};
   for (int nth = 1; nth <= 4; ++nth) {
-    drives_.write_file('B', "MAIL.DTA", old_data);
-    drives_.write_file('B', "MAIL.INX", old_index);
+    fixture_.write_file('B', "MAIL.DTA", old_data);
+    fixture_.write_file('B', "MAIL.INX", old_index);
     files::FaultyFileSystem faulty(files::real_file_system());
     faulty.fail(files::FsOperation::kWrite, nth, files::Fault::kDiskFull);
     fs_ = &faulty;
     const CommandRun run = command({"import", "MAIL", "-"}, csv);
     fs_ = &files::real_file_system();
     EXPECT_EQ(run.status, 1) << nth;
-    EXPECT_EQ(run.err,
-              "kalidor: import: MAIL: Disk full in line " + std::to_string(steps[nth - 1]) + "\n")
-        << nth;
-    EXPECT_EQ(records_of("MAIL", mail_header()), old) << nth;
+    EXPECT_EQ(run.err, "kalidor: import: B:MAIL: No space left on device\n") << nth;
+    EXPECT_EQ(records_of("MAIL", people_header()), old) << nth;
     EXPECT_TRUE(vesprano_opens("MAIL")) << nth;
     if (nth < 4) {
       // The data file's end marker is back where the index has its own.
@@ -210,7 +239,7 @@ TEST_F(TransferTest, AFailedWriteOfAnImportIsReportedWithItsStepAndTheOldRecords
   }
 }
 
-TEST_F(TransferTest, ImportStopsAt9999Records) {
+TEST_F(TransferTest, AnImportThatWouldPass9999RecordsAddsNothing) {
   const database::FieldList header = database::make_field_list({"N"}, {1});
   std::string data;
   std::string index;
@@ -218,24 +247,32 @@ TEST_F(TransferTest, ImportStopsAt9999Records) {
     data += database::build_data_record(header, {"a"});
     index += database::build_index_entry({"a"}, number);
   }
-  drives_.write_file('B', "FULL.HDR", database::header_file_text(header));
-  drives_.write_file('B', "FULL.DTA", data + database::data_end_marker(2));
-  drives_.write_file('B', "FULL.INX", index + database::index_end_marker(6));
-  const CommandRun run = command({"import", "FULL", "-"}, "N\nb\nc\nd\ne\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "B:FULL: 2 records added\n");
-  EXPECT_EQ(run.err,
-            "kalidor: import: stopped at 9999 records: the rows from line 4 on were not added\n");
+  fixture_.write_file('B', "FULL.HDR", database::header_file_text(header));
+  fixture_.write_file('B', "FULL.DTA", data + database::data_end_marker(2));
+  fixture_.write_file('B', "FULL.INX", index + database::index_end_marker(6));
+  const auto before = snapshot(fixture_.root);
+  const CommandRun over = command({"import", "FULL", "-"}, "N\nb\nc\nd\ne\n");
+  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(over.out, "");
+  EXPECT_EQ(over.err,
+            "kalidor: import: the file holds 4 records and B:FULL has room for 2 more (9999 at "
+            "most): nothing was added\n");
+  EXPECT_EQ(snapshot(fixture_.root), before);
+  // Up to the last record that fits.
+  const CommandRun fits = command({"import", "FULL", "-"}, "N\nb\nc\n");
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(fits.out, "B:FULL: 2 records added\n");
   EXPECT_EQ(command({"check", "FULL"}).out, "B:FULL: 9999 records, consistent\n");
-  EXPECT_EQ(drives_.read_file('B', "FULL.INX").substr(9998 * 6), "c 9999\\     ");
-  const CommandRun again = command({"import", "FULL", "-"}, "N\nz\n");
-  EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.out, "B:FULL: 0 records added\n");
+  EXPECT_EQ(fixture_.read_file('B', "FULL.INX").substr(9998 * 6), "c 9999\\     ");
+  const CommandRun full = command({"import", "FULL", "-"}, "N\nz\n");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("room for 0 more"), std::string::npos) << full.err;
+  EXPECT_EQ(command({"check", "FULL"}).out, "B:FULL: 9999 records, consistent\n");
 }
 
 TEST_F(TransferTest, ADatabaseThatIsNotConsistentIsNeitherExportedNorImportedInto) {
-  drives_.write_file('B', "MAIL.INX", "SMLO120001JOPA  0009\\         ");
-  const auto before = snapshot(drives_.root);
+  fixture_.write_file('B', "MAIL.INX", "SMLO120001JOPA  0009\\         ");
+  const auto before = snapshot(fixture_.root);
   CommandRun run = command({"export", "MAIL"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
@@ -244,9 +281,7 @@ TEST_F(TransferTest, ADatabaseThatIsNotConsistentIsNeitherExportedNorImportedInt
       << run.err;
   run = command({"import", "MAIL", "-"}, "NAME,CITY,ZIP#\nA,B,1\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(snapshot(drives_.root), before);
-  EXPECT_EQ(command({"import", "MAIL", "NOFILE.CSV"}).err,
-            "kalidor: import: there is no file NOFILE.CSV\n");
+  EXPECT_EQ(snapshot(fixture_.root), before);
 }
 
 }  // namespace

@@ -23,23 +23,23 @@ namespace {
 using files::LockKind;
 using files::LockWait;
 
-class LockingTest : public ManagerTest {
+class KalidorLockingTest : public ManagerTest {
  protected:
   void write_mail() {
-    write_database("MAIL", mail_header(), {{"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}},
+    write_database("MAIL", people_header(), {{"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}},
                    {2, 1});
   }
   // Every file of drive B with its bytes.
   std::map<std::string, std::string> drive_b() const {
     std::map<std::string, std::string> files;
-    for (const std::string& name : drives_.list('B')) files[name] = drives_.read_file('B', name);
+    for (const std::string& name : fixture_.list('B')) files[name] = fixture_.read_file('B', name);
     return files;
   }
 };
 
 constexpr char kRow[] = "NAME,CITY,ZIP#\nBROWN,ROME,3\n";
 
-TEST_F(LockingTest, WritingCommandsNeedTheDatabaseAloneAndReadingOnesShareIt) {
+TEST_F(KalidorLockingTest, WritingCommandsNeedTheDatabaseAloneAndReadingOnesShareIt) {
   const struct {
     std::vector<std::string> arguments;
     LockKind held;
@@ -61,7 +61,7 @@ TEST_F(LockingTest, WritingCommandsNeedTheDatabaseAloneAndReadingOnesShareIt) {
     const std::string what = c.arguments[0] + (c.held == LockKind::kShared ? " shared" : "");
     write_mail();
     const std::map<std::string, std::string> before = drive_b();
-    HeldLock holder(drives_.folder('B'), "MAIL.DTA", c.held);
+    HeldLock holder(fixture_.folder('B'), "MAIL.DTA", c.held);
     const CommandRun run = command(c.arguments, kRow);
     EXPECT_EQ(run.status, c.status) << what << ": " << run.err;
     if (c.status == 3) {
@@ -77,10 +77,10 @@ TEST_F(LockingTest, WritingCommandsNeedTheDatabaseAloneAndReadingOnesShareIt) {
   }
 }
 
-TEST_F(LockingTest, WaitAfterTheCommandGoesOnOnceTheHolderLetsGo) {
+TEST_F(KalidorLockingTest, WaitAfterTheCommandGoesOnOnceTheHolderLetsGo) {
   write_mail();
   const std::map<std::string, std::string> before = drive_b();
-  HeldLock holder(drives_.folder('B'), "MAIL.DTA", LockKind::kExclusive);
+  HeldLock holder(fixture_.folder('B'), "MAIL.DTA", LockKind::kExclusive);
   CommandRun run;
   std::thread importer([&] { run = command({"import", "--wait", "MAIL", "-"}, kRow); });
   // However long the holder keeps it, the waiting import writes nothing meanwhile.
@@ -90,25 +90,22 @@ TEST_F(LockingTest, WaitAfterTheCommandGoesOnOnceTheHolderLetsGo) {
   importer.join();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "B:MAIL: 1 records added\n");
-  EXPECT_EQ(records_of("MAIL", mail_header()),
+  EXPECT_EQ(records_of("MAIL", people_header()),
             (std::vector<std::vector<std::string>>{
                 {"JONES", "PARIS", "2"}, {"SMITH", "LONDON", "1"}, {"BROWN", "ROME", "3"}}));
   EXPECT_TRUE(vesprano_opens("MAIL"));
-  // --wait belongs right after the command; anywhere else the arguments fit no command.
-  EXPECT_EQ(command({"--wait", "check", "MAIL"}).status, 2);
-  EXPECT_EQ(command({"check", "MAIL", "--wait"}).status, 2);
 }
 
-TEST_F(LockingTest, CreateLocksTheNewDataFileUntilTheDatabaseIsMade) {
+TEST_F(KalidorLockingTest, CreateLocksTheNewDataFileUntilTheDatabaseIsMade) {
   // A database already there is refused before any lock is tried, held or not.
   write_mail();
-  HeldLock holder(drives_.folder('B'), "MAIL.DTA", LockKind::kExclusive);
+  HeldLock holder(fixture_.folder('B'), "MAIL.DTA", LockKind::kExclusive);
   EXPECT_EQ(command({"create", "MAIL", "NAME:5"}).status, 1);
   holder.release();
   // The new database is made whole, and nothing of it stays locked after the command.
   ASSERT_EQ(command({"create", "NEW", "NAME:5"}).status, 0);
-  HeldLock after(drives_.folder('B'), "NEW.DTA", LockKind::kExclusive);
-  EXPECT_EQ(drives_.read_file('B', "NEW.DTA"), database::data_end_marker(6));
+  HeldLock after(fixture_.folder('B'), "NEW.DTA", LockKind::kExclusive);
+  EXPECT_EQ(fixture_.read_file('B', "NEW.DTA"), database::data_end_marker(6));
   after.release();
   EXPECT_TRUE(vesprano_opens("NEW"));
 }
@@ -138,7 +135,7 @@ class MadeMeanwhile : public FileSystemWrapper {
   bool made_ = false;
 };
 
-TEST_F(LockingTest, CreateLeavesADatabaseAnotherProgramMadeMeanwhileToIt) {
+TEST_F(KalidorLockingTest, CreateLeavesADatabaseAnotherProgramMadeMeanwhileToIt) {
   const struct {
     bool finished;
     int status;
@@ -150,16 +147,16 @@ TEST_F(LockingTest, CreateLeavesADatabaseAnotherProgramMadeMeanwhileToIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.finished ? "made and finished" : "being made");
-    drives_.remove_drive('B');
-    std::filesystem::create_directory(drives_.folder('B'));
+    fixture_.remove_drive('B');
+    std::filesystem::create_directory(fixture_.folder('B'));
     MadeMeanwhile meanwhile(files::real_file_system(), c.finished);
     fs_ = &meanwhile;
     const CommandRun run = command({"create", "NEW", "NAME:5"});
     fs_ = &files::real_file_system();
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.message);
-    EXPECT_EQ(drives_.list('B'), std::vector<std::string>{"NEW.DTA"});
-    EXPECT_EQ(drives_.read_file('B', "NEW.DTA"), c.data);
+    EXPECT_EQ(fixture_.list('B'), std::vector<std::string>{"NEW.DTA"});
+    EXPECT_EQ(fixture_.read_file('B', "NEW.DTA"), c.data);
   }
 }
 

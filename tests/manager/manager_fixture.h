@@ -17,10 +17,9 @@
 #include "manager/kalidor.h"
 #include "manager/steps.h"
 #include "program/error_trap.h"
-#include "tests/support/database_bytes.h"
-#include "tests/support/drive_fixture.h"
-#include "tests/support/program_runner.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/scripted_terminal.h"
+#include "tests/support/vesprano_run.h"
 
 namespace testing_support {
 
@@ -31,18 +30,13 @@ struct CommandRun {
   std::string err;
 };
 
-// Three fields, R = 41, X = 10.
-inline database::FieldList mail_header() {
-  return database::make_field_list({"NAME", "CITY", "ZIP#"}, {20, 15, 5});
-}
-
-class ManagerTest : public ::testing::Test {
+class ManagerTest : public ProgramTest {
  protected:
   // Runs `kalidor ARGUMENTS` with `input` as standard input.
   CommandRun command(const std::vector<std::string>& arguments, const std::string& input = "") {
     program::Machine machine;
     machine.fs = fs_;
-    machine.drives = drives_.drives;
+    machine.drives = drives_;
     machine.arguments = arguments;
     std::istringstream in(input);
     std::ostringstream out;
@@ -65,7 +59,7 @@ class ManagerTest : public ::testing::Test {
                      const std::function<void(program::Runtime&)>& operation) {
     program::Runtime rt;
     rt.files.fs = &fs;
-    rt.files.drives = drives_.drives;
+    rt.files.drives = drives_;
     program::arm_handler(rt, [&rt]() -> program::Verdict {
       files::close_all(rt.files);
       program::resume_at(rt, manager::resume::kCommandFailed);
@@ -73,23 +67,11 @@ class ManagerTest : public ::testing::Test {
     operation(rt);
   }
 
-  // NAME.HDR, NAME.DTA and NAME.INX on drive B: the records in data order, the index in the
-  // given order of data record numbers (all in order when empty), end markers behind.
-  void write_database(const std::string& name, const database::FieldList& header,
-                      const std::vector<std::vector<std::string>>& records,
-                      std::vector<int> index_order = {}) {
-    const testing_support::DatabaseBytes bytes =
-        testing_support::database_bytes(header, records, std::move(index_order));
-    drives_.write_file('B', name + ".HDR", bytes.header);
-    drives_.write_file('B', name + ".DTA", bytes.data);
-    drives_.write_file('B', name + ".INX", bytes.index);
-  }
-
   // The values of the records of B:NAME in index order, each value without trailing blanks.
   std::vector<std::vector<std::string>> records_of(const std::string& name,
                                                    const database::FieldList& header) {
-    const std::string index = drives_.read_file('B', name + ".INX");
-    const std::string data = drives_.read_file('B', name + ".DTA");
+    const std::string index = fixture_.read_file('B', name + ".INX");
+    const std::string data = fixture_.read_file('B', name + ".DTA");
     const int x = header.index_length;
     const int r = header.data_length;
     std::vector<std::vector<std::string>> records;
@@ -105,18 +87,14 @@ class ManagerTest : public ::testing::Test {
 
   // Whether VESPRANO, handed B:NAME, loads it and reaches its main menu.
   ::testing::AssertionResult vesprano_opens(const std::string& name) {
-    VespranoRun run = run_vesprano(drives_.drives, files::real_file_system(),
+    VespranoRun run = run_vesprano(drives_, files::real_file_system(),
                                    handoff::SharedVariables{"B:" + name, 1}, {});
-    if (run.outcome.kind == program::StopKind::kScriptEnded &&
-        trimmed_row(run.screen(), 1) == std::string(29, ' ') + "MAIN MENU") {
+    if (run.script_ended && trimmed_row(run.screen(), 1) == std::string(29, ' ') + "MAIN MENU") {
       return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "VESPRANO did not reach its menu:\n"
                                          << screen_dump(run.screen());
   }
-
-  DriveFixture drives_;
-  files::FileSystem* fs_ = &files::real_file_system();
 };
 
 }  // namespace testing_support

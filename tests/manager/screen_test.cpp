@@ -11,68 +11,28 @@
 #include "console/keys.h"
 #include "manager/kalidor.h"
 #include "manager/steps.h"
-#include "tests/manager/manager_fixture.h"
+#include "tests/manager/screen_fixture.h"
 #include "tests/support/faulty_file_system.h"
 
 namespace testing_support {
 namespace {
 
-using console::keys;
 using program::StopKind;
-
-struct KalidorRun {
-  program::Outcome outcome;
-  std::unique_ptr<manager::Kalidor> program;
-  std::unique_ptr<ScriptedTerminal> terminal;
-  const console::Screen& screen() const { return program->rt.console.screen; }
-};
-
-class ScreenTest : public ManagerTest {
- protected:
-  KalidorRun start(handoff::SharedVariables shared, std::vector<console::Key> script,
-                   std::function<void(ScriptedTerminal&, int)> on_wait = {},
-                   bool keep_screens = false) {
-    KalidorRun run;
-    run.terminal = std::make_unique<ScriptedTerminal>(std::move(script));
-    run.terminal->keep_screens = keep_screens;
-    if (on_wait) {
-      ScriptedTerminal* terminal = run.terminal.get();
-      terminal->on_wait = [terminal, on_wait](int taken) { on_wait(*terminal, taken); };
-    }
-    run.program = std::make_unique<manager::Kalidor>();
-    program::Machine machine;
-    machine.terminal = run.terminal.get();
-    machine.fs = fs_;
-    machine.drives = drives_.drives;
-    machine.shared = std::move(shared);
-    run.outcome = manager::run_kalidor(machine, *run.program);
-    // A fault of the program itself fails every test that meets one.
-    EXPECT_NE(run.outcome.kind, StopKind::kInternalFault) << run.outcome.message;
-    return run;
-  }
-
-  void install_vesprano() {
-    const std::string path = drives_.drives.program_folder + "/vesprano";
-    write_bytes(path, "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-  }
-
-  void write_mail() {
-    write_database("MAIL", mail_header(),
-                   {{"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}, {"BROWN", "ROME", "3"}});
-  }
-};
+using testing_support::keys;
 
 TEST_F(ScreenTest, TheHandedDatabaseIsShownAndGoesBackToVespranoToOpenAtOnce) {
   write_mail();
-  install_vesprano();
+  install_program("vesprano");
   KalidorRun run = start({"B:MAIL", 0}, {});
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(run.script_ended);
   EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "KALIDOR");
   EXPECT_EQ(trimmed_row(run.screen(), 3), "        DATABASE: B:MAIL");
   EXPECT_EQ(trimmed_row(run.screen(), 4), "        3 FIELDS, 3 RECORDS");
   EXPECT_EQ(trimmed_row(run.screen(), 6), "            (F1) CREATE A DATABASE");
-  EXPECT_EQ(trimmed_row(run.screen(), 11), "            (F9) GO TO VESPRANO");
+  EXPECT_EQ(trimmed_row(run.screen(), 11), "            (F6) BROWSE THE RECORDS");
+  EXPECT_EQ(trimmed_row(run.screen(), 12), "            (F7) TAKE A DATABASE FROM DRIVE A");
+  EXPECT_EQ(trimmed_row(run.screen(), 13), "            (F9) GO TO VESPRANO");
+  EXPECT_EQ(trimmed_row(run.screen(), 14), "           (F10) END");
   EXPECT_EQ(trimmed_row(run.screen(), 23), "         WHICH ONE?");
   EXPECT_EQ(run.screen().cursor_column, 21);
 
@@ -82,13 +42,13 @@ TEST_F(ScreenTest, TheHandedDatabaseIsShownAndGoesBackToVespranoToOpenAtOnce) {
   EXPECT_EQ(run.outcome.database_name, "B:MAIL");
   EXPECT_NE(run.outcome.operation_mode, 0);
   // VESPRANO started with what was handed over opens the database without its selection.
-  VespranoRun vesprano = run_vesprano(drives_.drives, *fs_,
-                                      {run.outcome.database_name, run.outcome.operation_mode}, {});
+  VespranoRun vesprano =
+      run_vesprano(drives_, *fs_, {run.outcome.database_name, run.outcome.operation_mode}, {});
   EXPECT_EQ(trimmed_row(vesprano.screen(), 1), std::string(29, ' ') + "MAIN MENU");
 }
 
 TEST_F(ScreenTest, WithoutADatabaseTheOperationsAskForOneAndVespranoGetsModeZero) {
-  install_vesprano();
+  install_program("vesprano");
   KalidorRun run = start({"", 0}, keys({"F3"}));
   EXPECT_EQ(trimmed_row(run.screen(), 3), "        NO DATABASE CHOSEN");
   EXPECT_EQ(trimmed_row(run.screen(), 24), "         CHOOSE A DATABASE FIRST (F2)");
@@ -103,15 +63,15 @@ TEST_F(ScreenTest, ACopyWithoutIndexIsRefusedToVespranoUntilItsIndexIsBuiltWithP
   const database::FieldList header = database::make_field_list({"N"}, {3});
   std::string data;
   for (int i = 0; i < 600; ++i) data += database::build_data_record(header, {std::to_string(i)});
-  drives_.write_file('B', "COPY.HDR", database::header_file_text(header));
-  drives_.write_file('B', "COPY.DTA",
-                     data + database::data_end_marker(4) + database::data_end_marker(4));
-  install_vesprano();
+  fixture_.write_file('B', "COPY.HDR", database::header_file_text(header));
+  fixture_.write_file('B', "COPY.DTA",
+                      data + database::data_end_marker(4) + database::data_end_marker(4));
+  install_program("vesprano");
   KalidorRun refused = start({"B:COPY", 1}, keys({"F9"}));
   EXPECT_EQ(trimmed_row(refused.screen(), 1), "B:COPY CANNOT BE OPENED YET:");
   EXPECT_EQ(trimmed_row(refused.screen(), 2), "THERE IS NO INDEX FILE B:COPY.INX");
   EXPECT_EQ(trimmed_row(refused.screen(), 4), "PRESS ANY KEY TO GO ON");
-  EXPECT_EQ(refused.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(refused.script_ended);
 
   console::Screen progress;
   KalidorRun run =
@@ -143,12 +103,25 @@ TEST_F(ScreenTest, CreatingAsksNamesAndWidthsOneByOneWithTheChecksOfTheCommandLi
     EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
   }
   EXPECT_EQ(trimmed_row(run.screen(), 1), "B:NEW IS CREATED");
-  EXPECT_EQ(drives_.read_file('B', "NEW.HDR"), "NAME\r\n20\r\nZIP#\r\n5\r\n");
+  EXPECT_EQ(fixture_.read_file('B', "NEW.HDR"), "NAME\r\n20\r\nZIP#\r\n5\r\n");
   EXPECT_TRUE(vesprano_opens("NEW"));
 
   run = start({"", 0}, keys({"F1", "NEW2", "Enter", "A", "Enter", "1", "Enter", "Enter", "n"}));
-  EXPECT_FALSE(drives_.file_exists('B', "NEW2.HDR"));
+  EXPECT_FALSE(fixture_.file_exists('B', "NEW2.HDR"));
   EXPECT_EQ(trimmed_row(run.screen(), 3), "        NO DATABASE CHOSEN");
+
+  // A name given twice is refused before its width is asked; a database on drive A is made there.
+  run = start({"", 0},
+              keys({"F1", "A:TWICE", "Enter", "A", "Enter", "1", "Enter", "A", "Enter", "B",
+                    "Enter", "2", "Enter", "Enter", "y"}),
+              [](ScriptedTerminal& terminal, int) { terminal.keep_screens = true; });
+  dump.clear();
+  for (const console::Screen& screen : run.terminal->screens_at_wait) dump += screen_dump(screen);
+  EXPECT_NE(dump.find("THE NAME A IS THE NAME OF FIELD 1 ALREADY\n10|FIELD 2 NAME: B"),
+            std::string::npos)
+      << dump;
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "A:TWICE IS CREATED");
+  EXPECT_EQ(fixture_.read_file('A', "TWICE.HDR"), "A\r\n1\r\nB\r\n2\r\n");
 }
 
 TEST_F(ScreenTest, SortingMatchesTheFieldNameExactlyAsTheSplitDialogueDoes) {
@@ -156,7 +129,7 @@ TEST_F(ScreenTest, SortingMatchesTheFieldNameExactlyAsTheSplitDialogueDoes) {
   KalidorRun run = start({"B:MAIL", 0}, keys({"F3", "name", "Enter", "CITY", "Enter"}));
   const std::string dump = screen_dump(run.screen());
   EXPECT_EQ(trimmed_row(run.screen(), 1), "B:MAIL IS SORTED BY CITY") << dump;
-  EXPECT_EQ(records_of("MAIL", mail_header()),
+  EXPECT_EQ(records_of("MAIL", people_header()),
             (std::vector<std::vector<std::string>>{
                 {"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}, {"BROWN", "ROME", "3"}}));
   run = start({"B:MAIL", 0}, keys({"F3", "name", "Enter"}));
@@ -168,14 +141,14 @@ TEST_F(ScreenTest, SortingMatchesTheFieldNameExactlyAsTheSplitDialogueDoes) {
             " 2" + std::string(12, ' ') + "CITY" + std::string(24, ' ') + " 4");
   ASSERT_EQ(command({"sort", "MAIL", "NAME"}).status, 0);
   run = start({"B:MAIL", 0}, keys({"F3", "ZIP#", "Enter"}));
-  EXPECT_EQ(records_of("MAIL", mail_header())[0][0], "SMITH");
+  EXPECT_EQ(records_of("MAIL", people_header())[0][0], "SMITH");
 }
 
 TEST_F(ScreenTest, ChoosingListsDriveBAndCheckingShowsTheProblems) {
   write_mail();
-  drives_.write_file('B', "BAD.HDR", database::header_file_text(mail_header()));
-  drives_.write_file('B', "BAD.DTA", drives_.read_file('B', "MAIL.DTA"));
-  drives_.write_file('B', "BAD.INX", "SMLO1 0007\\         ");
+  fixture_.write_file('B', "BAD.HDR", database::header_file_text(people_header()));
+  fixture_.write_file('B', "BAD.DTA", fixture_.read_file('B', "MAIL.DTA"));
+  fixture_.write_file('B', "BAD.INX", "SMLO1 0007\\         ");
   KalidorRun run = start({"", 0}, keys({"F2"}));
   EXPECT_EQ(trimmed_row(run.screen(), 1), "BAD          MAIL");
   EXPECT_EQ(trimmed_row(run.screen(), 10), "Which file would you like to use?");
@@ -185,14 +158,21 @@ TEST_F(ScreenTest, ChoosingListsDriveBAndCheckingShowsTheProblems) {
   EXPECT_EQ(trimmed_row(run.screen(), 4), "ENTRY 1 NAMES DATA RECORD 7 OF 4");
   run = start({"", 0}, keys({"F2", "MAIL", "Enter", "F5"}));
   EXPECT_EQ(trimmed_row(run.screen(), 1), "B:MAIL: 3 RECORDS, CONSISTENT");
+  // F10 asks "Quit? " as VESPRANO does: Y ends, anything else is the menu again.
   run = start({"", 0}, keys({"F2", "MAIL", "Enter", "F10"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 24), "Quit?");
+  EXPECT_TRUE(run.script_ended);
+  run = start({"", 0}, keys({"F10", "n", "Enter"}));
+  EXPECT_EQ(trimmed_row(run.screen(), 23), "         WHICH ONE?");
+  EXPECT_TRUE(run.script_ended);
+  run = start({"", 0}, keys({"F2", "MAIL", "Enter", "F10", "y", "Enter"}));
   EXPECT_EQ(run.outcome.kind, StopKind::kEnded);
 }
 
 TEST_F(ScreenTest, AFailureIsShownWithItsStepAndTheMenuComesBackWithNoFileLeftOpen) {
   // A header that breaks off after a name: reading it fails in the middle, with the header open.
-  drives_.write_file('B', "BROKEN.HDR", "NAME\r\n4\r\nCITY\r\n");
-  drives_.write_file('B', "BROKEN.DTA", "\\   \r");
+  fixture_.write_file('B', "BROKEN.HDR", "NAME\r\n4\r\nCITY\r\n");
+  fixture_.write_file('B', "BROKEN.DTA", "\\   \r");
   const std::string failed_read =
       "INPUT PAST END IN LINE " + std::to_string(manager::step::kReadFieldWidth);
   KalidorRun run = start({"B:BROKEN", 0}, keys({"x", "F5"}), {}, /*keep_screens=*/true);
@@ -207,11 +187,11 @@ TEST_F(ScreenTest, AFailureIsShownWithItsStepAndTheMenuComesBackWithNoFileLeftOp
   // The same failure again, not a header file still open from the first.
   EXPECT_EQ(trimmed_row(run.screen(), 1), "CAN'T CHECK B:BROKEN");
   EXPECT_EQ(trimmed_row(run.screen(), 2), failed_read);
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(run.script_ended);
 
   // A rename that fails once: the sort is reported, the old index stays, and the next sort works.
   write_mail();
-  const std::string index = drives_.read_file('B', "MAIL.INX");
+  const std::string index = fixture_.read_file('B', "MAIL.INX");
   files::FaultyFileSystem faulty(files::real_file_system());
   faulty.fail(files::FsOperation::kRename, 1, files::Fault::kMediaError);
   fs_ = &faulty;
@@ -219,20 +199,20 @@ TEST_F(ScreenTest, AFailureIsShownWithItsStepAndTheMenuComesBackWithNoFileLeftOp
   EXPECT_EQ(trimmed_row(run.screen(), 1), "CAN'T SORT B:MAIL");
   EXPECT_EQ(trimmed_row(run.screen(), 2),
             "DISK MEDIA ERROR IN LINE " + std::to_string(manager::step::kRenameIntoPlace));
-  EXPECT_EQ(drives_.read_file('B', "MAIL.INX"), index);
-  EXPECT_FALSE(drives_.file_exists('B', "MAIL.INX.new"));
+  EXPECT_EQ(fixture_.read_file('B', "MAIL.INX"), index);
+  EXPECT_FALSE(fixture_.file_exists('B', "MAIL.INX.new"));
   run = start({"B:MAIL", 0}, keys({"F3", "NAME", "Enter", "x", "F3", "NAME", "Enter"}));
   fs_ = &files::real_file_system();
   EXPECT_EQ(trimmed_row(run.screen(), 1), "B:MAIL IS SORTED BY NAME");
-  EXPECT_EQ(records_of("MAIL", mail_header())[0][0], "BROWN");
+  EXPECT_EQ(records_of("MAIL", people_header())[0][0], "BROWN");
 }
 
 TEST_F(ScreenTest, ADatabaseAnotherProgramHoldsIsShownInUseAndNothingIsWritten) {
   write_mail();
-  const std::string index = drives_.read_file('B', "MAIL.INX");
+  const std::string index = fixture_.read_file('B', "MAIL.INX");
   files::FileSystem& fs = files::real_file_system();
   int holder = -1;
-  ASSERT_EQ(fs.open(drives_.folder('B'), "MAIL.DTA", files::OpenHow::kReadWrite, &holder), 0);
+  ASSERT_EQ(fs.open(fixture_.folder('B'), "MAIL.DTA", files::OpenHow::kReadWrite, &holder), 0);
   ASSERT_EQ(fs.lock(holder, files::LockKind::kExclusive, files::LockWait::kTry), 0);
   KalidorRun run = start({"B:MAIL", 0}, keys({"F3"}), {}, /*keep_screens=*/true);
   ASSERT_EQ(run.terminal->screens_at_wait.size(), 2u);
@@ -245,7 +225,7 @@ TEST_F(ScreenTest, ADatabaseAnotherProgramHoldsIsShownInUseAndNothingIsWritten) 
   fs.close(holder);
   run = start({"B:MAIL", 0}, keys({"F3", "NAME", "Enter"}));
   EXPECT_EQ(trimmed_row(run.screen(), 1), "B:MAIL IS SORTED BY NAME");
-  EXPECT_NE(drives_.read_file('B', "MAIL.INX"), index);
+  EXPECT_NE(fixture_.read_file('B', "MAIL.INX"), index);
 }
 
 }  // namespace

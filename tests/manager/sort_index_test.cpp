@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,16 +34,16 @@ manager::DatabaseName name_b(const std::string& base) {
 
 class SortTest : public ManagerTest {
  protected:
-  void SetUp() override { write_database("MAIL", mail_header(), kPeople, kShown); }
+  void SetUp() override { write_database("MAIL", people_header(), kPeople, kShown); }
   std::vector<std::string> column(int field) {
     std::vector<std::string> values;
-    for (const auto& record : records_of("MAIL", mail_header())) values.push_back(record[field]);
+    for (const auto& record : records_of("MAIL", people_header())) values.push_back(record[field]);
     return values;
   }
 };
 
 TEST_F(SortTest, TextOrderOfTheWholeValueCapitalsAndBlanksFirstEqualValuesKeepTheirOrder) {
-  const std::string data = drives_.read_file('B', "MAIL.DTA");
+  const std::string data = fixture_.read_file('B', "MAIL.DTA");
   const CommandRun run = command({"sort", "MAIL", "NAME"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "B:MAIL: sorted by NAME\n");
@@ -51,23 +52,42 @@ TEST_F(SortTest, TextOrderOfTheWholeValueCapitalsAndBlanksFirstEqualValuesKeepTh
   // The two Bobs as the index showed them before: data record 5 (FIVE) ahead of 2 (TWO).
   EXPECT_EQ(column(1)[2], "FIVE");
   EXPECT_EQ(column(1)[3], "TWO");
-  EXPECT_EQ(drives_.read_file('B', "MAIL.DTA"), data);
+  EXPECT_EQ(fixture_.read_file('B', "MAIL.DTA"), data);
   EXPECT_TRUE(vesprano_opens("MAIL"));
 }
 
 TEST_F(SortTest, SortingByAnotherFieldAfterwardsKeepsTheFirstOrderAmongEquals) {
-  write_database("PAIRS", mail_header(),
+  write_database("PAIRS", people_header(),
                  {{"b", "X", "1"}, {"a", "Y", "2"}, {"c", "X", "3"}, {"a", "X", "4"}});
   ASSERT_EQ(command({"sort", "PAIRS", "NAME"}).status, 0);
   ASSERT_EQ(command({"sort", "PAIRS", "CITY"}).status, 0);
-  EXPECT_EQ(records_of("PAIRS", mail_header()),
+  EXPECT_EQ(records_of("PAIRS", people_header()),
             (Records{{"a", "X", "4"}, {"b", "X", "1"}, {"c", "X", "3"}, {"a", "Y", "2"}}));
 }
 
+TEST_F(SortTest, SeveralKeysOrderByTheFirstThenTheNextAmongEquals) {
+  write_database(
+      "PAIRS", people_header(),
+      {{"b", "X", "1"}, {"a", "Y", "2"}, {"c", "X", "3"}, {"a", "X", "4"}, {"a", "X", "0"}});
+  const CommandRun run = command({"sort", "PAIRS", "CITY", "NAME"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "B:PAIRS: sorted by CITY, then NAME\n");
+  // The two equal in both keys keep their order: data record 4 before 5.
+  EXPECT_EQ(
+      records_of("PAIRS", people_header()),
+      (Records{
+          {"a", "X", "4"}, {"a", "X", "0"}, {"b", "X", "1"}, {"c", "X", "3"}, {"a", "Y", "2"}}));
+  const std::string index = fixture_.read_file('B', "PAIRS.INX");
+  const CommandRun unknown = command({"sort", "PAIRS", "CITY", "TOWN"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err, "kalidor: sort: TOWN is not a field of B:PAIRS (NAME, CITY, ZIP#)\n");
+  EXPECT_EQ(fixture_.read_file('B', "PAIRS.INX"), index);
+}
+
 TEST_F(SortTest, TheEntriesMoveWithTheirBytesAndTheEndMarkerFollows) {
-  const std::string old_index = drives_.read_file('B', "MAIL.INX");
+  const std::string old_index = fixture_.read_file('B', "MAIL.INX");
   ASSERT_EQ(command({"sort", "MAIL", "ZIP#"}).status, 0);
-  const std::string index = drives_.read_file('B', "MAIL.INX");
+  const std::string index = fixture_.read_file('B', "MAIL.INX");
   ASSERT_EQ(index.size(), 10u * 10u);
   std::vector<std::string> old_entries, new_entries;
   for (size_t at = 0; at < 90; at += 10) {
@@ -81,13 +101,39 @@ TEST_F(SortTest, TheEntriesMoveWithTheirBytesAndTheEndMarkerFollows) {
   EXPECT_EQ(index.substr(90), '\\' + std::string(9, ' '));
 }
 
+TEST_F(SortTest, WritingTheIndexKeepsItsPermissions) {
+  namespace fs = std::filesystem;
+  const std::string csv = "NAME,CITY,ZIP#\nADAMS,ROME,10\n";
+  const struct {
+    std::vector<std::string> arguments;
+    fs::perms mode;
+  } cases[] = {
+      {{"sort", "MAIL", "CITY"},
+       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+      {{"index", "MAIL"}, fs::perms::owner_read | fs::perms::owner_write},
+      {{"import", "MAIL", "-"}, fs::perms::owner_read | fs::perms::group_read},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.arguments[0]);
+    write_database("MAIL", people_header(), kPeople, kShown);
+    const std::string index_path = fixture_.path('B', "MAIL.INX");
+    const std::string before = fixture_.read_file('B', "MAIL.INX");
+    fs::permissions(index_path, each.mode);
+    const CommandRun run = command(each.arguments, csv);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(fixture_.read_file('B', "MAIL.INX"), before);
+    EXPECT_EQ(fs::status(index_path).permissions(), each.mode);
+    fs::permissions(index_path, fs::perms::owner_read | fs::perms::owner_write);
+  }
+}
+
 TEST_F(SortTest, RefusalsChangeNothing) {
-  write_database("EMPTY", mail_header(), {});
-  drives_.write_file('B', "NOINX.HDR", database::header_file_text(mail_header()));
-  drives_.write_file('B', "NOINX.DTA", drives_.read_file('B', "MAIL.DTA"));
-  drives_.write_file('B', "SHORT.HDR", database::header_file_text(mail_header()));
-  drives_.write_file('B', "SHORT.DTA", drives_.read_file('B', "MAIL.DTA").substr(0, 41));
-  drives_.write_file('B', "SHORT.INX", drives_.read_file('B', "MAIL.INX"));
+  write_database("EMPTY", people_header(), {});
+  fixture_.write_file('B', "NOINX.HDR", database::header_file_text(people_header()));
+  fixture_.write_file('B', "NOINX.DTA", fixture_.read_file('B', "MAIL.DTA"));
+  fixture_.write_file('B', "SHORT.HDR", database::header_file_text(people_header()));
+  fixture_.write_file('B', "SHORT.DTA", fixture_.read_file('B', "MAIL.DTA").substr(0, 41));
+  fixture_.write_file('B', "SHORT.INX", fixture_.read_file('B', "MAIL.INX"));
   struct Refused {
     std::vector<std::string> arguments;
     const char* message;
@@ -100,12 +146,12 @@ TEST_F(SortTest, RefusalsChangeNothing) {
       {{"sort", "SHORT", "NAME"}, "B:SHORT is not consistent"},
       {{"sort", "NOSUCH", "NAME"}, "there is no database B:NOSUCH"},
   };
-  const auto before = snapshot(drives_.root);
+  const auto before = snapshot(fixture_.root);
   for (const Refused& refused : cases) {
     const CommandRun run = command(refused.arguments);
     EXPECT_EQ(run.status, 1) << refused.arguments[1];
     EXPECT_NE(run.err.find(refused.message), std::string::npos) << run.err;
-    EXPECT_EQ(snapshot(drives_.root), before) << refused.arguments[1];
+    EXPECT_EQ(snapshot(fixture_.root), before) << refused.arguments[1];
   }
   EXPECT_EQ(command({"sort", "EMPTY", "CITY"}).status, 0);
   EXPECT_TRUE(vesprano_opens("EMPTY"));
@@ -145,34 +191,32 @@ void kill_at_every_step(ManagerTest& test, DriveFixture& drives, const std::func
 }
 
 TEST_F(SortTest, AKillAtAnyStepLeavesTheOldIndexOrTheNew) {
-  const std::string before = drives_.read_file('B', "MAIL.INX");
+  const std::string before = fixture_.read_file('B', "MAIL.INX");
   ASSERT_EQ(command({"sort", "MAIL", "CITY"}).status, 0);
-  const std::string after = drives_.read_file('B', "MAIL.INX");
+  const std::string after = fixture_.read_file('B', "MAIL.INX");
   ASSERT_NE(before, after);
   kill_at_every_step(
-      *this, drives_, [&] { write_database("MAIL", mail_header(), kPeople, kShown); },
+      *this, fixture_, [&] { write_database("MAIL", people_header(), kPeople, kShown); },
       [&](files::FileSystem& fs) {
-        run_operation(
-            fs, [&](program::Runtime& rt) { manager::sort_database(rt, name_b("MAIL"), "CITY"); });
+        run_operation(fs, [&](program::Runtime& rt) {
+          manager::sort_database(rt, name_b("MAIL"), {"CITY"});
+        });
       },
       "MAIL", before, after, [&] { return vesprano_opens("MAIL"); });
 }
 
-TEST_F(SortTest, AFailureAtAnyStepIsReportedWithItsStepAndLeavesNoTemporaryFile) {
-  const std::string before = drives_.read_file('B', "MAIL.INX");
+TEST_F(SortTest, AFailureAtAnyStepIsReportedAndLeavesNoTemporaryFile) {
+  const std::string before = fixture_.read_file('B', "MAIL.INX");
+  // The temporary file opened, written and synced, renamed into place, the folder synced.
   const struct {
     files::FsOperation op;
-    int step;
   } cases[] = {
-      {files::FsOperation::kOpen, manager::step::kWriteTemporary},
-      {files::FsOperation::kWrite, manager::step::kWriteTemporary},
-      {files::FsOperation::kSync, manager::step::kSyncTemporary},
-      {files::FsOperation::kRename, manager::step::kRenameIntoPlace},
-      {files::FsOperation::kSyncFolder, manager::step::kSyncFolder},
+      {files::FsOperation::kOpen},   {files::FsOperation::kWrite},      {files::FsOperation::kSync},
+      {files::FsOperation::kRename}, {files::FsOperation::kSyncFolder},
   };
   for (const auto& failing : cases) {
     const int op = static_cast<int>(failing.op);
-    write_database("MAIL", mail_header(), kPeople, kShown);
+    write_database("MAIL", people_header(), kPeople, kShown);
     files::FaultyFileSystem faulty(files::real_file_system());
     // The lock and reading the three files take the first opens; the temporary file's fails.
     faulty.fail(failing.op, failing.op == files::FsOperation::kOpen ? 5 : 1,
@@ -181,12 +225,10 @@ TEST_F(SortTest, AFailureAtAnyStepIsReportedWithItsStepAndLeavesNoTemporaryFile)
     const CommandRun run = command({"sort", "MAIL", "CITY"});
     fs_ = &files::real_file_system();
     EXPECT_EQ(run.status, 1) << op;
-    EXPECT_EQ(run.err, "kalidor: sort: MAIL: Disk Media Error in line " +
-                           std::to_string(failing.step) + "\n")
-        << op;
-    EXPECT_EQ(drives_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
+    EXPECT_EQ(run.err, "kalidor: sort: B:MAIL: Input/output error\n") << op;
+    EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
     if (failing.op != files::FsOperation::kSyncFolder) {
-      EXPECT_EQ(drives_.read_file('B', "MAIL.INX"), before) << op;
+      EXPECT_EQ(fixture_.read_file('B', "MAIL.INX"), before) << op;
     }
     EXPECT_TRUE(vesprano_opens("MAIL"));
   }
@@ -201,8 +243,8 @@ class IndexTest : public ManagerTest {
                        database::build_data_record(header, {"////", "Y"}) +
                        database::build_data_record(header, {"Q", "Z"});
     data += database::data_end_marker(6) + database::data_end_marker(6);
-    drives_.write_file(drive, name + ".HDR", database::header_file_text(header));
-    drives_.write_file(drive, name + ".DTA", data);
+    fixture_.write_file(drive, name + ".HDR", database::header_file_text(header));
+    fixture_.write_file(drive, name + ".DTA", data);
   }
   const std::string kBuilt = "abX 0001//Y 0002Q Z 0003\\       ";
 };
@@ -212,11 +254,11 @@ TEST_F(IndexTest, EntriesForTheDataRecordsInFileOrderThenTheEndMarker) {
   const CommandRun run = command({"index", "A:COPY"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "A:COPY: index of 3 records built\n");
-  EXPECT_EQ(drives_.read_file('A', "COPY.INX"), kBuilt);
+  EXPECT_EQ(fixture_.read_file('A', "COPY.INX"), kBuilt);
   EXPECT_EQ(command({"check", "A:COPY"}).out, "A:COPY: 3 records, consistent\n");
   // Once the files are on drive B, VESPRANO opens the database.
   for (const char* file : {"COPY.HDR", "COPY.DTA", "COPY.INX"}) {
-    drives_.write_file('B', file, drives_.read_file('A', file));
+    fixture_.write_file('B', file, fixture_.read_file('A', file));
   }
   EXPECT_TRUE(vesprano_opens("COPY"));
 }
@@ -225,13 +267,13 @@ TEST_F(IndexTest, AnOldIndexIsReplacedAndAKillLeavesItOrTheNewOne) {
   const std::string stale = "zzzz0009" + std::string(40, 'z');
   auto reset = [&] {
     write_copy('B', "COPY");
-    drives_.write_file('B', "COPY.INX", stale);
+    fixture_.write_file('B', "COPY.INX", stale);
   };
   reset();
   ASSERT_EQ(command({"index", "COPY"}).status, 0);
-  EXPECT_EQ(drives_.read_file('B', "COPY.INX"), kBuilt);
+  EXPECT_EQ(fixture_.read_file('B', "COPY.INX"), kBuilt);
   kill_at_every_step(
-      *this, drives_, reset,
+      *this, fixture_, reset,
       [&](files::FileSystem& fs) {
         run_operation(fs,
                       [&](program::Runtime& rt) { manager::index_database(rt, name_b("COPY")); });
@@ -239,25 +281,25 @@ TEST_F(IndexTest, AnOldIndexIsReplacedAndAKillLeavesItOrTheNewOne) {
       "COPY", stale, kBuilt,
       [&] {
         // The stale index does not load; only the new one must.
-        if (drives_.read_file('B', "COPY.INX") == stale) return ::testing::AssertionSuccess();
+        if (fixture_.read_file('B', "COPY.INX") == stale) return ::testing::AssertionSuccess();
         return vesprano_opens("COPY");
       });
 }
 
 TEST_F(IndexTest, RefusalsChangeNothing) {
   write_copy('B', "COPY");
-  drives_.write_file('B', "NOEND.HDR", "NAME\r\n4\r\n");
-  drives_.write_file('B', "NOEND.DTA", "abcd\rabcd\r");
-  drives_.write_file('B', "NODATA.HDR", "NAME\r\n4\r\n");
-  drives_.write_file('B', "BADHDR.HDR", "NAME\r\n4\r\nCITY\r\n");
-  drives_.write_file('B', "BADHDR.DTA", "\\   \r");
-  drives_.write_file('B', "ZERO.HDR", "NAME\r\n0\r\n");
-  drives_.write_file('B', "ZERO.DTA", "\\");
-  drives_.write_file('B', "HALF.HDR", "NAME\r\n2.5\r\n");
-  drives_.write_file('B', "HALF.DTA", "\\  \r");
+  fixture_.write_file('B', "NOEND.HDR", "NAME\r\n4\r\n");
+  fixture_.write_file('B', "NOEND.DTA", "abcd\rabcd\r");
+  fixture_.write_file('B', "NODATA.HDR", "NAME\r\n4\r\n");
+  fixture_.write_file('B', "BADHDR.HDR", "NAME\r\n4\r\nCITY\r\n");
+  fixture_.write_file('B', "BADHDR.DTA", "\\   \r");
+  fixture_.write_file('B', "ZERO.HDR", "NAME\r\n0\r\n");
+  fixture_.write_file('B', "ZERO.DTA", "\\");
+  fixture_.write_file('B', "HALF.HDR", "NAME\r\n2.5\r\n");
+  fixture_.write_file('B', "HALF.DTA", "\\  \r");
   std::string many;
   for (int i = 1; i <= 43; ++i) many += 'F' + std::to_string(i) + "\r\n1\r\n";
-  drives_.write_file('B', "MANY.HDR", many);
+  fixture_.write_file('B', "MANY.HDR", many);
   struct Refused {
     const char* name;
     std::string message;
@@ -266,19 +308,18 @@ TEST_F(IndexTest, RefusalsChangeNothing) {
       {"NOEND", "B:NOEND: the data file has no end marker"},
       {"NODATA", "B:NODATA has no data file B:NODATA.DTA"},
       // A name without its width line: the header's read fails at its step.
-      {"BADHDR",
-       "BADHDR: Input past end in line " + std::to_string(manager::step::kReadFieldWidth)},
+      {"BADHDR", "B:BADHDR: Input past end"},
       {"ZERO", "field NAME has no width from 1"},
       {"HALF", "a width that is no whole number"},
       {"MANY", "more than 42 fields"},
       {"NOSUCH", "there is no database B:NOSUCH"},
   };
-  const auto before = snapshot(drives_.root);
+  const auto before = snapshot(fixture_.root);
   for (const Refused& refused : cases) {
     const CommandRun run = command({"index", refused.name});
     EXPECT_EQ(run.status, 1) << refused.name;
     EXPECT_NE(run.err.find(refused.message), std::string::npos) << run.err;
-    EXPECT_EQ(snapshot(drives_.root), before) << refused.name;
+    EXPECT_EQ(snapshot(fixture_.root), before) << refused.name;
   }
 }
 
@@ -287,15 +328,15 @@ TEST_F(IndexTest, CheckListsOneLinePerProblem) {
   CommandRun run = command({"check", "COPY"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "B:COPY: there is no index file B:COPY.INX\n");
-  drives_.write_file('B', "COPY.INX", "abX 0001//Y 0009Q Z 0000\\       ");
+  fixture_.write_file('B', "COPY.INX", "abX 0001//Y 0009Q Z 0000\\       ");
   run = command({"check", "COPY"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "B:COPY: entry 2 names data record 9 of 5\n"
             "B:COPY: entry 3 names data record 0 of 5\n");
-  drives_.write_file('B', "WIDE.HDR", "NAME\r\n67\r\n");
-  drives_.write_file('B', "WIDE.DTA", database::data_end_marker(68));
-  drives_.write_file('B', "WIDE.INX", "\\     ");
+  fixture_.write_file('B', "WIDE.HDR", "NAME\r\n67\r\n");
+  fixture_.write_file('B', "WIDE.DTA", database::data_end_marker(68));
+  fixture_.write_file('B', "WIDE.INX", "\\     ");
   run = command({"check", "WIDE"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "B:WIDE: field NAME is 67 wide, more than the 66 the record form shows\n");

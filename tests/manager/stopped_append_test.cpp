@@ -21,16 +21,16 @@ const Records kPeople = {{"SMITH", "BOSTON", "02101"}, {"JONES", "ATLANTA", "303
 class StoppedAppendTest : public ManagerTest {
  protected:
   void SetUp() override {
-    write_database("MAIL", mail_header(), kPeople, {2, 1});
-    const database::FieldList fields = mail_header();
-    std::string data = drives_.read_file('B', "MAIL.DTA");
+    write_database("MAIL", people_header(), kPeople, {2, 1});
+    const database::FieldList fields = people_header();
+    std::string data = fixture_.read_file('B', "MAIL.DTA");
     data.resize(data.size() - static_cast<size_t>(fields.data_length));  // the old end marker
     data += database::build_data_record(fields, {"BROWN", "ROME", "00100"});
     data += database::data_end_marker(fields.data_length);
-    drives_.write_file('B', "MAIL.DTA", data);
-    drives_.write_file(
+    fixture_.write_file('B', "MAIL.DTA", data);
+    fixture_.write_file(
         'B', "MAIL.INX",
-        drives_.read_file('B', "MAIL.INX") + database::index_end_marker(fields.index_length));
+        fixture_.read_file('B', "MAIL.INX") + database::index_end_marker(fields.index_length));
   }
 };
 
@@ -44,10 +44,10 @@ TEST_F(StoppedAppendTest, CheckExportAndSortTakeTheDatabaseAsItWasBeforeTheAppen
   EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out, "NAME,CITY,ZIP#\r\nJONES,ATLANTA,30301\r\nSMITH,BOSTON,02101\r\n");
 
-  const std::string data = drives_.read_file('B', "MAIL.DTA");
+  const std::string data = fixture_.read_file('B', "MAIL.DTA");
   const CommandRun sorted = command({"sort", "MAIL", "CITY"});
   EXPECT_EQ(sorted.status, 0) << sorted.err;
-  EXPECT_EQ(drives_.read_file('B', "MAIL.DTA"), data);
+  EXPECT_EQ(fixture_.read_file('B', "MAIL.DTA"), data);
   EXPECT_EQ(command({"export", "MAIL"}).out,
             "NAME,CITY,ZIP#\r\nJONES,ATLANTA,30301\r\nSMITH,BOSTON,02101\r\n");
   EXPECT_TRUE(vesprano_opens("MAIL"));

@@ -74,7 +74,7 @@ TEST_F(ErrorTrapTest, RetryRunsTheFailedStepAgainFromItsStart) {
   std::vector<std::pair<int, int>> seen;  // error and step numbers the handler saw
   program::arm_handler(rt_, [&] {
     seen.push_back({program::error_number(rt_), program::step_number(rt_)});
-    EXPECT_TRUE(program::handler_active(rt_));
+    EXPECT_TRUE(rt_.trap.active);
     return Verdict::kRetry;
   });
   const int result = program::run_step(rt_, 12, [&] {
@@ -84,7 +84,7 @@ TEST_F(ErrorTrapTest, RetryRunsTheFailedStepAgainFromItsStart) {
   EXPECT_EQ(result, 42);
   EXPECT_EQ(attempts, 3);
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{71, 12}, {71, 12}}));
-  EXPECT_FALSE(program::handler_active(rt_));
+  EXPECT_FALSE(rt_.trap.active);
 }
 
 // Running out of memory inside a step is that step's failure 7, never a fault of the program.
@@ -150,17 +150,6 @@ TEST_F(ErrorTrapTest, AFailureWhileTheHandlerRunsIsNotTrappedAgain) {
   EXPECT_EQ(outcome.message, "File not found in line 41");
 }
 
-TEST_F(ErrorTrapTest, DisarmingWhileActiveReportsThePendingFailure) {
-  program::arm_handler(rt_, [&] {
-    program::disarm_handler(rt_);
-    ADD_FAILURE() << "disarm returned";
-    return Verdict::kRetry;
-  });
-  program::Outcome outcome =
-      stopped_by([&] { program::run_step(rt_, 9, [&] { errors::raise_error(61); }); });
-  EXPECT_EQ(outcome.message, "Disk full in line 9");
-}
-
 TEST_F(ErrorTrapTest, ResumeContinuesElsewhereAndTrapsTheNextFailure) {
   int handler_calls = 0;
   program::arm_handler(rt_, [&]() -> Verdict {
@@ -175,7 +164,7 @@ TEST_F(ErrorTrapTest, ResumeContinuesElsewhereAndTrapsTheNextFailure) {
       target = resume.target;
     }
     EXPECT_EQ(target, 5);
-    EXPECT_FALSE(program::handler_active(rt_));
+    EXPECT_FALSE(rt_.trap.active);
     EXPECT_EQ(handler_calls, round);
   }
 }
@@ -221,7 +210,7 @@ TEST_F(ErrorTrapTest, TheProbeTellsAFailureWithoutTheHandlerOrAReport) {
   EXPECT_TRUE(program::step_failed([] { throw std::bad_alloc(); }));
   EXPECT_FALSE(program::step_failed([] {}));
   EXPECT_EQ(handled, 0);
-  EXPECT_FALSE(program::handler_active(rt_));
+  EXPECT_FALSE(rt_.trap.active);
   // What is no failure passes on.
   EXPECT_THROW(program::step_failed([] { throw program::ResumeAt{3}; }), program::ResumeAt);
 }

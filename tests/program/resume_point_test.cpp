@@ -94,7 +94,7 @@ TEST_F(ResumePointTest, AFullDiskLeadsToTheNextFormOrBackToTheMenu) {
     trace_.clear();
     run_menu(2, c.saves, c.markers_full);
     EXPECT_EQ(trace_, c.trace);
-    EXPECT_FALSE(program::handler_active(rt_));
+    EXPECT_FALSE(rt_.trap.active);
   }
 }
 

@@ -59,8 +59,6 @@ TEST_F(RunProgramTest, EveryStopBecomesTheOutcome) {
        [](program::Runtime& rt) { program::run_step(rt, 8, [] { errors::raise_error(63); }); },
        StopKind::kErrorReport, 1, "Bad record number in line 8"},
       {"Ctrl-Break", [](program::Runtime&) { throw console::Break{}; }, StopKind::kBreak, 1, ""},
-      {"the keys ran out", [](program::Runtime& rt) { console::poll_key(rt.console); },
-       StopKind::kScriptEnded, 0, ""},
       {"a resume nothing takes", [](program::Runtime&) { throw program::ResumeAt{7}; },
        StopKind::kInternalFault, 70, "tester: internal fault: nowhere to resume at 7"},
   };
@@ -74,6 +72,11 @@ TEST_F(RunProgramTest, EveryStopBecomesTheOutcome) {
     EXPECT_EQ(outcome.operation_mode, 2);
     EXPECT_FALSE(rt_.files.table[1].has_value()) << "a file stays open";
   }
+}
+
+TEST_F(RunProgramTest, AStopOfTheTestsOwnPassesOnToTheTest) {
+  // The scripted keys running out is no way for a program to stop: the test that ran it sees it.
+  EXPECT_THROW(run([](program::Runtime& rt) { console::poll_key(rt.console); }), KeysRanOut);
 }
 
 TEST_F(RunProgramTest, TheSharedVariablesAtTheStopAreHandedOn) {

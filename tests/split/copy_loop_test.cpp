@@ -12,8 +12,8 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using program::StopKind;
+using testing_support::keys;
 
 const handoff::SharedVariables kPurgeMail{"MAIL", 2};
 

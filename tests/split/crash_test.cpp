@@ -15,7 +15,7 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
+using testing_support::keys;
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 // Five people; the second and the fourth are deleted.

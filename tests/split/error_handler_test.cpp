@@ -15,8 +15,8 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using program::StopKind;
+using testing_support::keys;
 
 class ErrorHandlerTest : public TorvalkTest {};
 

@@ -15,15 +15,15 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using files::Fault;
 using files::FsOperation;
 using program::StopKind;
+using testing_support::keys;
 
 // The key that ends the result name: the copy and the finish run after it.
 constexpr int kResultEnter = 4;
 
-class FaultsTest : public TorvalkTest {
+class TorvalkFaultsTest : public TorvalkTest {
  protected:
   // MAIL with a deleted record, and an old index of the new name on drive A.
   void prepare_drives() {
@@ -67,7 +67,7 @@ class FaultsTest : public TorvalkTest {
   }
 };
 
-TEST_F(FaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSource) {
+TEST_F(TorvalkFaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSource) {
   const std::set<int> expected_steps = {
       split::step::kOpenHeader,
       split::step::kHeaderAtEnd,
@@ -148,7 +148,7 @@ TEST_F(FaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSour
 // A drive A that fills up: the records go to the disk in blocks, so the full disk is met when a
 // block is written, in the walk or at its end, and never goes unreported. The new data file then
 // holds the whole blocks written before it and no end marker.
-TEST_F(FaultsTest, AFullDriveAIsMetWhenABlockIsWritten) {
+TEST_F(TorvalkFaultsTest, AFullDriveAIsMetWhenABlockIsWritten) {
   const int r = people_header().data_length;
   const struct {
     const char* what;

@@ -15,9 +15,9 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using files::LockKind;
 using program::StopKind;
+using testing_support::keys;
 
 const std::string kPurgeNotice =
     "1|TO BEGIN DELETING, PUT A BLANK FORMATTED DISK IN DRIVE A\n"
@@ -26,7 +26,7 @@ const std::string kPurgeNotice =
 const std::string kResultPrompt = "WHAT WOULD YOU LIKE TO NAME THE RESULTING FILE?";
 const std::string kFinished = "FINISHED DELETEING FROM B:MAIL MOVE THE DISK IN DRIVE A TO DRIVE B.";
 
-class LockingTest : public TorvalkTest {
+class TorvalkLockingTest : public TorvalkTest {
  protected:
   void SetUp() override {
     TorvalkTest::SetUp();
@@ -37,26 +37,12 @@ class LockingTest : public TorvalkTest {
   }
 };
 
-TEST_F(LockingTest, ASourceAnotherProgramHoldsAloneIsNotFoundUntilItLetsGo) {
-  HeldLock holder(fixture_.folder('B'), "MAIL.DTA", LockKind::kExclusive);
-  TorvalkRun run = start({"MAIL", 2}, keys({"x", "y"}), [&](ScriptedTerminal& terminal) {
-    terminal.on_wait = [&](int taken) {
-      if (taken == 1) holder.release();
-    };
-  });
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
-  EXPECT_EQ(shown_rows(run.screen()), kPurgeNotice +
-                                          "6|MAIL    .HDR\n"
-                                          "8|CAN'T FIND MAIL ON DRIVE B\n"
-                                          "10|TYPE <N> TO GO BACK, ANY OTHER KEY TO TRY AGAIN\n"
-                                          "11|MAIL    .HDR\n"
-                                          "13|" +
-                                          kResultPrompt + "\n");
-
+// A source held alone until it lets go: TorvalkStartupTest.ASourceNotFoundIsTriedAgainAfterAKey.
+TEST_F(TorvalkLockingTest, ASourceHeldSharedIsFoundAndOneHeldAloneIsAskedForAgain) {
   // Held shared (another program reading it), the source is found at once; held alone in mode
   // 0, the name is asked again.
   HeldLock reader(fixture_.folder('B'), "MAIL.DTA", LockKind::kShared);
-  run = start({"MAIL", 2}, keys({"x"}));
+  TorvalkRun run = start({"MAIL", 2}, keys({"x"}));
   EXPECT_EQ(trimmed_row(run.screen(), 8), kResultPrompt);
   reader.release();
   HeldLock writer(fixture_.folder('B'), "MAIL.DTA", LockKind::kExclusive);
@@ -68,7 +54,8 @@ TEST_F(LockingTest, ASourceAnotherProgramHoldsAloneIsNotFoundUntilItLetsGo) {
       << shown_rows(run.screen());
 }
 
-TEST_F(LockingTest, WhileItCopiesTheSourceIsSharedAndTheNewDatabaseHeldAloneUntilTheHandBack) {
+TEST_F(TorvalkLockingTest,
+       WhileItCopiesTheSourceIsSharedAndTheNewDatabaseHeldAloneUntilTheHandBack) {
   bool source_shared_at_prompt = false;
   bool source_shared_at_finish = false;
   bool target_alone_at_finish = false;
@@ -94,14 +81,14 @@ TEST_F(LockingTest, WhileItCopiesTheSourceIsSharedAndTheNewDatabaseHeldAloneUnti
   EXPECT_TRUE(lockable_on('A', "NEW.DTA", LockKind::kExclusive));
 }
 
-TEST_F(LockingTest, ANewDatabaseAnotherProgramHoldsIsInUseAndTheNameIsAskedAgain) {
+TEST_F(TorvalkLockingTest, ANewDatabaseAnotherProgramHoldsIsInUseAndTheNameIsAskedAgain) {
   const std::string old_data = "OLD DATA";
   fixture_.write_file('A', "OLD.DTA", old_data);
   for (LockKind held : {LockKind::kShared, LockKind::kExclusive}) {
     SCOPED_TRACE(held == LockKind::kShared ? "shared" : "exclusive");
     HeldLock holder(fixture_.folder('A'), "OLD.DTA", held);
     TorvalkRun run = start({"MAIL", 2}, keys({"x", "OLD", "Enter", "y", "Enter"}));
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(shown_rows(run.screen()), kPurgeNotice +
                                             "6|MAIL    .HDR\n"
                                             "8|" +
@@ -138,7 +125,7 @@ class MadeMeanwhile : public FileSystemWrapper {
   std::string folder_;
 };
 
-TEST_F(LockingTest, ANewDatabaseMadeAndHeldByAnotherMeanwhileIsInUseToo) {
+TEST_F(TorvalkLockingTest, ANewDatabaseMadeAndHeldByAnotherMeanwhileIsInUseToo) {
   MadeMeanwhile meanwhile(files::real_file_system(), fixture_.folder('A'));
   fs_ = &meanwhile;
   TorvalkRun run = start({"MAIL", 2}, keys({"x", "NEW", "Enter", "OTHER", "Enter", "x"}),

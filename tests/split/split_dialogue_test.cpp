@@ -13,8 +13,8 @@
 namespace testing_support {
 namespace {
 
-using console::keys;
 using program::StopKind;
+using testing_support::keys;
 
 const std::string kFieldPrompt =
     "WHICH FIELD WOULD YOU LIKE TO USE TO SPLIT THE FILE? (Enter the NAME)";
@@ -30,7 +30,7 @@ std::string placed(const std::map<int, std::string>& texts) {
 std::vector<console::Key> lines(std::initializer_list<std::string_view> texts) {
   std::vector<console::Key> script;
   for (std::string_view text : texts) {
-    for (console::Key key : console::typed(text)) script.push_back(key);
+    for (console::Key key : testing_support::typed(text)) script.push_back(key);
     script.push_back(console::char_key(13));
   }
   return script;

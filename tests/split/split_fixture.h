@@ -17,45 +17,25 @@
 #include "files/file_system.h"
 #include "program/outcome.h"
 #include "split/torvalk.h"
-#include "tests/support/database_bytes.h"
-#include "tests/support/drive_fixture.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
 
-struct TorvalkRun {
-  program::Outcome outcome;
-  std::unique_ptr<split::Torvalk> program;  // the values and the screen after the run
-  std::unique_ptr<ScriptedTerminal> terminal;
-
-  const console::Screen& screen() const { return program->rt.console.screen; }
-};
+using TorvalkRun = ProgramRun<split::Torvalk>;
 
 // Runs TORVALK in-process; `prepare` may set up the terminal (on_wait, keep_screens) first, and
-// `block_bytes`, when not 0, is the size of the copy's blocks. A fault of the program itself fails
-// every test that meets one.
+// `block_bytes`, when not 0, is the size of the copy's blocks.
 inline TorvalkRun run_torvalk(const files::Drives& drives, files::FileSystem& fs,
                               handoff::SharedVariables shared, std::vector<console::Key> script,
                               const std::function<void(ScriptedTerminal&)>& prepare = {},
                               size_t block_bytes = 0) {
-  TorvalkRun run;
-  run.terminal = std::make_unique<ScriptedTerminal>(std::move(script));
-  if (prepare) prepare(*run.terminal);
-  run.program = std::make_unique<split::Torvalk>();
-  if (block_bytes != 0) run.program->block_bytes = block_bytes;
-  program::Machine machine;
-  machine.terminal = run.terminal.get();
-  machine.fs = &fs;
-  machine.drives = drives;
-  machine.shared = std::move(shared);
-  run.outcome = split::run_torvalk(machine, *run.program);
-  EXPECT_NE(run.outcome.kind, program::StopKind::kInternalFault) << run.outcome.message;
-  return run;
-}
-
-// Three fields, R = 41, X = 10.
-inline database::FieldList people_header() {
-  return database::make_field_list({"NAME", "CITY", "ZIP#"}, {20, 15, 5});
+  RunSetup<split::Torvalk> setup{.prepare = prepare};
+  if (block_bytes != 0)
+    setup.adjust = [block_bytes](split::Torvalk& t) { t.block_bytes = block_bytes; };
+  return run_in_process(&split::run_torvalk, drives, fs, std::move(shared), std::move(script),
+                        setup);
 }
 
 // One record as it stands in a data file.
@@ -64,27 +44,9 @@ inline std::string record_bytes(const database::FieldList& header,
   return database::build_data_record(header, values);
 }
 
-class TorvalkTest : public ::testing::Test {
+class TorvalkTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    drives_ = fixture_.drives;
-    const std::filesystem::path vesprano =
-        std::filesystem::path(drives_.program_folder) / "vesprano";
-    write_bytes(vesprano.string(), "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(vesprano, std::filesystem::perms::owner_all);
-  }
-
-  // Writes NAME.HDR, NAME.INX and NAME.DTA on drive B: the records in data order, the index in
-  // the given order of data record numbers (all records in order when empty), end markers after.
-  void write_database(const std::string& name, const database::FieldList& header,
-                      const std::vector<std::vector<std::string>>& records,
-                      std::vector<int> index_order = {}) {
-    const testing_support::DatabaseBytes bytes =
-        testing_support::database_bytes(header, records, std::move(index_order));
-    fixture_.write_file('B', name + ".HDR", bytes.header);
-    fixture_.write_file('B', name + ".DTA", bytes.data);
-    fixture_.write_file('B', name + ".INX", bytes.index);
-  }
+  void SetUp() override { install_program("vesprano"); }
 
   // Every file of `drive` removed: a blank disk.
   void empty_drive(char drive) {
@@ -92,21 +54,11 @@ class TorvalkTest : public ::testing::Test {
     std::filesystem::create_directory(fixture_.folder(drive));
   }
 
-  // A small database MAIL of three people.
-  void write_mail() {
-    write_database(
-        "MAIL", people_header(),
-        {{"SMITH", "LONDON", "12345"}, {"JONES", "PARIS", "75001"}, {"BROWN", "ROME", "00100"}});
-  }
-
   TorvalkRun start(handoff::SharedVariables shared, std::vector<console::Key> script,
                    const std::function<void(ScriptedTerminal&)>& prepare = {}) {
     return run_torvalk(drives_, *fs_, std::move(shared), std::move(script), prepare, block_bytes_);
   }
 
-  DriveFixture fixture_;
-  files::Drives drives_;
-  files::FileSystem* fs_ = &files::real_file_system();
   size_t block_bytes_ = 0;  // the copy's block size when not 0
 };
 

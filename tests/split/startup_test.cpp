@@ -6,16 +6,20 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "console/keys.h"
 #include "split/steps.h"
 #include "tests/split/split_fixture.h"
+#include "tests/support/held_lock.h"
 
 namespace testing_support {
 namespace {
 
-using console::keys;
 using program::StopKind;
+using testing_support::keys;
 
 const std::string kSplitNotice =
     "1|IN ORDER TO SPLIT A FILE, IT MUST BE SORTED BY THE FIELD YOU WANT TO SPLIT BY.\n"
@@ -29,14 +33,14 @@ const std::string kPurgeNotice =
     "5|PRESS ANY KEY TO CONTINUE\n";
 const std::string kResultPrompt = "WHAT WOULD YOU LIKE TO NAME THE RESULTING FILE?";
 
-class StartupTest : public TorvalkTest {
+class TorvalkStartupTest : public TorvalkTest {
  protected:
   void write_header_only(const std::string& name) {
     fixture_.write_file('B', name + ".HDR", database::header_file_text(people_header()));
   }
 };
 
-TEST_F(StartupTest, EachModeShowsItsNoticeAndWaitsForAKey) {
+TEST_F(TorvalkStartupTest, EachModeShowsItsNoticeAndWaitsForAKey) {
   write_mail();
   const struct {
     float mode;
@@ -47,7 +51,7 @@ TEST_F(StartupTest, EachModeShowsItsNoticeAndWaitsForAKey) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     TorvalkRun run = start({c.mode == 0 ? "" : "MAIL", c.mode}, {});
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(shown_rows(run.screen()), c.notice);
     EXPECT_EQ(run.screen().cursor_row, c.cursor_row);
     EXPECT_EQ(run.screen().cursor_column, 1);
@@ -55,7 +59,7 @@ TEST_F(StartupTest, EachModeShowsItsNoticeAndWaitsForAKey) {
   }
 }
 
-TEST_F(StartupTest, NAtTheNoticeHandsBackAtOnceWithNothingTouched) {
+TEST_F(TorvalkStartupTest, NAtTheNoticeHandsBackAtOnceWithNothingTouched) {
   write_mail();
   const auto before_b = snapshot(fixture_.folder('B'));
   for (float mode : {1.0f, 2.0f}) {
@@ -74,7 +78,7 @@ TEST_F(StartupTest, NAtTheNoticeHandsBackAtOnceWithNothingTouched) {
   }
 }
 
-TEST_F(StartupTest, PurgeListingKeepsTheEndingsOfItsFirstTwoRows) {
+TEST_F(TorvalkStartupTest, PurgeListingKeepsTheEndingsOfItsFirstTwoRows) {
   for (int i = 1; i <= 14; ++i)
     write_header_only("DB" + std::string(i < 10 ? "0" : "") + std::to_string(i));
   write_mail();  // 15 databases: three rows from row 6, the third at row 8
@@ -88,7 +92,7 @@ TEST_F(StartupTest, PurgeListingKeepsTheEndingsOfItsFirstTwoRows) {
   EXPECT_EQ(trimmed_row(run.screen(), 9), kResultPrompt);
 }
 
-TEST_F(StartupTest, SplitListingKeepsEveryEnding) {
+TEST_F(TorvalkStartupTest, SplitListingKeepsEveryEnding) {
   for (int i = 1; i <= 7; ++i) write_header_only("DB" + std::to_string(i));
   write_mail();
   TorvalkRun run = start({"MAIL", 1}, keys({"x"}));
@@ -102,10 +106,10 @@ TEST_F(StartupTest, SplitListingKeepsEveryEnding) {
   EXPECT_EQ(run.screen().cursor_column, 49);
 }
 
-TEST_F(StartupTest, ModeZeroAsksForTheSourceUntilItsDataFileOpens) {
+TEST_F(TorvalkStartupTest, ModeZeroAsksForTheSourceUntilItsDataFileOpens) {
   write_mail();
   TorvalkRun run = start({"", 0}, keys({"x", "NOSUCH", "Enter", "MAIL", "Enter"}));
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+  EXPECT_TRUE(run.script_ended);
   EXPECT_EQ(shown_rows(run.screen()), kSplitNotice +
                                           "12|MAIL    .HDR\n"
                                           "14|WHAT FILE DO YOU WANT TO SPLIT? NOSUCH\n"
@@ -118,26 +122,26 @@ TEST_F(StartupTest, ModeZeroAsksForTheSourceUntilItsDataFileOpens) {
 }
 
 // Names that are no files of drive B, or would reach outside it, are not found.
-TEST_F(StartupTest, SourceNamesThatAreNoFileOfDriveBAreNotFound) {
+TEST_F(TorvalkStartupTest, SourceNamesThatAreNoFileOfDriveBAreNotFound) {
   write_mail();
   for (const char* typed : {"", "MAIL.HDR", "../MAIL", "A:MAIL", "MA IL"}) {
     SCOPED_TRACE(typed);
     auto script = keys({"x"});
-    for (console::Key key : console::typed(typed)) script.push_back(key);
+    for (console::Key key : testing_support::typed(typed)) script.push_back(key);
     script.push_back(console::char_key(13));
     TorvalkRun run = start({"", 0}, script);
     EXPECT_EQ(trimmed_row(run.screen(), 16), std::string("CAN'T FIND ") + typed + " ON DRIVE B");
   }
 }
 
-TEST_F(StartupTest, MissingSourceInModesOneAndTwoWaitsForAKey) {
+TEST_F(TorvalkStartupTest, MissingSourceInModesOneAndTwoWaitsForAKey) {
   write_header_only("MAIL");  // listed, but its data file is not there
   for (float mode : {1.0f, 2.0f}) {
     SCOPED_TRACE(mode);
     const int listing_row = mode == 2 ? 6 : 12;
     // No key after the message: the program waits instead of repeating.
     TorvalkRun waiting = start({"MAIL", mode}, keys({"x"}));
-    EXPECT_EQ(waiting.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(waiting.script_ended);
     EXPECT_EQ(waiting.terminal->keys_taken, 1);
     EXPECT_EQ(trimmed_row(waiting.screen(), listing_row), "MAIL    .HDR");
     EXPECT_EQ(trimmed_row(waiting.screen(), listing_row + 2), "CAN'T FIND MAIL ON DRIVE B");
@@ -155,25 +159,46 @@ TEST_F(StartupTest, MissingSourceInModesOneAndTwoWaitsForAKey) {
   }
 }
 
-TEST_F(StartupTest, AnyOtherKeyTriesTheSourceAgain) {
-  write_header_only("MAIL");
-  // The disk with the data file is put in while the message waits for the second key.
-  TorvalkRun run = start({"MAIL", 2}, keys({"x", "y"}), [&](ScriptedTerminal& terminal) {
-    terminal.on_wait = [&](int taken) {
-      if (taken == 1) write_mail();
-    };
-  });
-  EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
-  EXPECT_EQ(shown_rows(run.screen()), kPurgeNotice +
-                                          "6|MAIL    .HDR\n"
-                                          "8|CAN'T FIND MAIL ON DRIVE B\n"
-                                          "10|TYPE <N> TO GO BACK, ANY OTHER KEY TO TRY AGAIN\n"
-                                          "11|MAIL    .HDR\n"
-                                          "13|" +
-                                          kResultPrompt + "\n");
+// The source is not found, whatever the cause; the second key tries it again once the cause is
+// gone.
+TEST_F(TorvalkStartupTest, ASourceNotFoundIsTriedAgainAfterAKey) {
+  std::unique_ptr<HeldLock> holder;
+  const struct {
+    const char* cause;
+    std::function<void()> before;  // makes the source not found
+    std::function<void()> gone;    // takes the cause away, while the message waits for a key
+  } cases[] = {
+      {"its data file is missing until the disk is put in", [&] { write_header_only("MAIL"); },
+       [&] { write_mail(); }},
+      {"another program holds it alone until it lets go",
+       [&] {
+         write_mail();
+         holder = std::make_unique<HeldLock>(fixture_.folder('B'), "MAIL.DTA",
+                                             files::LockKind::kExclusive);
+       },
+       [&] { holder.reset(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    empty_drive('B');
+    c.before();
+    TorvalkRun run = start({"MAIL", 2}, keys({"x", "y"}), [&](ScriptedTerminal& terminal) {
+      terminal.on_wait = [&](int taken) {
+        if (taken == 1) c.gone();
+      };
+    });
+    EXPECT_TRUE(run.script_ended);
+    EXPECT_EQ(shown_rows(run.screen()), kPurgeNotice +
+                                            "6|MAIL    .HDR\n"
+                                            "8|CAN'T FIND MAIL ON DRIVE B\n"
+                                            "10|TYPE <N> TO GO BACK, ANY OTHER KEY TO TRY AGAIN\n"
+                                            "11|MAIL    .HDR\n"
+                                            "13|" +
+                                            kResultPrompt + "\n");
+  }
 }
 
-TEST_F(StartupTest, NamesOfMoreThanEightCharactersAreAskedAgain) {
+TEST_F(TorvalkStartupTest, NamesOfMoreThanEightCharactersAreAskedAgain) {
   write_mail();
   const struct {
     handoff::SharedVariables shared;
@@ -202,7 +227,7 @@ TEST_F(StartupTest, NamesOfMoreThanEightCharactersAreAskedAgain) {
   EXPECT_TRUE(fixture_.file_exists('A', "RESULT12.HDR"));
 }
 
-TEST_F(StartupTest, ReplaceQuestionTakesTheFirstCharacterOfANonEmptyAnswer) {
+TEST_F(TorvalkStartupTest, ReplaceQuestionTakesTheFirstCharacterOfANonEmptyAnswer) {
   write_mail();
   const std::string old_data = "OLD DATA";
   const struct {
@@ -223,7 +248,7 @@ TEST_F(StartupTest, ReplaceQuestionTakesTheFirstCharacterOfANonEmptyAnswer) {
     SCOPED_TRACE(std::string("answer [") + c.answer + "]");
     fixture_.write_file('A', "OLD.DTA", old_data);
     auto script = keys({"x", "OLD", "Enter"});
-    for (console::Key key : console::typed(c.answer)) script.push_back(key);
+    for (console::Key key : testing_support::typed(c.answer)) script.push_back(key);
     script.push_back(console::char_key(13));
     TorvalkRun run = start({"MAIL", 2}, script);
     if (c.replaced) {
@@ -244,7 +269,7 @@ TEST_F(StartupTest, ReplaceQuestionTakesTheFirstCharacterOfANonEmptyAnswer) {
 
 // A new database whose data or header file is a file of the source (one folder for both drives,
 // or a link) would overwrite the source while it is read: the name is asked for again.
-TEST_F(StartupTest, AResultThatIsTheSourceItselfIsAskedAgain) {
+TEST_F(TorvalkStartupTest, AResultThatIsTheSourceItselfIsAskedAgain) {
   write_mail();
   namespace fs = std::filesystem;
   const fs::path b = fixture_.folder('B');
@@ -278,7 +303,7 @@ TEST_F(StartupTest, AResultThatIsTheSourceItselfIsAskedAgain) {
     if (c.one_folder) drives.folder_a = drives.folder_b;
     auto script = keys({"x", c.result, "Enter"});
     TorvalkRun run = run_torvalk(drives, *fs_, {"MAIL", 2}, script);
-    EXPECT_EQ(run.outcome.kind, StopKind::kScriptEnded);
+    EXPECT_TRUE(run.script_ended);
     EXPECT_EQ(trimmed_row(run.screen(), 8), kResultPrompt + " " + c.result);
     EXPECT_EQ(trimmed_row(run.screen(), 9), std::string(c.result) + " IS THE FILE BEING COPIED");
     EXPECT_EQ(trimmed_row(run.screen(), 11), kResultPrompt);
@@ -286,7 +311,7 @@ TEST_F(StartupTest, AResultThatIsTheSourceItselfIsAskedAgain) {
   }
 }
 
-TEST_F(StartupTest, AResultLinkedOutOfDriveAIsNoFileAndCannotBeCreated) {
+TEST_F(TorvalkStartupTest, AResultLinkedOutOfDriveAIsNoFileAndCannotBeCreated) {
   write_mail();
   namespace fs = std::filesystem;
   fs::create_symlink(fs::path(fixture_.folder('B')) / "MAIL.DTA",

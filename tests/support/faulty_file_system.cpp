@@ -57,6 +57,11 @@ int FaultyFileSystem::open(const std::string& folder, const std::string& name, O
   return status != 0 ? status : inner_.open(folder, name, how, handle);
 }
 
+int FaultyFileSystem::open_path(const std::string& path, OpenHow how, int* handle) {
+  const int status = next_call(FsOperation::kOpen);
+  return status != 0 ? status : inner_.open_path(path, how, handle);
+}
+
 int FaultyFileSystem::read(int handle, uint64_t offset, size_t count, std::string* out) {
   const int status = next_call(FsOperation::kRead);
   if (status == 0) return inner_.read(handle, offset, count, out);

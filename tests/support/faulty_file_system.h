@@ -35,8 +35,8 @@ class FaultyFileSystem : public FileSystem {
   explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
 
   // The nth call of kind `op` from now (n >= 1) fails with `fault` without reaching the inner file
-  // system; with `from_then_on` every later call of that kind fails too. Replaces an earlier
-  // failure set for `op`.
+  // system (opens of paths count as opens); with `from_then_on` every later call of that kind fails
+  // too. Replaces an earlier failure set for `op`.
   void fail(FsOperation op, int nth, Fault fault, bool from_then_on = false);
   // From now on every write that would make a file longer fails with `fault`, the others pass:
   // a disk that is full. Counts as a write call.
@@ -47,6 +47,7 @@ class FaultyFileSystem : public FileSystem {
   int calls(FsOperation op) const;
 
   int open(const std::string& folder, const std::string& name, OpenHow how, int* handle) override;
+  int open_path(const std::string& path, OpenHow how, int* handle) override;
   int read(int handle, uint64_t offset, size_t count, std::string* out) override;
   int write(int handle, uint64_t offset, std::string_view data) override;
   int size(int handle, uint64_t* size) override { return inner_.size(handle, size); }
@@ -63,6 +64,12 @@ class FaultyFileSystem : public FileSystem {
   int identity(const std::string& folder, const std::string& name,
                FileIdentity* identity) override {
     return inner_.identity(folder, name, identity);
+  }
+  int permissions(const std::string& folder, const std::string& name, unsigned* mode) override {
+    return inner_.permissions(folder, name, mode);
+  }
+  int set_permissions(int handle, unsigned mode) override {
+    return inner_.set_permissions(handle, mode);
   }
   int lock(int handle, LockKind kind, LockWait wait) override;
   int unlock(int handle) override { return inner_.unlock(handle); }

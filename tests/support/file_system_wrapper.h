@@ -20,6 +20,9 @@ class FileSystemWrapper : public files::FileSystem {
            int* handle) override {
     return inner_.open(folder, name, how, handle);
   }
+  int open_path(const std::string& path, files::OpenHow how, int* handle) override {
+    return inner_.open_path(path, how, handle);
+  }
   int read(int handle, uint64_t offset, size_t count, std::string* out) override {
     return inner_.read(handle, offset, count, out);
   }
@@ -45,6 +48,12 @@ class FileSystemWrapper : public files::FileSystem {
   int identity(const std::string& folder, const std::string& name,
                files::FileIdentity* identity) override {
     return inner_.identity(folder, name, identity);
+  }
+  int permissions(const std::string& folder, const std::string& name, unsigned* mode) override {
+    return inner_.permissions(folder, name, mode);
+  }
+  int set_permissions(int handle, unsigned mode) override {
+    return inner_.set_permissions(handle, mode);
   }
   int lock(int handle, files::LockKind kind, files::LockWait wait) override {
     return inner_.lock(handle, kind, wait);

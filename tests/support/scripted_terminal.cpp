@@ -10,7 +10,7 @@ console::Key ScriptedTerminal::wait_key(const console::Screen& screen) {
   if (keep_screens) screens_at_wait.push_back(screen);
   if (on_wait) on_wait(keys_taken);
   if (script.empty()) {
-    throw console::KeysRanOut{};
+    throw KeysRanOut{};
   }
   console::Key key = script.front();
   script.pop_front();

@@ -11,8 +11,13 @@
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "tests/support/key_script.h"
 
 namespace testing_support {
+
+// Thrown by the scripted terminal when its keys have run out: it passes through the program to the
+// test that started it, with the screen as it was at that wait.
+struct KeysRanOut {};
 
 class ScriptedTerminal : public console::Terminal {
  public:

@@ -4,6 +4,8 @@
 #include <random>
 #include <string_view>
 
+#include "tests/support/record_file_bytes.h"
+
 namespace testing_support {
 
 namespace {
@@ -14,7 +16,6 @@ namespace scan = console::scan;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
-constexpr size_t kUnit = 128;  // record files grow by whole units of zeros
 constexpr std::string_view kNumeric = "1234567890-.+ ";
 constexpr std::string_view kText = "ABCXYZabz019 -.#\\";
 constexpr std::string_view kNotNumeric = "AQz#";
@@ -75,25 +76,6 @@ class Model {
   bool numeric(int k) const {
     const std::string& name = fields_.names[static_cast<size_t>(k - 1)];
     return !name.empty() && name.back() == '#';
-  }
-
-  // The files: record `position` (from 1) of `length` bytes, zeros past the end; a write past
-  // the end grows the file to the end of the unit holding the record's last byte.
-  static std::string record_at(const std::string& file, int position, int length) {
-    const size_t offset = static_cast<size_t>(position - 1) * static_cast<size_t>(length);
-    std::string record = offset < file.size() ? file.substr(offset, length) : std::string();
-    record.resize(static_cast<size_t>(length), '\0');
-    return record;
-  }
-  static void write_at(std::string& file, int position, const std::string& record) {
-    const size_t offset = static_cast<size_t>(position - 1) * record.size();
-    std::string bytes = record;
-    const size_t end = offset + bytes.size();
-    if (end > file.size()) {
-      bytes.resize((end + kUnit - 1) / kUnit * kUnit - offset, '\0');
-      file.resize(offset + bytes.size(), '\0');
-    }
-    file.replace(offset, bytes.size(), bytes);
   }
 
   int data_record_number_at(int position) const {

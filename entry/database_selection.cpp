@@ -1,16 +1,19 @@
 // Database selection: the header files of drive B listed on the screen, their ".HDR" endings
 // erased from the screen itself, the chosen name read and its header file test-opened.
 
+#include "entry/database_selection.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "database/formats.h"
-#include "entry/procedures.h"
+#include "entry/recovery.h"
 #include "entry/steps.h"
 #include "files/open_files.h"
 #include "program/database_listing.h"
+#include "program/database_name.h"
 #include "program/error_trap.h"
 #include "program/resume_point.h"
 
@@ -84,8 +87,9 @@ void select_database(Vesprano& v) {
 
     program::arm_handler(v.rt, [&v] { return open_failed(v); });
     program::run_step(v.rt, step::kTestHeaderOpen, [&] {
-      files::open_input(v.rt.files, kHeaderFile,
-                        database::header_file_name(v.shared.database_name));
+      files::open_input(
+          v.rt.files, kHeaderFile,
+          program::database_name_of(v.shared.database_name).file(program::DatabaseFile::kHeader));
     });
     return program::Round::kDone;
   });

@@ -1,10 +1,17 @@
-#include "console/keys.h"
+#include "tests/support/key_script.h"
 
 #include <array>
 #include <charconv>
 #include <utility>
 
-namespace console {
+namespace testing_support {
+
+using console::break_key;
+using console::char_key;
+using console::extended_key;
+using console::Key;
+namespace scan = console::scan;
+
 namespace {
 
 // Names of keys with one fixed code.
@@ -86,4 +93,4 @@ std::vector<Key> typed(std::string_view text) {
   return result;
 }
 
-}  // namespace console
+}  // namespace testing_support

@@ -1,0 +1,24 @@
+#pragma once
+// Saving the record on the form, durably, in add and modify mode.
+
+#include "entry/vesprano.h"
+
+namespace entry {
+
+// Where a saved record goes.
+enum class SaveKind {
+  kNew,      // add mode: at the end position, where the end markers stood
+  kInPlace,  // modify mode: over the record that was read
+};
+
+// Saves the entry values as the record at the current position (index) and the data record
+// number (data), makes them the previous record, empties them and adds 1 to the current position.
+// A new record is written so that the database loads after every single write: the data record,
+// then both end markers one past it, then the index entry that replaces the old end marker and so
+// commits the record. A record saved in place is written index entry first, then its data
+// record. Both files are durable before this returns; the positions move on only then. A full
+// disk gives the save up whole (the recovery closes a new record off, a record saved in place is
+// put back as it was) and says so.
+void save_record(Vesprano& v, SaveKind kind);
+
+}  // namespace entry

@@ -1,0 +1,17 @@
+#pragma once
+// The record copy loop: the selected records copied into the new database on drive A.
+
+#include <string>
+
+#include "split/torvalk.h"
+
+namespace split {
+
+// Copies the selected records and hands back to VESPRANO. It
+// returns, with nothing written and only the lock files open, when another program turns out to
+// hold a new data file that was not there when its name was asked: the name is asked again.
+void record_copy_loop(Torvalk& t);
+// The value of field i (1..N) of the current record; empty for a field the header does not have.
+const std::string& field_value(const Torvalk& t, int field);
+
+}  // namespace split

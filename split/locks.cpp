@@ -1,0 +1,29 @@
+#include "split/locks.h"
+
+#include "files/open_files.h"
+#include "program/database_lock.h"
+#include "program/database_name.h"
+#include "program/error_trap.h"
+
+namespace split {
+
+bool lock_target(Torvalk& t, int step) {
+  files::OpenFiles& f = t.rt.files;
+  const bool locked = program::run_step(t.rt, step, [&] {
+    return program::lock_database(
+               f, kTargetLockFile, program::database_name_of("A:" + t.result_name),
+               files::LockKind::kExclusive, files::LockWait::kTry) == files::LockOutcome::kLocked;
+  });
+  if (!locked) files::close_file(f, kTargetLockFile);
+  return locked;
+}
+
+void close_all_but_locks(Torvalk& t) {
+  for (int number = 1; number <= files::kMaxFileNumber; ++number) {
+    if (number != kSourceLockFile && number != kTargetLockFile) {
+      files::close_file(t.rt.files, number);
+    }
+  }
+}
+
+}  // namespace split

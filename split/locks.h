@@ -1,0 +1,19 @@
+#pragma once
+// The locks TORVALK holds on the source and on the new database.
+
+#include "split/torvalk.h"
+
+namespace split {
+
+// The source database is held shared from its existence test on, the new
+// database on drive A alone from before its data file is written; both until the program ends or
+// hands back, each through a file of its own.
+constexpr int kSourceLockFile = 4;
+constexpr int kTargetLockFile = 5;
+// Locks the new data file "A:" + result name + ".DTA", which must exist, in step `step`: false
+// when another program holds it (the file is then left alone).
+bool lock_target(Torvalk& t, int step);
+// Closes every file but the two lock files.
+void close_all_but_locks(Torvalk& t);
+
+}  // namespace split
