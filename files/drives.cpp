@@ -86,11 +86,11 @@ FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name
     return FilePlace{folder, entry, folder + "/" + entry, exists};
   };
   const std::string typed = name.dos_name();
-  // A file of the exact spelling wins over every other: found, the folder need not be read.
+  // A file of the exact spelling wins over every other: found, the folder need not be looked at
+  // or listed. (A missing folder shows here as a missing entry.)
   FileKind typed_kind = FileKind::kMissing;
-  if (fs.entry_kind(folder, typed, &typed_kind) == 0 && typed_kind == FileKind::kFile) {
-    return place(typed, true);
-  }
+  check_disk(fs.entry_kind(folder, typed, &typed_kind));
+  if (typed_kind == FileKind::kFile) return place(typed, true);
   FileKind folder_kind = FileKind::kMissing;
   check_disk(fs.kind(folder, &folder_kind));
   if (folder_kind != FileKind::kFolder) errors::raise_error(errors::kDiskNotReady);
