@@ -2,6 +2,7 @@
 
 #include "entry/loading.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -214,25 +215,24 @@ void compute_lengths_and_open(Vesprano& v) {
 
 void find_end_marker(Vesprano& v) {
   files::OpenFiles& f = v.rt.files;
-  v.current_position = 0;
   // The data file's length is asked once: nothing writes the data file while it is walked (the
-  // database is locked), and asking it for every entry would cost a call of its own each time.
-  std::optional<uint64_t> data_bytes;
-  for (;;) {
-    v.current_position += 1;
-    program::run_step(v.rt, step::kCheckDataLength, [&] {
-      if (!data_bytes) data_bytes = files::file_length(f, kDataFile);
-      const double needed = double(v.current_position) * double(v.fields.data_length);
-      if (needed > double(*data_bytes)) {
-        errors::raise_error(errors::kInputPastEnd);
-      }
-    });
-    const std::string first = program::run_step(v.rt, step::kReadIndexForMarker, [&] {
-      files::read_record(f, kIndexFile, v.current_position);
-      return files::read_characters(f, kIndexFile, 1);
-    });
-    if (first[0] == database::kEndMarkerChar) break;
+  // database is locked). It bounds the walk: an end marker at position p needs p data records.
+  v.current_position = 1;
+  const uint64_t data_bytes = program::run_step(v.rt, step::kCheckDataLength,
+                                                [&] { return files::file_length(f, kDataFile); });
+  const auto record_length = static_cast<uint64_t>(v.fields.data_length);
+  const auto last_position =
+      static_cast<int>(std::min<uint64_t>(data_bytes / record_length, INT32_MAX));
+  const int marker = program::run_step(v.rt, step::kReadIndexForMarker, [&] {
+    return files::find_record_starting_with(f, kIndexFile, 1, last_position,
+                                            database::kEndMarkerChar);
+  });
+  if (marker == 0) {  // no marker among the entries the data file has records for
+    v.current_position = last_position + 1;
+    program::run_step(v.rt, step::kCheckDataLength,
+                      [&] { errors::raise_error(errors::kInputPastEnd); });
   }
+  v.current_position = marker;
   program::run_step(v.rt, step::kRereadMarkerEntry,
                     [&] { files::read_record(f, kIndexFile, v.current_position); });
 }
