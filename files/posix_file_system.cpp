@@ -23,6 +23,7 @@ namespace {
 constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
 constexpr int kMaxLinks = 40;     // links in a row before it counts as a loop, as in the kernel
 constexpr int kMaxRetries = 100;  // openat2 answers EAGAIN when a rename races its check
+constexpr size_t kWritebackBlock = 128 * 1024;  // writes of this size start their writeback
 
 // The arguments of openat2 (struct open_how of <linux/openat2.h>, which not every system has).
 struct OpenHowArguments {
@@ -294,6 +295,12 @@ class PosixFileSystem : public FileSystem {
       }
       done += static_cast<size_t>(put);
     }
+    // A large block starts on its way to the disk now, while the program goes on: the sync that
+    // makes it durable then has less to wait for. Only a hint; nothing depends on it.
+    if (data.size() >= kWritebackBlock) {
+      (void)::sync_file_range(handle, static_cast<off_t>(offset), static_cast<off_t>(data.size()),
+                              SYNC_FILE_RANGE_WRITE);
+    }
     return 0;
   }
 
@@ -389,12 +396,21 @@ class PosixFileSystem : public FileSystem {
 
   int linked(const std::string& folder, const std::string& name, bool* linked) override {
     *linked = false;
+    struct stat info;
+    // An entry of the folder itself: one look at the name, without following it.
+    if (name.find('/') == std::string::npos && name != "." && name != ".." && !name.empty()) {
+      const std::string path = folder + "/" + name;
+      if (::lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+      }
+      *linked = is_link_or_shared(info);
+      return 0;
+    }
     Descriptor parent;
     std::string entry;
     if (const int status = open_parent(folder, name, &parent.fd, &entry); status != 0) {
       return status == ENOENT || status == ENOTDIR ? 0 : status;
     }
-    struct stat info;
     if (::fstatat(parent.fd, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
     }

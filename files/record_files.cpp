@@ -115,6 +115,17 @@ void read_mapped_into_buffer(OpenFile& file, uint64_t offset) {
   file.record.buffer.assign(ahead.mapped + offset, count);
 }
 
+// Reads `count` bytes (at least one record) at `offset` into the window read ahead.
+void read_block_ahead(OpenFiles& files, OpenFile& file, uint64_t offset, size_t count) {
+  count = std::max(count, static_cast<size_t>(file.record.record_length));
+  if (const int status = files.fs->read(file.handle, offset, count, &file.record.ahead.bytes);
+      status != 0) {
+    file.record.ahead.bytes.clear();
+    raise_disk_error(status);
+  }
+  file.record.ahead.start = offset;
+}
+
 // Fills the buffer with the R bytes at `offset` from what was read ahead, reading ahead again
 // when they are not there.
 void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
@@ -126,15 +137,9 @@ void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
     size_t count = length;
     if (!file.record.ahead.bytes.empty() && offset >= file.record.ahead.start &&
         offset <= ahead_end) {
-      count =
-          std::max(length, std::min(file.record.ahead.limit, 4 * file.record.ahead.bytes.size()));
+      count = std::min(file.record.ahead.limit, 4 * file.record.ahead.bytes.size());
     }
-    if (const int status = files.fs->read(file.handle, offset, count, &file.record.ahead.bytes);
-        status != 0) {
-      file.record.ahead.bytes.clear();
-      raise_disk_error(status);
-    }
-    file.record.ahead.start = offset;
+    read_block_ahead(files, file, offset, count);
   }
   const size_t from = static_cast<size_t>(offset - file.record.ahead.start);
   if (from < file.record.ahead.bytes.size()) {
@@ -221,7 +226,10 @@ int find_record_starting_with(OpenFiles& files, int number, int first, int last,
     }
     const uint64_t offset = record_offset(file, round_to_whole(static_cast<float>(k)));
     if (offset < ahead.start || offset + length > ahead.start + ahead.bytes.size()) {
-      read_ahead_into_buffer(files, file, offset);
+      // The walk's extent is known: whole blocks from its first record, none past its last.
+      const uint64_t walk_bytes = static_cast<uint64_t>(last - k + 1) * length;
+      read_block_ahead(files, file, offset,
+                       static_cast<size_t>(std::min<uint64_t>(ahead.limit, walk_bytes)));
     }
     const size_t from = static_cast<size_t>(offset - ahead.start);
     if ((from < ahead.bytes.size() ? ahead.bytes[from] : '\0') == byte) {

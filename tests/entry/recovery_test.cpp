@@ -78,7 +78,8 @@ TEST_F(RecoveryTest, OtherFailuresEndInTheStandardReport) {
 }
 
 // A read that fails while start-up reads ahead is reported at the step whose read it was: the
-// index blocks of the end-marker search, the data record of the previous record.
+// index block of the end-marker search (one, for an index this small), the data record of the
+// previous record.
 TEST_F(RecoveryTest, FailedStartupReadsAreReportedAtTheirStep) {
   RecordingFileSystem recording(files::real_file_system());
   run_vesprano(drives_, recording, kHandedMail, {});
@@ -92,7 +93,6 @@ TEST_F(RecoveryTest, FailedStartupReadsAreReportedAtTheirStep) {
   };
   for (const Case& c :
        {Case{"the first index entry", "/MAIL.INX", 0, entry::step::kReadIndexForMarker},
-        Case{"the index block behind it", "/MAIL.INX", 10, entry::step::kReadIndexForMarker},
         Case{"the last data record", "/MAIL.DTA", 82, entry::step::kReadLastRecord}}) {
     SCOPED_TRACE(c.what);
     int nth = 0;

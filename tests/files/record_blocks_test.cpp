@@ -147,14 +147,16 @@ TEST_F(RecordBlocksTest, AWalkForAMarkFindsTheFirstRecordThatStartsWithIt) {
     int first, last;
     char byte;
     int found;
+    int reads;  // reads of the file the walk makes; -1: not counted
   } cases[] = {
-      {"read ahead, near", 10 * kLength, 2, 100, '5', 5},
-      {"read ahead, past a block", 10 * kLength, 6, 100, '5', 50},
-      {"read ahead, at the last record", 10 * kLength, 61, 70, '7', 70},
-      {"read ahead, not among them", 10 * kLength, 61, 69, '7', 0},
-      {"read ahead, beyond the file's end: zeros", 10 * kLength, 95, 120, 'x', 0},
-      {"record by record", 0, 6, 100, '5', 50},
-      {"record by record, not among them", 0, 61, 69, '7', 0},
+      // Read ahead, whole blocks from the walk's first record and none past its last.
+      {"read ahead, near", 10 * kLength, 2, 100, '5', 5, 1},
+      {"read ahead, past a block", 10 * kLength, 6, 100, '5', 50, 5},
+      {"read ahead, at the last record", 10 * kLength, 61, 70, '7', 70, 1},
+      {"read ahead, not among them", 10 * kLength, 61, 69, '7', 0, 1},
+      {"read ahead, beyond the file's end: zeros", 10 * kLength, 95, 120, 'x', 0, -1},
+      {"record by record", 0, 6, 100, '5', 50, 45},
+      {"record by record, not among them", 0, 61, 69, '7', 0, 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,6 +167,9 @@ TEST_F(RecordBlocksTest, AWalkForAMarkFindsTheFirstRecordThatStartsWithIt) {
     EXPECT_EQ(files::find_record_starting_with(open, 1, c.first, c.last, c.byte), c.found);
     if (c.found > 0) {
       EXPECT_EQ(open.table[1]->record.buffer, record(c.found));
+    }
+    if (c.reads >= 0) {
+      EXPECT_EQ(recording.read_offsets("DATA.DTA").size(), static_cast<size_t>(c.reads));
     }
     // Read ahead, each byte of the walk is read once, but for the found record read again and a
     // last block that reaches past the walk.
