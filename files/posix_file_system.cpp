@@ -23,7 +23,6 @@ namespace {
 constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
 constexpr int kMaxLinks = 40;     // links in a row before it counts as a loop, as in the kernel
 constexpr int kMaxRetries = 100;  // openat2 answers EAGAIN when a rename races its check
-constexpr size_t kWritebackBlock = 128 * 1024;  // writes of this size start their writeback
 
 // The arguments of openat2 (struct open_how of <linux/openat2.h>, which not every system has).
 struct OpenHowArguments {
@@ -294,12 +293,6 @@ class PosixFileSystem : public FileSystem {
         return status;
       }
       done += static_cast<size_t>(put);
-    }
-    // A large block starts on its way to the disk now, while the program goes on: the sync that
-    // makes it durable then has less to wait for. Only a hint; nothing depends on it.
-    if (data.size() >= kWritebackBlock) {
-      (void)::sync_file_range(handle, static_cast<off_t>(offset), static_cast<off_t>(data.size()),
-                              SYNC_FILE_RANGE_WRITE);
     }
     return 0;
   }
