@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,69 @@ TEST_F(SortTest, RefusalsChangeNothing) {
   }
   EXPECT_EQ(command({"sort", "EMPTY", "CITY"}).status, 0);
   EXPECT_TRUE(vesprano_opens("EMPTY"));
+}
+
+// Hundreds of wide records, more than one read of the data file holds, in a shuffled index:
+// each sort gives the index a stable sort of the entries by the keys' bytes as unsigned codes
+// would give, whatever the keys' widths (shorter than eight bytes, or longer with values alike in
+// their first eight), PC characters above 127 and many equal keys.
+TEST_F(SortTest, LargeDatabasesSortAsAStableSortOfTheKeysBytes) {
+  // R = 12 + 3 + 1 + 6 * 66 + 1 = 413; the last field holds the record's own number.
+  std::vector<std::string> names = {"LONG", "SHORT", "ONE"};
+  std::vector<int> widths = {12, 3, 1};
+  for (int i = 1; i <= 6; ++i) {
+    names.push_back("PAD" + std::to_string(i));
+    widths.push_back(66);
+  }
+  const database::FieldList header = database::make_field_list(names, widths);
+  constexpr int kRecords = 500;
+  std::mt19937 random(7);
+  const std::string letters = "aAbB z\x82\xe9";
+  const auto pick = [&](int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += letters[random() % letters.size()];
+    return text;
+  };
+  Records records;
+  for (int k = 1; k <= kRecords; ++k) {
+    // Half the long values are alike in their first eight bytes.
+    std::string value = (k % 2 == 0 ? "SAMEPART" : pick(8)) + pick(static_cast<int>(random() % 5));
+    records.push_back({value, pick(static_cast<int>(random() % 4)), pick(1), "", "", "", "", "",
+                       std::to_string(k)});
+  }
+  std::vector<int> shuffled(kRecords);
+  std::iota(shuffled.begin(), shuffled.end(), 1);
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<int> keys;
+  } cases[] = {
+      {{"sort", "BIG", "LONG"}, {0}},
+      {{"sort", "BIG", "SHORT", "ONE"}, {1, 2}},
+      {{"sort", "BIG", "ONE", "SHORT", "LONG"}, {2, 1, 0}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.arguments[2]);
+    write_database("BIG", header, records, shuffled);
+    std::vector<int> expected = shuffled;
+    const auto key = [&](int number) {
+      std::string bytes;
+      for (int field : each.keys) {
+        bytes += database::fit_to_width(records[static_cast<size_t>(number - 1)][field],
+                                        header.widths[field]);
+      }
+      return bytes;
+    };
+    // std::string compares its characters as unsigned codes.
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](int a, int b) { return key(a) < key(b); });
+    const std::string data = fixture_.read_file('B', "BIG.DTA");
+    const CommandRun run = command(each.arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fixture_.read_file('B', "BIG.INX"), database_bytes(header, records, expected).index);
+    EXPECT_EQ(fixture_.read_file('B', "BIG.DTA"), data);
+  }
 }
 
 // Runs `operation` over a file system killed at changing call 1, 2, ... until a run goes
