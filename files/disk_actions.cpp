@@ -29,9 +29,12 @@ std::optional<FileIdentity> identity_of(OpenFiles& files, const FileName& name) 
 }  // namespace
 
 void cut_file(OpenFiles& files, int number, uint64_t length) {
-  if (open_file(files, number).mode == FileMode::kRecord) write_gathered(files, number);
+  if (open_file(files, number).mode == FileMode::kRecord) {
+    writable_record_file(files, number);
+    write_gathered(files, number);
+  }
   OpenFile& file = open_file(files, number);
-  file.record.ahead.bytes.clear();
+  drop_read_ahead(files, file);
   file.record.gathering.known_size.reset();
   if (const int status = files.fs->set_size(file.handle, length); status != 0) {
     raise_file_error(files, number, status);
@@ -39,14 +42,15 @@ void cut_file(OpenFiles& files, int number, uint64_t length) {
   if (file.record.gathering.limit > 0) file.record.gathering.known_size = length;
 }
 
-void remove_file(OpenFiles& files, std::string_view name) {
-  remove_file(files, parse_file_name(files.drives, name));
+bool remove_file(OpenFiles& files, std::string_view name) {
+  return remove_file(files, parse_file_name(files.drives, name));
 }
 
-void remove_file(OpenFiles& files, const FileName& name) {
+bool remove_file(OpenFiles& files, const FileName& name) {
   const FilePlace place = locate_file(files.drives, *files.fs, name);
-  if (!place.exists) return;
+  if (!place.exists) return false;
   check_disk(files.fs->remove(place.folder, place.name));
+  return true;
 }
 
 void sync_drive(OpenFiles& files, char drive) {
@@ -71,6 +75,16 @@ bool same_file(OpenFiles& files, std::string_view name_a, std::string_view name_
                      parse_file_name(files.drives, name_b));
   } catch (const errors::Failure&) {
     return false;  // a name refused reaches no file
+  }
+}
+
+bool is_linked(OpenFiles& files, const FileName& name) {
+  try {
+    const FilePlace place = locate_file(files.drives, *files.fs, name);
+    bool linked = false;
+    return files.fs->linked(place.folder, place.name, &linked) == 0 && linked;
+  } catch (const errors::Failure&) {
+    return false;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // File actions beyond reading and writing the numbered files: cutting an open file, removing a
-// file by name, making a drive's folder durable, and telling whether two names reach one file.
+// file by name, making a drive's folder durable, telling whether two names reach one file, and
+// whether a name is a link that writing refuses.
 
 #include <cstdint>
 #include <string_view>
@@ -14,10 +15,11 @@ namespace files {
 void cut_file(OpenFiles& files, int number, uint64_t length);
 
 // Removes the file `name` (names as parse_file_name, kBadFileNumber); nothing when there is
-// none. Disk trouble kDiskWriteProtect, kDiskNotReady or kDiskMediaError.
-void remove_file(OpenFiles& files, std::string_view name);
+// none. True when a file was removed. Disk trouble kDiskWriteProtect, kDiskNotReady or
+// kDiskMediaError.
+bool remove_file(OpenFiles& files, std::string_view name);
 // The same for a name already checked.
-void remove_file(OpenFiles& files, const FileName& name);
+bool remove_file(OpenFiles& files, const FileName& name);
 
 // Makes the entries of drive `drive`'s folder durable: files created or removed there stay after
 // a power loss. kDiskNotReady when the drive's folder is missing, other disk
@@ -30,5 +32,10 @@ void sync_drive(OpenFiles& files, char drive);
 bool same_file(OpenFiles& files, std::string_view name_a, std::string_view name_b);
 // The same for names already checked.
 bool same_file(OpenFiles& files, const FileName& name_a, const FileName& name_b);
+
+// True when `name` is a link (symbolic, wherever it leads) or a file that has other names: a
+// file that is never opened to be written, since its writes would land in another file. False
+// when the name is missing or cannot be looked at.
+bool is_linked(OpenFiles& files, const FileName& name);
 
 }  // namespace files

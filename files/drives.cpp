@@ -87,6 +87,14 @@ FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name
   if (folder_kind != FileKind::kFolder) errors::raise_error(errors::kDiskNotReady);
 
   const std::string typed = name.dos_name();
+  auto place = [&](const std::string& entry, bool exists) {
+    return FilePlace{folder, entry, folder + "/" + entry, exists};
+  };
+  // The exact spelling wins whenever it is a file: then the folder need not be listed.
+  FileKind typed_kind = FileKind::kMissing;
+  check_disk(fs.entry_kind(folder, typed, &typed_kind));
+  if (typed_kind == FileKind::kFile) return place(typed, true);
+
   std::vector<std::string> entries;
   check_disk(fs.list(folder, &entries));
   std::vector<std::string> candidates;
@@ -98,9 +106,6 @@ FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name
     if ((a == typed) != (b == typed)) return a == typed;
     return a < b;
   });
-  auto place = [&](const std::string& entry, bool exists) {
-    return FilePlace{folder, entry, folder + "/" + entry, exists};
-  };
   // A folder of that name keeps the name taken: creating the file there fails. A link leading
   // out of the folder is no file of the drive.
   std::string taken;

@@ -33,7 +33,8 @@ int open_error_for_errno(int errno_value, OpenHow how) {
       case EMFILE:
       case ENFILE:
       case EISDIR:  // the name is taken by a folder
-      case EEXIST:  // or by something else that is no file
+      case EEXIST:  // or by something else that is no file, or a link
+      case EMLINK:  // a file that has other names: writing it would change them too
         return errors::kTooManyFiles;
       default:
         break;

@@ -7,7 +7,9 @@
 // reached beneath that folder. A name or link that leads out of the folder ("..", an absolute
 // path or link, a link to somewhere else) reaches nothing outside: it is a file that is not
 // there (ENOENT, kMissing), and one that cannot be created (EEXIST, as for a name taken by
-// something that is no file). Links that stay inside the folder work.
+// something that is no file). Links that stay inside the folder are read through, never written
+// through: a name that is a link, or a file that has other names (a hard link), does not open to
+// be written (EEXIST, EMLINK), so that no write ever lands in another file.
 
 #include <cstdint>
 #include <string>
@@ -70,6 +72,9 @@ class FileSystem {
   // when there is none or it leads out.
   virtual int identity(const std::string& folder, const std::string& name,
                        FileIdentity* identity) = 0;
+  // Whether the entry `name` beneath `folder` is a link (wherever it leads) or a file that has
+  // other names: one that does not open to be written. False when there is no such entry.
+  virtual int linked(const std::string& folder, const std::string& name, bool* linked) = 0;
   // The permission bits (0777 and the like) of the file `name` beneath `folder` leads to, reached
   // as open reaches it: ENOENT when there is none or it leads out.
   virtual int permissions(const std::string& folder, const std::string& name, unsigned* mode) = 0;
@@ -91,6 +96,15 @@ class FileSystem {
   virtual int lock(int handle, LockKind kind, LockWait wait) = 0;
   // Releases the lock of `handle`, if it holds one.
   virtual int unlock(int handle) = 0;
+
+  // Maps the first `size` bytes (at least 1) of the file of `handle` for reading: *data then
+  // shows them, and the file's later changes, until unmap, without reading them into memory.
+  // Only for a file that no program shortens meanwhile (one held under a lock that keeps writers
+  // out): a mapped byte that the file no longer has ends the program (SIGBUS). An errno value
+  // where the file cannot be mapped; the caller then reads it.
+  virtual int map(int handle, uint64_t size, const char** data) = 0;
+  // Ends a mapping that map made, of the same size.
+  virtual int unmap(const char* data, uint64_t size) = 0;
   // Makes the file `size` bytes long: cut, or grown with bytes of value 0.
   virtual int set_size(int handle, uint64_t size) = 0;
   // Gives the entry `from` beneath `folder` the name `to` in the same folder in one step,

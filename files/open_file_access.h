@@ -12,6 +12,16 @@ const OpenFile& open_file(const OpenFiles& files, int number);
 // The open file `number` when it is a record file; kBadFileMode otherwise (also when not
 // open).
 OpenFile& record_file(OpenFiles& files, int number);
+// The same for a record file that may be written; kBadFileMode also for one opened to be read
+// only.
+OpenFile& writable_record_file(OpenFiles& files, int number);
+
+// Drops what a record file has read ahead, and its mapping: the file is about to change or close.
+void drop_read_ahead(OpenFiles& files, OpenFile& file);
+
+// Writes the gathered records of a record file that is being closed, as far as they go (every
+// whole record that fits); never fails.
+void write_gathered_at_close(OpenFiles& files, OpenFile& file);
 
 // Raises the error for a failed file-system call on file `number`. A full disk (kDiskFull) closes
 // the file first, without writing anything more to it: its number becomes free.

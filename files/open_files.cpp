@@ -61,6 +61,12 @@ OpenFile& record_file(OpenFiles& files, int number) {
   return *files.table[number];
 }
 
+OpenFile& writable_record_file(OpenFiles& files, int number) {
+  OpenFile& file = record_file(files, number);
+  if (file.record.read_only) errors::raise_error(errors::kBadFileMode);
+  return file;
+}
+
 void raise_file_error(OpenFiles& files, int number, int status) {
   const int error_number = disk_error_for_errno(status);
   if (error_number == errors::kDiskFull && number_in_range(number) && files.table[number]) {
@@ -108,12 +114,11 @@ void open_output(OpenFiles& files, int number, const FileName& name) {
   files.table[number] = std::move(file);
 }
 
-void open_record(OpenFiles& files, int number, std::string_view name, int record_length) {
-  check_free_number(files, number);
-  open_record(files, number, parse_file_name(files.drives, name), record_length);
-}
+namespace {
 
-void open_record(OpenFiles& files, int number, const FileName& name, int record_length) {
+// Opens record file `number`; `to_read`: an existing file for reading only.
+void open_record_file(OpenFiles& files, int number, const FileName& name, int record_length,
+                      bool to_read) {
   check_free_number(files, number);
   if (record_length < 0 || record_length > kMaxRecordLength) {
     errors::raise_error(errors::kIllegalFunctionCall);
@@ -124,8 +129,30 @@ void open_record(OpenFiles& files, int number, const FileName& name, int record_
   file.path = place.path;
   file.record.record_length = record_length == 0 ? kUnitBytes : record_length;
   file.record.buffer.assign(static_cast<size_t>(file.record.record_length), '\0');
-  file.handle = open_handle(files, place, OpenHow::kReadWrite);
+  file.record.read_only = to_read && place.exists;
+  file.handle =
+      open_handle(files, place, file.record.read_only ? OpenHow::kRead : OpenHow::kReadWrite);
   files.table[number] = std::move(file);
+}
+
+}  // namespace
+
+void open_record(OpenFiles& files, int number, std::string_view name, int record_length) {
+  check_free_number(files, number);
+  open_record(files, number, parse_file_name(files.drives, name), record_length);
+}
+
+void open_record(OpenFiles& files, int number, const FileName& name, int record_length) {
+  open_record_file(files, number, name, record_length, false);
+}
+
+void open_record_to_read(OpenFiles& files, int number, std::string_view name, int record_length) {
+  check_free_number(files, number);
+  open_record_to_read(files, number, parse_file_name(files.drives, name), record_length);
+}
+
+void open_record_to_read(OpenFiles& files, int number, const FileName& name, int record_length) {
+  open_record_file(files, number, name, record_length, true);
 }
 
 void close_file(OpenFiles& files, int number) {
@@ -137,9 +164,10 @@ void close_file(OpenFiles& files, int number) {
   if (file.mode == FileMode::kOutput && file.output.pending.empty()) {
     files.fs->write(file.handle, file.output.position, std::string(kUnitBytes, '\x1a'));
   }
-  // Gathered records go to the file as far as they can; a failure leaves what was before them.
-  if (file.mode == FileMode::kRecord && !file.record.gathering.records.empty()) {
-    files.fs->write(file.handle, file.record.gathering.start, file.record.gathering.records);
+  // Gathered records go to the file as far as they can: every whole record that fits.
+  if (file.mode == FileMode::kRecord) {
+    write_gathered_at_close(files, file);
+    drop_read_ahead(files, file);
   }
   files.fs->close(file.handle);
   files.table[number].reset();

@@ -38,11 +38,14 @@ struct OutputState {
 };
 
 // A record file read ahead (read_ahead): bytes of the file from `start`, and the most a window
-// holds; 0 when every read reaches the file.
+// holds; 0 when every read reaches the file. Or mapped (map_for_reading): the file's first
+// `mapped_size` bytes, from which every read is served.
 struct ReadAhead {
   size_t limit = 0;
   std::string bytes;
   uint64_t start = 0;
+  const char* mapped = nullptr;
+  uint64_t mapped_size = 0;
 };
 
 // A record file whose writes are gathered (gather_writes): consecutive records waiting to be
@@ -61,6 +64,7 @@ struct RecordState {
   std::string buffer;       // R bytes
   int buffer_position = 0;  // 0..R
   int record_number = 0;    // last record read or written
+  bool read_only = false;   // opened to be read only (open_record_to_read)
   ReadAhead ahead;
   GatheredWrites gathering;
 };
@@ -93,10 +97,17 @@ void open_record(OpenFiles& files, int number, std::string_view name, int record
 void open_input(OpenFiles& files, int number, const FileName& name);
 void open_output(OpenFiles& files, int number, const FileName& name);
 void open_record(OpenFiles& files, int number, const FileName& name, int record_length);
+// A record file that is only read: an existing file is opened for reading alone, so that a
+// write-protected drive serves; a missing one is created empty as open_record does
+// (kDiskWriteProtect on such a drive). Writing it, cutting it or changing its length is
+// kBadFileMode.
+void open_record_to_read(OpenFiles& files, int number, std::string_view name, int record_length);
+void open_record_to_read(OpenFiles& files, int number, const FileName& name, int record_length);
 
 // Close: an output file gets its byte 26 and last unit first (already on disk unless the data
 // ends on a unit boundary; a marker that does not fit is left out); a record file's gathered
-// records are written as far as they go. Never fails; a number not open is ignored.
+// records are written as far as they go (every whole record that fits). Never fails; a number
+// not open is ignored.
 void close_file(OpenFiles& files, int number);
 void close_all(OpenFiles& files);
 
@@ -131,19 +142,36 @@ std::string read_characters(OpenFiles& files, int number, int count);
 // number first (kOverflow outside -32768..32767).
 void read_record(OpenFiles& files, int number, float record_number);
 void write_record(OpenFiles& files, int number, float record_number);
+// The record buffer of record file `number` as it stands, its R bytes: what read characters of R
+// from position 0 gives, without a copy. kBadFileMode when not a record file.
+const std::string& record_buffer(OpenFiles& files, int number);
+// Puts `bytes` into the record buffer of record file `number` from its position on, as write
+// items does with one text item and no separator: kRecordBufferOverflow for the first byte past R
+// (those before it are stored). kBadFileMode when not a record file.
+void put_characters(OpenFiles& files, int number, std::string_view bytes);
 
 // Reading ahead, for a walk that reads a record file that nobody writes meanwhile: a read that
-// goes on right behind the bytes read last reads twice as many as last time, up to `limit` bytes,
-// and the reads that follow are served from them; any other read reads one record. A write or cut
-// of the file through this number drops what was read ahead. 0 turns it off. kBadFileMode when not
-// a record file.
+// goes on right behind the bytes read last (or from inside them, for a record they hold only the
+// start of) reads twice as many as last time, up to `limit` bytes, and the reads that follow are
+// served from them; any other read reads one record. A write or cut of the file through this
+// number drops what was read ahead. 0 turns it off. kBadFileMode when not a record file.
 void read_ahead(OpenFiles& files, int number, size_t limit);
+// The same for a walk in any order, over a file that no program shortens meanwhile (one held
+// under a lock that keeps writers out): the file is mapped for reading where the file system can
+// map it, and every read is served from the mapping without a call (the bytes past the file's
+// length at this moment read as zeros, as they do from the file); elsewhere it is read ahead as
+// read_ahead does, up to `limit` bytes. A write or cut through this number, or the close, ends
+// the mapping. kBadFileMode when not a record file; disk trouble where its length cannot be had.
+void map_for_reading(OpenFiles& files, int number, size_t limit);
 
 // Gathering writes, for a file that is written from its start and confirmed only at its end:
 // records written one after the other are kept and written in blocks of up to `limit` bytes (at
 // least one record); a write elsewhere, a read, a cut, a sync or the end of gathering first writes
-// what is kept, and raises what that write raises (kDiskFull closing the file). The file's length
-// is asked once here (disk trouble as write_record). kBadFileMode when not a record file.
+// what is kept, and raises what that write raises (kDiskFull closing the file). A block that
+// fails is written again record by record as far as the disk takes it, so the file holds every
+// whole record that fits, in order, never a part of one; the failure is raised all the same. The
+// file's length is asked once here (disk trouble as write_record). kBadFileMode when not a record
+// file.
 void gather_writes(OpenFiles& files, int number, size_t limit);
 // Writes what is gathered and ends gathering: later writes reach the file one by one. Disk trouble
 // as write_record.

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -85,6 +86,7 @@ bool names_an_entry(std::string_view name) {
 // The same without openat2: each step opens one name of the folder without following a link;
 // a link is read and followed only while it names another entry of the same folder. Stricter
 // than openat2 (a link through a sub-folder counts as leading out), never outside the folder.
+// With O_NOFOLLOW in `flags` no link is followed at all (ELOOP).
 int open_by_hand(int folder_fd, std::string name, int flags, int* fd) {
   for (int links = 0; links <= kMaxLinks; ++links) {
     if (!names_an_entry(name)) return EXDEV;
@@ -92,6 +94,7 @@ int open_by_hand(int folder_fd, std::string name, int flags, int* fd) {
     do {
       opened = ::openat(folder_fd, name.c_str(), flags | O_NOFOLLOW, 0666);
     } while (opened < 0 && errno == EINTR);
+    if (opened < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0) return ELOOP;
     if (opened < 0 && errno != ELOOP) return errno;
     if (opened >= 0) {
       if ((flags & O_PATH) == 0) {
@@ -145,6 +148,26 @@ int set_whole_file_lock(int fd, short type, bool wait) {
   }
 }
 
+// The folder that holds the entry `name` beneath `folder`, and the entry's own name in it; the
+// entry itself is never followed. ENOENT for ".." or a folder that leads out.
+int open_parent(const std::string& folder, const std::string& name, int* parent_fd,
+                std::string* entry) {
+  const size_t slash = name.rfind('/');
+  *entry = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (*entry == ".." || entry->empty()) return ENOENT;
+  const int status = slash == std::string::npos
+                         ? open_folder(folder, parent_fd)
+                         : open_beneath(folder, name.substr(0, slash),
+                                        O_PATH | O_DIRECTORY | O_CLOEXEC, parent_fd);
+  return status == EXDEV ? ENOENT : status;
+}
+
+// Whether the entry is itself a link, or a file that has other names: writing it would write
+// into another file.
+bool is_link_or_shared(const struct stat& info) {
+  return S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink > 1);
+}
+
 FileKind kind_of(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::kFile;
   if (S_ISDIR(mode)) return FileKind::kFolder;
@@ -155,23 +178,24 @@ class PosixFileSystem : public FileSystem {
  public:
   int open(const std::string& folder, const std::string& name, OpenHow how, int* handle) override {
     // O_NONBLOCK: a fifo or device of that name must not hang the program; regular files ignore it.
+    // A file is written only under a name of its own: no link is followed to write (O_NOFOLLOW),
+    // and it is emptied only once it is known to have no other name.
     int flags = O_CLOEXEC | O_NONBLOCK;
     switch (how) {
       case OpenHow::kRead:
         flags |= O_RDONLY;
         break;
       case OpenHow::kReadWrite:
-        flags |= O_RDWR | O_CREAT;
-        break;
       case OpenHow::kCreateEmpty:
-        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        flags |= O_RDWR | O_CREAT | O_NOFOLLOW;
         break;
     }
     int fd = -1;
     if (const int status = open_beneath(folder, name, flags, &fd); status != 0) {
       // A way out of the folder finds no file to read; a file cannot be created there, as when
-      // the name is taken by something that is no file.
+      // the name is taken by something that is no file. So is a link opened to be written.
       if (status == EXDEV) return how == OpenHow::kRead ? ENOENT : EEXIST;
+      if (status == ELOOP && how != OpenHow::kRead) return EEXIST;
       return status;
     }
     // A folder opens for reading on Linux; it is no file of ours.
@@ -183,6 +207,10 @@ class PosixFileSystem : public FileSystem {
       status = EISDIR;
     } else if (!S_ISREG(info.st_mode)) {
       status = EEXIST;  // the name is taken by something that is no file
+    } else if (how != OpenHow::kRead && is_link_or_shared(info)) {
+      status = EMLINK;  // its writes would land in the file of another name
+    } else if (how == OpenHow::kCreateEmpty && info.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+      status = errno;
     }
     if (status != 0) {
       ::close(fd);
@@ -336,16 +364,27 @@ class PosixFileSystem : public FileSystem {
 
   int remove(const std::string& folder, const std::string& name) override {
     // The entry's own folder is reached beneath `folder`; the entry itself is never followed.
-    const size_t slash = name.rfind('/');
-    const std::string entry = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (entry == "..") return ENOENT;
     Descriptor parent;
-    const int status = slash == std::string::npos
-                           ? open_folder(folder, &parent.fd)
-                           : open_beneath(folder, name.substr(0, slash),
-                                          O_PATH | O_DIRECTORY | O_CLOEXEC, &parent.fd);
-    if (status != 0) return status == EXDEV ? ENOENT : status;
+    std::string entry;
+    if (const int status = open_parent(folder, name, &parent.fd, &entry); status != 0) {
+      return status;
+    }
     return ::unlinkat(parent.fd, entry.c_str(), 0) == 0 ? 0 : errno;
+  }
+
+  int linked(const std::string& folder, const std::string& name, bool* linked) override {
+    *linked = false;
+    Descriptor parent;
+    std::string entry;
+    if (const int status = open_parent(folder, name, &parent.fd, &entry); status != 0) {
+      return status == ENOENT || status == ENOTDIR ? 0 : status;
+    }
+    struct stat info;
+    if (::fstatat(parent.fd, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    }
+    *linked = is_link_or_shared(info);
+    return 0;
   }
 
   int lock(int handle, LockKind kind, LockWait wait) override {
@@ -354,6 +393,20 @@ class PosixFileSystem : public FileSystem {
   }
 
   int unlock(int handle) override { return set_whole_file_lock(handle, F_UNLCK, false); }
+
+  int map(int handle, uint64_t size, const char** data) override {
+    if (size == 0 || size > kMaxOffset) return EINVAL;
+    // MAP_POPULATE: every page of the file is mapped at once, not page by page as it is read.
+    void* mapped =
+        ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED | MAP_POPULATE, handle, 0);
+    if (mapped == MAP_FAILED) return errno;
+    *data = static_cast<const char*>(mapped);
+    return 0;
+  }
+
+  int unmap(const char* data, uint64_t size) override {
+    return ::munmap(const_cast<char*>(data), static_cast<size_t>(size)) == 0 ? 0 : errno;
+  }
 
   int identity(const std::string& folder, const std::string& name,
                FileIdentity* identity) override {

@@ -63,7 +63,7 @@ uint64_t current_size(OpenFiles& files, OpenFile& file) {
 // Writes `bytes` at `offset` of record file `number`; a file that grows, grows to the end of the
 // unit that holds the last byte (`bytes` takes the zeros that fill it). The errno value, or 0.
 int write_bytes(OpenFiles& files, OpenFile& file, uint64_t offset, std::string& bytes) {
-  file.record.ahead.bytes.clear();
+  drop_read_ahead(files, file);
   const uint64_t size = current_size(files, file);
   const uint64_t end = offset + bytes.size();
   uint64_t new_size = size;
@@ -81,15 +81,51 @@ int write_bytes(OpenFiles& files, OpenFile& file, uint64_t offset, std::string& 
   return 0;
 }
 
+// Writes the gathered records of `file` and lets go of them. When the block fails, as many of its
+// records as the disk takes are written one by one, in order, so that the file holds every whole
+// record that fits and never a part of one. The errno value of the failure, or 0.
+int write_gathered_records(OpenFiles& files, OpenFile& file) {
+  GatheredWrites& gathering = file.record.gathering;
+  const size_t block = gathering.records.size();
+  const auto length = static_cast<size_t>(file.record.record_length);
+  int status = write_bytes(files, file, gathering.start, gathering.records);  // pads it
+  if (status != 0 && block > length) {
+    for (size_t at = 0; at + length <= block; at += length) {
+      std::string record = gathering.records.substr(at, length);
+      if (const int failed = write_bytes(files, file, gathering.start + at, record); failed != 0) {
+        status = failed;
+        break;
+      }
+    }
+    // Had each record on its own gone through, the block's failure is still reported.
+  }
+  gathering.records.clear();
+  return status;
+}
+
+// Fills the buffer with the R bytes at `offset` from the mapping (zeros past its end).
+void read_mapped_into_buffer(OpenFile& file, uint64_t offset) {
+  const ReadAhead& ahead = file.record.ahead;
+  const auto length = static_cast<size_t>(file.record.record_length);
+  if (offset >= ahead.mapped_size) {
+    file.record.buffer.clear();
+    return;
+  }
+  const auto count = static_cast<size_t>(std::min<uint64_t>(length, ahead.mapped_size - offset));
+  file.record.buffer.assign(ahead.mapped + offset, count);
+}
+
 // Fills the buffer with the R bytes at `offset` from what was read ahead, reading ahead again
 // when they are not there.
 void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
   const auto length = static_cast<size_t>(file.record.record_length);
   const uint64_t ahead_end = file.record.ahead.start + file.record.ahead.bytes.size();
   if (offset < file.record.ahead.start || offset + length > ahead_end) {
-    // Right behind the window the walk goes on in order: twice as much; elsewhere one record.
+    // A walk in order goes on behind the window, or from inside it when a record straddles its
+    // end: twice as much as last time; elsewhere one record.
     size_t count = length;
-    if (!file.record.ahead.bytes.empty() && offset == ahead_end) {
+    if (!file.record.ahead.bytes.empty() && offset >= file.record.ahead.start &&
+        offset <= ahead_end) {
       count =
           std::max(length, std::min(file.record.ahead.limit, 2 * file.record.ahead.bytes.size()));
     }
@@ -110,12 +146,31 @@ void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
 
 }  // namespace
 
+void drop_read_ahead(OpenFiles& files, OpenFile& file) {
+  ReadAhead& ahead = file.record.ahead;
+  ahead.bytes.clear();
+  if (ahead.mapped != nullptr) files.fs->unmap(ahead.mapped, ahead.mapped_size);
+  ahead.mapped = nullptr;
+  ahead.mapped_size = 0;
+}
+
+void write_gathered_at_close(OpenFiles& files, OpenFile& file) {
+  if (file.record.gathering.records.empty()) return;
+  try {
+    write_gathered_records(files, file);
+  } catch (const errors::Failure&) {
+    file.record.gathering.records.clear();  // its length could not be had: the records stay out
+  }
+}
+
 void read_record(OpenFiles& files, int number, float record_number) {
   const int k = round_to_whole(record_number);
   OpenFile& file = record_file(files, number);
   const uint64_t offset = record_offset(file, k);
   write_gathered(files, number);
-  if (file.record.ahead.limit > 0) {
+  if (file.record.ahead.mapped != nullptr) {
+    read_mapped_into_buffer(file, offset);
+  } else if (file.record.ahead.limit > 0) {
     read_ahead_into_buffer(files, file, offset);
   } else {
     std::string bytes;
@@ -131,7 +186,7 @@ void read_record(OpenFiles& files, int number, float record_number) {
 
 void write_record(OpenFiles& files, int number, float record_number) {
   const int k = round_to_whole(record_number);
-  OpenFile& file = record_file(files, number);
+  OpenFile& file = writable_record_file(files, number);
   const uint64_t offset = record_offset(file, k);
   if (file.record.gathering.limit > 0) {
     const bool follows =
@@ -153,10 +208,35 @@ void write_record(OpenFiles& files, int number, float record_number) {
   file.record.record_number = k;
 }
 
+const std::string& record_buffer(OpenFiles& files, int number) {
+  return record_file(files, number).record.buffer;
+}
+
+void put_characters(OpenFiles& files, int number, std::string_view bytes) {
+  RecordState& record = record_file(files, number).record;
+  const size_t room = static_cast<size_t>(record.record_length - record.buffer_position);
+  const size_t stored = std::min(bytes.size(), room);
+  record.buffer.replace(static_cast<size_t>(record.buffer_position), stored, bytes.data(), stored);
+  record.buffer_position += static_cast<int>(stored);
+  if (stored < bytes.size()) errors::raise_error(errors::kRecordBufferOverflow);
+}
+
 void read_ahead(OpenFiles& files, int number, size_t limit) {
   OpenFile& file = record_file(files, number);
   file.record.ahead.limit = limit;
-  file.record.ahead.bytes.clear();
+  drop_read_ahead(files, file);
+}
+
+void map_for_reading(OpenFiles& files, int number, size_t limit) {
+  read_ahead(files, number, limit);
+  OpenFile& file = record_file(files, number);
+  uint64_t size = 0;
+  check_disk(files.fs->size(file.handle, &size));
+  const char* data = nullptr;
+  if (size > 0 && files.fs->map(file.handle, size, &data) == 0) {
+    file.record.ahead.mapped = data;
+    file.record.ahead.mapped_size = size;
+  }
 }
 
 void gather_writes(OpenFiles& files, int number, size_t limit) {
@@ -180,11 +260,10 @@ void stop_gathering_writes(OpenFiles& files, int number) {
 void write_gathered(OpenFiles& files, int number) {
   OpenFile& file = record_file(files, number);
   if (file.record.gathering.records.empty()) return;
-  const int status =
-      write_bytes(files, file, file.record.gathering.start, file.record.gathering.records);
-  file.record.gathering.records
-      .clear();  // written, or failed: a failure is raised and ends what was gathered
-  if (status != 0) raise_file_error(files, number, status);
+  // Written, or failed: a failure is raised and ends what was gathered.
+  if (const int status = write_gathered_records(files, file); status != 0) {
+    raise_file_error(files, number, status);
+  }
 }
 
 std::vector<BoundField> bind_fields(OpenFiles& files, int number, const std::vector<int>& widths) {

@@ -65,35 +65,32 @@ void load_source_header(Torvalk& t) {
   t.fields = std::move(*fields);
 }
 
-// Opens the source data and index files by the lengths the header gives. The walk reads the index
-// in order, so it is read ahead in blocks; so is the data file of a purge, which reads every
-// record the index names (a split reads its records one by one: it stops past its range).
+// Opens the source data and index files by the lengths the header gives, to be read only (a
+// missing one is created empty). The walk reads the index in order, so it is read ahead in blocks.
+// A purge reads every record the index names, in whatever order the index has them: its data file
+// is mapped (the source lock keeps every writer out), or read ahead in blocks where it cannot be.
+// A split reads its records one by one: it stops past its range.
 void open_source(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   program::run_step(t.rt, step::kOpenData, [&] {
-    files::open_record(f, kDataFile, source_file(t, program::DatabaseFile::kData),
-                       t.fields.data_length);
-    if (purging(t)) files::read_ahead(f, kDataFile, t.block_bytes);
+    files::open_record_to_read(f, kDataFile, source_file(t, program::DatabaseFile::kData),
+                               t.fields.data_length);
+    if (purging(t)) files::map_for_reading(f, kDataFile, t.block_bytes);
   });
   program::run_step(t.rt, step::kOpenIndex, [&] {
-    files::open_record(f, kIndexFile, source_file(t, program::DatabaseFile::kIndex),
-                       t.fields.index_length);
+    files::open_record_to_read(f, kIndexFile, source_file(t, program::DatabaseFile::kIndex),
+                               t.fields.index_length);
     files::read_ahead(f, kIndexFile, t.block_bytes);
   });
 }
 
-// The field values of the current record, by the widths, from its first character.
-void split_current_record(Torvalk& t) {
-  t.field_values.resize(t.fields.widths.size());  // the texts keep their room from record to record
+// Where each field starts in a record: the widths one after the other, from its first character.
+void place_fields(Torvalk& t) {
+  t.field_offsets.clear();
   size_t offset = 0;
-  for (size_t i = 0; i < t.fields.widths.size(); ++i) {
-    const auto length = static_cast<size_t>(std::max(t.fields.widths[i], 0));
-    if (offset < t.current_record.size()) {
-      t.field_values[i].assign(t.current_record, offset, length);
-    } else {
-      t.field_values[i].clear();
-    }
-    offset += length;
+  for (int width : t.fields.widths) {
+    t.field_offsets.push_back(offset);
+    offset += static_cast<size_t>(std::max(width, 0));
   }
 }
 
@@ -111,27 +108,31 @@ void fetch_next_record(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   if (t.index_position == 0) {
     load_source_header(t);
+    place_fields(t);
     open_source(t);
   }
+  std::string entry;
   for (;;) {
     t.index_position += 1;
-    const std::string entry = program::run_step(t.rt, step::kReadIndexEntry, [&] {
+    program::run_step(t.rt, step::kReadIndexEntry, [&] {
       files::read_record(f, kIndexFile, static_cast<float>(t.index_position));
-      return files::read_characters(f, kIndexFile, t.fields.index_length);
+      entry = files::record_buffer(f, kIndexFile);
     });
     if (database::is_end_marker(entry)) {
       t.end_reached = true;
       return;
     }
     t.data_record_number = program::run_step(t.rt, step::kTakeDataRecordNumber, [&] {
-      return files::round_to_whole(files::text_to_number(files::right_text(entry, 4)));
+      const std::string_view number =
+          entry.size() > 4 ? std::string_view(entry).substr(entry.size() - 4) : entry;
+      return files::round_to_whole(files::text_to_number(number));
     });
     if (key_below_lower_bound(t, entry)) continue;
-    t.current_record = program::run_step(t.rt, step::kReadDataRecord, [&] {
+    program::run_step(t.rt, step::kReadDataRecord, [&] {
       files::read_record(f, kDataFile, static_cast<float>(t.data_record_number));
-      return files::read_characters(f, kDataFile, t.fields.data_length);
+      t.current_record =
+          files::record_buffer(f, kDataFile);  // the room is kept from record to record
     });
-    split_current_record(t);
     return;
   }
 }
@@ -145,8 +146,9 @@ bool prepare_output(Torvalk& t) {
     // An index of the new name would name records of the data file about to be written over: it
     // is gone for good before anything of the new database is written, so that however the copy
     // stops, no old index stands beside new records.
-    files::remove_file(t.rt.files, new_file(t, program::DatabaseFile::kIndex));
-    files::sync_drive(t.rt.files, 'A');
+    if (files::remove_file(t.rt.files, new_file(t, program::DatabaseFile::kIndex))) {
+      files::sync_drive(t.rt.files, 'A');
+    }
     files::open_record(t.rt.files, kNewDataFile, new_file(t, program::DatabaseFile::kData),
                        t.fields.data_length);
     files::gather_writes(t.rt.files, kNewDataFile, t.block_bytes);
@@ -166,7 +168,7 @@ bool prepare_output(Torvalk& t) {
 // Writes `bytes` as record `number` of the new data file.
 void write_new_record(Torvalk& t, int step, const std::string& bytes, int number) {
   program::run_step(t.rt, step, [&] {
-    files::write_items(t.rt.files, kNewDataFile, {console::text_item(bytes)});
+    files::put_characters(t.rt.files, kNewDataFile, bytes);
     files::write_record(t.rt.files, kNewDataFile, static_cast<float>(number));
   });
 }
@@ -198,7 +200,8 @@ void copy_header(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   const int r = t.fields.data_length;
   const std::string marker = database::data_end_marker(r);
-  program::run_step(t.rt, step::kWriteLastRecords,
+  // The records still gathered are written as every record is: a failure is the record write's.
+  program::run_step(t.rt, step::kWriteRecord,
                     [&] { files::stop_gathering_writes(f, kNewDataFile); });
   write_new_record(t, step::kWriteFirstEndMarker, marker, t.records_written + 1);
   write_new_record(t, step::kWriteSecondEndMarker, marker, t.records_written + 2);
@@ -235,10 +238,13 @@ bool below_lower_bound(const Torvalk& t) {
 
 }  // namespace
 
-const std::string& field_value(const Torvalk& t, int field) {
-  static const std::string kNone;
-  if (field < 1 || field > static_cast<int>(t.field_values.size())) return kNone;
-  return t.field_values[static_cast<size_t>(field - 1)];
+std::string_view field_value(const Torvalk& t, int field) {
+  if (field < 1 || field > static_cast<int>(t.field_offsets.size())) return {};
+  const size_t offset = t.field_offsets[static_cast<size_t>(field - 1)];
+  if (offset >= t.current_record.size()) return {};
+  const auto width =
+      static_cast<size_t>(std::max(t.fields.widths[static_cast<size_t>(field - 1)], 0));
+  return std::string_view(t.current_record).substr(offset, width);
 }
 
 void record_copy_loop(Torvalk& t) {

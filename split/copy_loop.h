@@ -1,7 +1,7 @@
 #pragma once
 // The record copy loop: the selected records copied into the new database on drive A.
 
-#include <string>
+#include <string_view>
 
 #include "split/torvalk.h"
 
@@ -11,7 +11,9 @@ namespace split {
 // returns, with nothing written and only the lock files open, when another program turns out to
 // hold a new data file that was not there when its name was asked: the name is asked again.
 void record_copy_loop(Torvalk& t);
-// The value of field i (1..N) of the current record; empty for a field the header does not have.
-const std::string& field_value(const Torvalk& t, int field);
+// The value of field i (1..N) of the current record, its width's characters from where it starts
+// (fewer at the record's end); empty for a field the header does not have. Valid until the next
+// record is fetched.
+std::string_view field_value(const Torvalk& t, int field);
 
 }  // namespace split

@@ -133,6 +133,19 @@ bool target_is_source(Torvalk& t) {
   return false;
 }
 
+// True when the new data file or header is a link, or a file with another name: written, it would
+// write into its other half or into another database. The two are always files of their own. A
+// name that is none reaches no file.
+bool target_is_linked(Torvalk& t) {
+  using program::DatabaseFile;
+  program::DatabaseName target;
+  if (program::step_failed([&] { target = program::database_name_of("A:" + t.result_name); })) {
+    return false;
+  }
+  return files::is_linked(t.rt.files, target.file(DatabaseFile::kData)) ||
+         files::is_linked(t.rt.files, target.file(DatabaseFile::kHeader));
+}
+
 // "... ALREADY EXISTS ON DRIVE A" and the question until it is answered: true for yes.
 bool replace_confirmed(Torvalk& t) {
   for (;;) {
@@ -158,6 +171,10 @@ void settle_result_name(Torvalk& t) {
     const bool exists = existence_test(t, "A:" + t.result_name);
     if (target_is_source(t)) {
       print_line(t.rt.console, t.result_name + " IS THE FILE BEING COPIED");
+      continue;
+    }
+    if (target_is_linked(t)) {
+      print_line(t.rt.console, t.result_name + " IS A LINK TO ANOTHER FILE");
       continue;
     }
     if (exists && !replace_confirmed(t)) continue;

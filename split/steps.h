@@ -28,9 +28,9 @@ constexpr int kOpenIndex = 150;
 constexpr int kReadIndexEntry = 200;
 constexpr int kTakeDataRecordNumber = 210;
 constexpr int kReadDataRecord = 220;
-constexpr int kCreateNewData = 230;     // after the old index of the new name is gone, durably
-constexpr int kWriteRecord = 240;       // also writes the block of records gathered before it
-constexpr int kWriteLastRecords = 250;  // the records still gathered when the walk ends
+constexpr int kCreateNewData = 230;  // after the old index of the new name is gone, durably
+constexpr int kWriteRecord = 240;    // also writes the records gathered before it, and at the end
+                                     // of the walk those still gathered
 
 // The finish.
 constexpr int kWriteFirstEndMarker = 300;

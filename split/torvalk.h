@@ -34,13 +34,13 @@ struct Torvalk {
   std::string result_name;          // base name of the new database on drive A
   bool found = false;               // outcome of the last existence test
 
-  database::FieldList fields;             // loaded from the source header
-  int index_position = 0;                 // index entry last read; 0 before the first
-  int data_record_number = 0;             // the data record the current entry points to
-  std::string current_record;             // the data record as read, all R bytes
-  std::vector<std::string> field_values;  // entry i-1: value of field i of the current record
-  bool end_reached = false;               // the index end marker was read
-  int records_written = 0;                // records copied into the new data file
+  database::FieldList fields;         // loaded from the source header
+  int index_position = 0;             // index entry last read; 0 before the first
+  int data_record_number = 0;         // the data record the current entry points to
+  std::string current_record;         // the data record as read, all R bytes
+  std::vector<size_t> field_offsets;  // entry i-1: where field i starts in a record
+  bool end_reached = false;           // the index end marker was read
+  int records_written = 0;            // records copied into the new data file
   bool selection_made = false;
   Selection selection;
   size_t block_bytes = kBlockBytes;  // the most the copy reads ahead or gathers in one piece

@@ -43,9 +43,9 @@ TEST_F(DiskActionsTest, CutFileShortensAnOpenFileAndAFullDiskClosesIt) {
 TEST_F(DiskActionsTest, RemoveFileTakesAnyCaseAndLeavesMissingNamesAlone) {
   drives.write_file('A', "old.inx", "x");
   drives.write_file('A', "KEEP.DTA", "y");
-  files::remove_file(open, "A:OLD.INX");
+  EXPECT_TRUE(files::remove_file(open, "A:OLD.INX"));
   EXPECT_EQ(drives.list('A'), (std::vector<std::string>{"KEEP.DTA"}));
-  EXPECT_EQ(error_of([&] { files::remove_file(open, "A:NONE.INX"); }), 0);
+  EXPECT_FALSE(files::remove_file(open, "A:NONE.INX"));
   EXPECT_EQ(error_of([&] { files::remove_file(open, "A:../B/KEEP.DTA"); }), 52);
   faulty.fail(FsOperation::kRemove, 1, Fault::kWriteProtect);
   EXPECT_EQ(error_of([&] { files::remove_file(open, "A:KEEP.DTA"); }), 70);

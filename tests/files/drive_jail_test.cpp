@@ -132,11 +132,35 @@ void check_the_jail(const DriveFixture& drives) {
     EXPECT_EQ(fs.identity(a, "DATA", &data), 0);
     EXPECT_EQ(link, data) << name;
   }
+  // Nothing is written through a link inside either: a link, or a file that has another name,
+  // does not open to be written (its writes would land in another file), nor to be emptied.
+  std::filesystem::create_hard_link(drives.path('A', "DATA"), drives.path('A', "HARD"));
+  const auto linked = snapshot(drives.root);
+  const struct {
+    const char* name;
+    int status;
+  } refused[] = {
+      {"IN", EEXIST}, {"IN2", EEXIST}, {"FRESH", EEXIST}, {"HARD", EMLINK}, {"DATA", EMLINK}};
+  for (const auto& r : refused) {
+    for (files::OpenHow how : {files::OpenHow::kReadWrite, files::OpenHow::kCreateEmpty}) {
+      int handle = -1;
+      EXPECT_EQ(fs.open(a, r.name, how, &handle), r.status) << r.name;
+    }
+    bool is_linked = false;
+    EXPECT_EQ(fs.linked(a, r.name, &is_linked), 0);
+    EXPECT_TRUE(is_linked) << r.name;
+  }
+  EXPECT_EQ(snapshot(drives.root), linked);
+  EXPECT_FALSE(std::filesystem::exists(drives.path('A', "NEWFILE")));
+  std::filesystem::remove(drives.path('A', "HARD"));
+  for (const char* name : {"DATA", "NEWFILE", "SUB"}) {
+    bool is_linked = true;
+    EXPECT_EQ(fs.linked(a, name, &is_linked), 0);
+    EXPECT_FALSE(is_linked) << name;
+  }
   int handle = -1;
-  ASSERT_EQ(fs.open(a, "FRESH", files::OpenHow::kReadWrite, &handle), 0);
-  EXPECT_EQ(fs.write(handle, 0, "new"), 0);
+  ASSERT_EQ(fs.open(a, "DATA", files::OpenHow::kReadWrite, &handle), 0);  // one name again
   fs.close(handle);
-  EXPECT_EQ(drives.read_file('A', "NEWFILE"), "new");
   // Removing a link takes the link away, never the file it leads to.
   EXPECT_EQ(fs.remove(a, "SECRET.ABS"), 0);
   EXPECT_FALSE(std::filesystem::is_symlink(drives.path('A', "SECRET.ABS")));
@@ -185,7 +209,7 @@ TEST(DriveJail, HoldsWithoutOpenat2) {
 
 // Through the numbered files, as start-up opens B:MAIL.INX: a link to a missing file elsewhere
 // creates nothing, a link to an existing one leaves it untouched, and the listing does not show
-// either.
+// either. Links inside are read through, never written through.
 TEST(DriveJail, NumberedFilesAndTheListingKeepToTheDrive) {
   DriveFixture drives;
   make_layout(drives);
@@ -209,6 +233,17 @@ TEST(DriveJail, NumberedFilesAndTheListingKeepToTheDrive) {
   files::list_files(console, drives.drives, files::real_file_system(), "A:*.*");
   EXPECT_EQ(testing_support::trimmed_row(console.screen, 1), "DATA         IN           IN2");
   EXPECT_EQ(testing_support::trimmed_row(console.screen, 2), "");
+
+  // A link inside, or a file with another name, is a file that cannot be made, for a record file
+  // and for an output file alike.
+  std::filesystem::create_hard_link(drives.path('A', "DATA"), drives.path('A', "HARD"));
+  const auto inside = snapshot(drives.root);
+  for (const char* name : {"A:IN", "A:IN2", "A:FRESH", "A:HARD", "A:DATA"}) {
+    EXPECT_EQ(error_of([&] { files::open_record(open, 1, name, 10); }), 67) << name;
+    EXPECT_EQ(error_of([&] { files::open_output(open, 1, name); }), 67) << name;
+    EXPECT_FALSE(open.table[1].has_value()) << name;
+  }
+  EXPECT_EQ(snapshot(drives.root), inside);
 }
 
 }  // namespace

@@ -295,8 +295,8 @@ TEST_F(NumberedFileLocksTest, WrongNumbersAndModes) {
   EXPECT_EQ(drives.read_file('B', "IN.TXT"), "x");
 }
 
-// Locks and cuts reach only what opening reaches: a link inside the drive locks the file it
-// names; one leading out opens nothing, so nothing outside is locked or cut.
+// Locks and cuts reach only what opening reaches: a link inside the drive, read through, locks
+// the file it names; one leading out opens nothing, so nothing outside is locked or cut.
 TEST_F(NumberedFileLocksTest, TheDriveJailStillHolds) {
   namespace stdfs = std::filesystem;
   testing_support::write_bytes(drives.root + "/OUT.DTA", kData);
@@ -304,7 +304,7 @@ TEST_F(NumberedFileLocksTest, TheDriveJailStillHolds) {
   stdfs::create_symlink("../OUT.DTA", drives.path('B', "AWAY.DTA"));
   files::open_record(first, 1, "B:DB.DTA", 10);
   files::lock_file(first, 1, LockKind::kExclusive, LockWait::kTry);
-  files::open_record(second, 1, "B:IN.DTA", 10);
+  files::open_input(second, 1, "B:IN.DTA");
   EXPECT_EQ(files::lock_file(second, 1, LockKind::kShared, LockWait::kTry), LockOutcome::kInUse);
 
   EXPECT_EQ(error_of([&] { files::open_record(second, 2, "B:AWAY.DTA", 10); }), 67);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,30 +63,54 @@ class RecordBlocksTest : public ::testing::Test {
 };
 
 TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOneRecord) {
+  std::vector<int> in_order;
+  for (int k = 1; k <= 100; ++k) in_order.push_back(k);
+  std::vector<int> shuffled = in_order;
+  std::mt19937 random(7);
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  shuffled.push_back(101);  // past the end: zeros
+  enum class How { kReadAhead, kMapped, kMapFails };
   const struct {
     const char* what;
     std::vector<int> order;
+    size_t limit;  // the largest block
+    How how;
     int most_reads;
     int most_bytes;  // read from the file
   } cases[] = {
       // 10, 20, 40, 80 bytes, then blocks of 100 bytes: 14 reads for 100 records.
-      {"in order",
-       [] {
-         std::vector<int> v;
-         for (int k = 1; k <= 100; ++k) v.push_back(k);
-         return v;
-       }(),
-       14, 100 * kLength},
-      {"backwards", {5, 4, 3, 2, 1}, 5, 5 * kLength},
-      {"a record twice, then on from it", {7, 7, 8, 9, 10}, 3, 7 * kLength},
-      {"past the end: zeros", {99, 100, 101, 102}, 4, 2 * kLength},
+      {"in order", in_order, 10 * kLength, How::kReadAhead, 14, 100 * kLength},
+      // 10, 20, 40, 80, then blocks of 95 bytes that end inside a record: the walk goes on
+      // from the record cut in two, with blocks as large as before.
+      {"in order, blocks that end inside a record", in_order, 95, How::kReadAhead, 16,
+       115 * kLength},
+      {"backwards", {5, 4, 3, 2, 1}, 10 * kLength, How::kReadAhead, 5, 5 * kLength},
+      {"a record twice, then on from it",
+       {7, 7, 8, 9, 10},
+       10 * kLength,
+       How::kReadAhead,
+       3,
+       7 * kLength},
+      {"past the end: zeros", {99, 100, 101, 102}, 10 * kLength, How::kReadAhead, 4, 2 * kLength},
+      // Mapped, the file is read without a single call, in any order.
+      {"any order, mapped", shuffled, 10 * kLength, How::kMapped, 0, 0},
+      // Read record by record, and ahead where two follow one another.
+      {"any order, a file that cannot be mapped", shuffled, 10 * kLength, How::kMapFails, 101,
+       120 * kLength},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     files::close_all(open);
-    recording.events.clear();
+    faulty.clear();
     open_records(100);
-    files::read_ahead(open, 1, 10 * kLength);
+    recording.events.clear();
+    if (c.how == How::kReadAhead) {
+      files::read_ahead(open, 1, c.limit);
+    } else {
+      if (c.how == How::kMapFails)
+        faulty.fail(files::FsOperation::kRead, 1, files::Fault::kMediaError);
+      files::map_for_reading(open, 1, c.limit);
+    }
     for (int k : c.order) {
       EXPECT_EQ(read(k), k <= 100 ? record(k) : std::string(kLength, '\0')) << k;
     }
@@ -93,14 +120,22 @@ TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOn
 }
 
 TEST_F(RecordBlocksTest, AWriteDropsWhatWasReadAhead) {
-  open_records(20);
-  files::read_ahead(open, 1, 20 * kLength);
-  read(1);
-  read(2);  // reads records 2 and 3 ahead
-  write(3, "new third!");
-  EXPECT_EQ(read(3), "new third!");
-  files::cut_file(open, 1, 3 * kLength);
-  EXPECT_EQ(read(4), std::string(kLength, '\0'));
+  for (bool mapped : {false, true}) {
+    SCOPED_TRACE(mapped);
+    files::close_all(open);
+    open_records(20);
+    if (mapped) {
+      files::map_for_reading(open, 1, 20 * kLength);
+    } else {
+      files::read_ahead(open, 1, 20 * kLength);
+    }
+    read(1);
+    read(2);  // reads records 2 and 3 ahead, or has them all mapped
+    write(3, "new third!");
+    EXPECT_EQ(read(3), "new third!");
+    files::cut_file(open, 1, 3 * kLength);
+    EXPECT_EQ(read(4), std::string(kLength, '\0'));
+  }
 }
 
 TEST_F(RecordBlocksTest, GatheredRecordsAreWrittenInBlocksAndAllOfThemReachTheFile) {
@@ -168,6 +203,38 @@ TEST_F(RecordBlocksTest, AFailedBlockIsReportedAndAFullDiskClosesTheFile) {
     EXPECT_EQ(error_of([&] { write(3, record(3)); }), c.error);
     EXPECT_EQ(open.table[1].has_value(), c.stays_open);
     EXPECT_EQ(on_disk(), "");
+  }
+}
+
+// A block that meets a full disk is cut back to the whole records that fit, in order: written
+// again record by record, wherever the block is written (the write after it, a sync, the end of
+// gathering, the close), and never a part of a record. Only the close, which cannot fail, does
+// not report it.
+TEST_F(RecordBlocksTest, AFailedBlockKeepsEveryWholeRecordThatFits) {
+  const struct {
+    const char* what;
+    std::function<void(files::OpenFiles&)> act;
+    int error;
+  } cases[] = {
+      {"the next write", [this](files::OpenFiles&) { write(21, record(21)); }, 61},
+      {"sync", [](files::OpenFiles& f) { files::sync_file(f, 1); }, 61},
+      {"end of gathering", [](files::OpenFiles& f) { files::stop_gathering_writes(f, 1); }, 61},
+      {"close", [](files::OpenFiles& f) { files::close_file(f, 1); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files::close_all(open);
+    faulty.clear();
+    drives.write_file('B', "DATA.DTA", "");
+    files::open_record(open, 1, "B:DATA.DTA", kLength);
+    files::gather_writes(open, 1, 20 * kLength);
+    for (int k = 1; k <= 20; ++k) write(k, record(k));
+    // Room for one unit: twelve records of 10 bytes, the thirteenth would pass it.
+    faulty.fill_up_at(128, files::Fault::kDiskFull);
+    EXPECT_EQ(error_of([&] { c.act(open); }), c.error);
+    std::string kept;
+    for (int k = 1; k <= 12; ++k) kept += record(k);
+    EXPECT_EQ(on_disk(), kept + std::string(8, '\0'));
   }
 }
 

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "files/disk_actions.h"
 #include "files/open_files.h"
 #include "tests/support/drive_fixture.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace {
 
@@ -37,6 +39,47 @@ TEST_F(RecordFilesTest, ReadRecordCopiesRecordKAndZerosPastTheEnd) {
   files::read_record(open, 1, 1);
   EXPECT_EQ(buffer(), "AAAAAAAAAA");
   EXPECT_EQ(on_disk().size(), 15u);  // reading changes nothing
+}
+
+// A record file opened to be read serves a write-protected drive; it is never written, cut or made
+// longer. A missing one is created empty where the drive allows it.
+TEST(RecordFileToRead, AnExistingFileIsOnlyReadAMissingOneIsCreated) {
+  const struct {
+    const char* what;
+    bool exists;
+    bool write_protected;
+    int open_error;
+  } cases[] = {
+      {"existing file", true, false, 0},
+      {"existing file, write-protected drive", true, true, 0},
+      {"missing file", false, false, 0},
+      {"missing file, write-protected drive", false, true, 70},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DriveFixture drives;
+    if (c.exists) drives.write_file('B', "DATA.DTA", "AAAAAAAAAABBBBB");
+    files::FaultyFileSystem faulty(files::real_file_system());
+    if (c.write_protected) faulty.write_protect(drives.folder('B'));
+    files::OpenFiles open = drives.open_files(faulty);
+    ASSERT_EQ(error_of([&] { files::open_record_to_read(open, 1, "B:DATA.DTA", 10); }),
+              c.open_error);
+    if (c.open_error != 0) {
+      EXPECT_FALSE(drives.file_exists('B', "DATA.DTA"));
+      continue;
+    }
+    files::read_record(open, 1, 2);
+    EXPECT_EQ(open.table[1]->record.buffer,
+              c.exists ? std::string("BBBBB") + std::string(5, '\0') : std::string(10, '\0'));
+    if (c.exists) {
+      EXPECT_EQ(error_of([&] { files::write_record(open, 1, 1); }), 54);
+      EXPECT_EQ(error_of([&] { files::cut_file(open, 1, 0); }), 54);
+      EXPECT_EQ(error_of([&] { files::set_file_length(open, 1, 100); }), 54);
+      EXPECT_TRUE(open.table[1].has_value());
+    }
+    files::close_all(open);
+    EXPECT_EQ(drives.read_file('B', "DATA.DTA"), c.exists ? "AAAAAAAAAABBBBB" : "");
+  }
 }
 
 TEST_F(RecordFilesTest, RecordNumberChecks) {
@@ -128,6 +171,46 @@ TEST_F(RecordFilesTest, TheBufferRefusesTheByteAtPositionR) {
             50);
   EXPECT_EQ(buffer(), "xyz 1.2345");
   EXPECT_EQ(open.table[1]->record.buffer_position, 10);
+}
+
+// Putting characters into the buffer is writing one text item: from the buffer position, the
+// bytes before position R stored, the first past it refused; the buffer itself reads back as it
+// stands.
+TEST_F(RecordFilesTest, PutCharactersIsWritingOneTextItem) {
+  const struct {
+    const char* what;
+    std::vector<std::string> puts;
+    int error;
+    std::string buffer;
+    int position;
+  } cases[] = {
+      {"whole record", {"ABCDEFGHIJ"}, 0, "ABCDEFGHIJ", 10},
+      {"in two pieces", {"ABC", "DEFG"}, 0, std::string("ABCDEFG") + std::string(3, '\0'), 7},
+      {"past R", {"ABCDEFGH", "IJKL"}, 50, "ABCDEFGHIJ", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool as_items : {false, true}) {
+      files::close_all(open);
+      open_with("", 10);
+      const int error = error_of([&] {
+        for (const std::string& bytes : c.puts) {
+          if (as_items) {
+            files::write_items(open, 1, {text_item(bytes)});
+          } else {
+            files::put_characters(open, 1, bytes);
+          }
+        }
+      });
+      EXPECT_EQ(error, c.error);
+      EXPECT_EQ(files::record_buffer(open, 1), c.buffer);
+      EXPECT_EQ(open.table[1]->record.buffer_position, c.position);
+    }
+  }
+  drives.write_file('B', "TEXT.TXT", "x");
+  files::open_input(open, 2, "B:TEXT.TXT");
+  EXPECT_EQ(error_of([&] { files::put_characters(open, 2, "x"); }), 54);
+  EXPECT_EQ(error_of([&] { files::record_buffer(open, 2); }), 54);
 }
 
 TEST_F(RecordFilesTest, ReadCharactersTakesTheBufferFromItsPosition) {

@@ -86,6 +86,12 @@ class OneHeaderFileSystem : public files::FileSystem {
   int identity(const std::string&, const std::string&, files::FileIdentity*) override {
     return ENOENT;
   }
+  int map(int, uint64_t, const char**) override { return ENOTSUP; }
+  int unmap(const char*, uint64_t) override { return EINVAL; }
+  int linked(const std::string&, const std::string&, bool* linked) override {
+    *linked = false;
+    return 0;
+  }
   int permissions(const std::string&, const std::string&, unsigned*) override { return ENOENT; }
   int set_permissions(int, unsigned) override { return EROFS; }
 

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "console/keys.h"
+#include "split/steps.h"
 #include "tests/split/split_fixture.h"
+#include "tests/support/faulty_file_system.h"
 #include "tests/support/recording_file_system.h"
 
 namespace testing_support {
@@ -196,6 +200,51 @@ TEST_F(CopyLoopTest, TheNewDatabaseIsDurableBeforeTheFinishMessage) {
   EXPECT_GT(removal_synced, index_removed);
   EXPECT_LT(removal_synced, first_data_write);
   EXPECT_GT(folder_synced, header_synced);
+}
+
+// The source is only read: a write-protected drive B is split and purged as any other. Only a
+// missing index, which the copy creates empty, needs a drive that can be written.
+TEST_F(CopyLoopTest, AWriteProtectedDriveBIsSplitAndPurged) {
+  const auto people = five_people();
+  const struct {
+    const char* what;
+    float mode;
+    std::vector<console::Key> script;
+    bool index_missing;
+    std::vector<int> copied;  // data record numbers; empty with index_missing
+  } cases[] = {
+      {"purge", 2, keys({"x", "NEW", "Enter", "x"}), false, {1, 3, 5}},
+      {"split",
+       1,
+       keys({"x", "NEW", "Enter", "NAME", "Enter", "B", "Enter", "D", "Enter", "x"}),
+       false,
+       {3}},
+      {"purge without an index", 2, keys({"x", "NEW", "Enter", "x"}), true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    empty_drive('A');
+    empty_drive('B');
+    write_database("MAIL", people_header(), people);
+    if (c.index_missing) std::filesystem::remove(fixture_.path('B', "MAIL.INX"));
+    const auto before_b = snapshot(fixture_.folder('B'));
+    files::FaultyFileSystem protected_b(files::real_file_system());
+    protected_b.write_protect(fixture_.folder('B'));
+    fs_ = &protected_b;
+    TorvalkRun run = start({"MAIL", c.mode}, c.script);
+    fs_ = &files::real_file_system();
+    EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
+    if (c.index_missing) {
+      EXPECT_EQ(run.outcome.kind, StopKind::kErrorReport);
+      EXPECT_EQ(run.outcome.error_number, 70);
+      EXPECT_EQ(run.outcome.step_number, split::step::kOpenIndex);
+      continue;
+    }
+    EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver) << screen_dump(run.screen());
+    std::vector<std::vector<std::string>> expected;
+    for (int number : c.copied) expected.push_back(people[number - 1]);
+    EXPECT_EQ(fixture_.read_file('A', "NEW.DTA"), new_data(people_header(), expected));
+  }
 }
 
 }  // namespace

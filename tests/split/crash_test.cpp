@@ -11,6 +11,7 @@
 #include "console/keys.h"
 #include "tests/split/split_fixture.h"
 #include "tests/support/crash_loop.h"
+#include "tests/support/faulty_file_system.h"
 
 namespace testing_support {
 namespace {
@@ -100,6 +101,57 @@ TEST_F(TorvalkCrashTest, TheSourceStaysAndAFinishedCopyIsWholeWhereverItStops) {
     EXPECT_EQ(power_loss_at_every_change(scenario, {fixture_.folder('A'), fixture_.folder('B')}, 4),
               changes);
   }
+}
+
+// A drive A that fills up half way through the block of records: the records that fit are written
+// one by one after the block failed. Stopped anywhere on that way, the new data file holds whole
+// records of the copy in order and nothing after them, never part of a record nor an end marker;
+// there is no new header, and the source stays. A power loss keeps no more than that promise:
+// nothing of this run was confirmed.
+TEST_F(TorvalkCrashTest, AFullDriveAStoppedAnywhereHoldsOnlyWholeRecords) {
+  std::vector<std::vector<std::string>> people;
+  for (int k = 1; k <= 12; ++k) {
+    people.push_back({k % 5 == 0 ? std::string(20, '/') : "PERSON " + std::to_string(k), "TOWN",
+                      std::to_string(k)});
+  }
+  std::string copied;  // the records of a copy with room enough, in order
+  for (const auto& values : people) {
+    if (values[0][0] != '/') copied += record_bytes(people_header(), values);
+  }
+  // Room for 256 bytes: six records of 41 (246 bytes in two units), the seventh does not fit.
+  constexpr uint64_t kRoom = 256;
+  const size_t kept_when_whole = 6 * 41;
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            empty_drive('A');
+            write_database("MAIL", people_header(), people);
+            finished_ = false;
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            files::FaultyFileSystem full(fs);
+            full.fill_up_at(kRoom, files::Fault::kDiskFull);
+            run(full, {"MAIL", 2}, keys({"x", "NEW", "Enter", "x"}));
+          },
+      .check =
+          [&](const CrashPoint& point) {
+            EXPECT_FALSE(finished_);
+            EXPECT_FALSE(fixture_.file_exists('A', "NEW.HDR"));
+            if (point.power_lost || !fixture_.file_exists('A', "NEW.DTA")) return;
+            const std::string now = fixture_.read_file('A', "NEW.DTA");
+            const size_t records = now.find_last_not_of('\0') + 1;
+            EXPECT_EQ(records % 41, 0u) << "part of a record";
+            EXPECT_EQ(now.substr(0, records), copied.substr(0, records));
+            if (!point.stopped) {
+              EXPECT_EQ(records, kept_when_whole);
+            }
+          },
+  };
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 8);  // the index removed, the drive synced, the block, six records one by one
+  EXPECT_EQ(power_loss_at_every_change(scenario, {fixture_.folder('A'), fixture_.folder('B')}, 4),
+            changes);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "console/keys.h"
 #include "files/numbers.h"
@@ -77,7 +80,6 @@ TEST_F(TorvalkFaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeaves
       split::step::kReadDataRecord,
       split::step::kCreateNewData,
       split::step::kWriteRecord,
-      split::step::kWriteLastRecords,
       split::step::kWriteFirstEndMarker,
       split::step::kWriteSecondEndMarker,
       split::step::kCutNewData,
@@ -141,31 +143,62 @@ TEST_F(TorvalkFaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeaves
         }
       }
     }
-    EXPECT_EQ(steps_seen, expected_steps) << "mode " << mode;
+    // A purge maps its source's data file: its records are read without a call that could fail.
+    std::set<int> expected = expected_steps;
+    if (mode == 2) expected.erase(split::step::kReadDataRecord);
+    EXPECT_EQ(steps_seen, expected) << "mode " << mode;
   }
 }
 
-// A drive A that fills up: the records go to the disk in blocks, so the full disk is met when a
-// block is written, in the walk or at its end, and never goes unreported. The new data file then
-// holds the whole blocks written before it and no end marker.
-TEST_F(TorvalkFaultsTest, AFullDriveAIsMetWhenABlockIsWritten) {
-  const int r = people_header().data_length;
+// A drive A that fills up while the records go to the disk in blocks: the failing block is cut
+// back to the whole records that fit, in order, and the failure is reported at the record-write
+// step, in the walk or at its end. The new data file then holds those records, never a part of
+// one, and no end marker; no new header is written.
+TEST_F(TorvalkFaultsTest, AFullDriveAKeepsEveryWholeRecordThatFits) {
+  const database::FieldList header = people_header();
+  const size_t r = static_cast<size_t>(header.data_length);  // 41
+  std::vector<std::vector<std::string>> many;
+  for (int k = 1; k <= 3000; ++k) many.push_back({"P" + std::to_string(k), "TOWN", "1"});
+  const std::vector<std::vector<std::string>> mail = {
+      {"ADAMS", "BOSTON", "1"}, {"BAKER", "CAIRO", "3"}, {"CLARK", "DENVER", "4"}};
+  // Records are stored in whole 128-byte units: k records of 41 bytes take 41 k bytes rounded up
+  // to a multiple of 128, so 64 KiB holds 1598 of them (65518 bytes).
   const struct {
     const char* what;
-    size_t block;
-    int full_at;  // the write that meets the full disk; 0: the disk is full from the start
+    bool many_records;             // 3000 records, else MAIL (three kept, one deleted)
+    size_t block;                  // 0: the program's blocks
+    std::optional<uint64_t> room;  // bytes a file may grow to; empty: one write fails
+    int failing_write;             // with no room given: the write that fails once
+    Fault fault;
+    int error;
     int step;
     int records_kept;
   } cases[] = {
-      {"the program's blocks", 0, 0, split::step::kWriteLastRecords, 0},
-      {"one record a block, no room", static_cast<size_t>(r), 0, split::step::kWriteRecord, 0},
-      {"one record a block, room for one", static_cast<size_t>(r), 2, split::step::kWriteRecord, 1},
-      {"one record a block, room for two", static_cast<size_t>(r), 3,
-       split::step::kWriteLastRecords, 2},
+      {"3000 records, 64 KiB, the program's blocks", true, 0, 65536, 0, Fault::kDiskFull, 61,
+       split::step::kWriteRecord, 1598},
+      {"3000 records, 64 KiB, blocks of 4 KiB", true, 4096, 65536, 0, Fault::kDiskFull, 61,
+       split::step::kWriteRecord, 1598},
+      {"3000 records, 64 KiB, blocks of one record", true, r, 65536, 0, Fault::kDiskFull, 61,
+       split::step::kWriteRecord, 1598},
+      {"3000 records, room for all but the end markers", true, 0, 123008, 0, Fault::kDiskFull, 61,
+       split::step::kWriteFirstEndMarker, 3000},
+      // Blocks of 99 records; the third fails once and its records are written one by one.
+      {"3000 records, a block that fails once", true, 4096, std::nullopt, 3, Fault::kMediaError, 72,
+       split::step::kWriteRecord, 297},
+      {"MAIL, no room, the program's blocks", false, 0, 0, 0, Fault::kDiskFull, 61,
+       split::step::kWriteRecord, 0},
+      {"MAIL, no room, one record a block", false, r, 0, 0, Fault::kDiskFull, 61,
+       split::step::kWriteRecord, 0},
+      {"MAIL, room for one unit, one record a block", false, r, 128, 0, Fault::kDiskFull, 61,
+       split::step::kWriteFirstEndMarker, 3},
+      {"MAIL, the second block fails, one record a block", false, r, std::nullopt, 2,
+       Fault::kDiskFull, 61, split::step::kWriteRecord, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const auto& records = c.many_records ? many : mail;
     prepare_drives();
+    if (c.many_records) write_database("MAIL", header, many);
     const auto before_b = snapshot(fixture_.folder('B'));
     files::FaultyFileSystem faulty(files::real_file_system());
     TorvalkRun run = run_torvalk(
@@ -173,25 +206,24 @@ TEST_F(TorvalkFaultsTest, AFullDriveAIsMetWhenABlockIsWritten) {
         [&](ScriptedTerminal& t) {
           t.on_wait = [&](int taken) {
             if (taken != kResultEnter) return;
-            if (c.full_at == 0) {
-              faulty.fail_growth(Fault::kDiskFull);
+            if (c.room) {
+              faulty.fill_up_at(*c.room, c.fault);
             } else {
-              faulty.fail(FsOperation::kWrite, c.full_at, Fault::kDiskFull, true);
+              faulty.fail(FsOperation::kWrite, c.failing_write, c.fault);
             }
           };
         },
         c.block);
     ASSERT_EQ(run.outcome.kind, StopKind::kErrorReport) << screen_dump(run.screen());
-    EXPECT_EQ(run.outcome.error_number, 61);
+    EXPECT_EQ(run.outcome.error_number, c.error);
     EXPECT_EQ(run.outcome.step_number, c.step);
-    const std::vector<std::vector<std::string>> copied = {{"ADAMS", "BOSTON", "1"},
-                                                          {"BAKER", "CAIRO", "3"}};
-    std::string records;
-    for (int k = 0; k < c.records_kept; ++k) records += record_bytes(people_header(), copied[k]);
+    std::string kept_records;
+    for (int k = 0; k < c.records_kept; ++k) kept_records += record_bytes(header, records[k]);
     const std::string kept = fixture_.read_file('A', "NEW.DTA");
-    EXPECT_EQ(kept.substr(0, records.size()), records);
-    EXPECT_EQ(kept.find_first_not_of('\0', records.size()), std::string::npos)
-        << "nothing but the records kept, and no end marker";
+    EXPECT_EQ(kept.size(), (kept_records.size() + 127) / 128 * 128);
+    EXPECT_EQ(kept.substr(0, kept_records.size()), kept_records);
+    EXPECT_EQ(kept.find_first_not_of('\0', kept_records.size()), std::string::npos)
+        << "nothing but whole records, and no end marker";
     EXPECT_FALSE(fixture_.file_exists('A', "NEW.HDR"));
     EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
   }

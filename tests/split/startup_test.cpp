@@ -311,18 +311,69 @@ TEST_F(TorvalkStartupTest, AResultThatIsTheSourceItselfIsAskedAgain) {
   }
 }
 
-TEST_F(TorvalkStartupTest, AResultLinkedOutOfDriveAIsNoFileAndCannotBeCreated) {
+// The new data file and the new header are always two files of their own: a result whose data
+// file or header is a link (symbolic or hard) to another file would be written through it, into
+// its other half or into another database. The name is asked for again, before anything is
+// written.
+TEST_F(TorvalkStartupTest, AResultWhoseFilesAreLinksIsAskedAgain) {
+  write_mail();
+  namespace fs = std::filesystem;
+  const fs::path a = fixture_.folder('A');
+  const auto link = [&](const char* name, const char* target, bool hard) {
+    if (hard) {
+      fs::create_hard_link(a / target, a / name);
+    } else {
+      fs::create_symlink(target, a / name);
+    }
+  };
+  const struct {
+    const char* what;
+    const char* name;
+    const char* target;
+    bool hard;
+  } cases[] = {
+      {"header a link to its data file", "R.HDR", "R.DTA", false},
+      {"header a hard link to its data file", "R.HDR", "R.DTA", true},
+      {"header a link to another database", "R.HDR", "OTHER.DTA", false},
+      {"header a hard link to another database", "R.HDR", "OTHER.DTA", true},
+      {"data file a link to another database", "R.DTA", "OTHER.DTA", false},
+      {"data file a hard link to another database", "R.DTA", "OTHER.DTA", true},
+      {"data file a link to a name not yet there", "R.DTA", "FRESH.DTA", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    empty_drive('A');
+    fixture_.write_file('A', "OTHER.HDR", database::header_file_text(people_header()));
+    fixture_.write_file('A', "OTHER.DTA", record_bytes(people_header(), {"OTHER", "OSLO", "1"}));
+    if (std::string(c.name) == "R.HDR") fixture_.write_file('A', "R.DTA", "old records");
+    link(c.name, c.target, c.hard);
+    const auto before_a = snapshot(a.string());
+    const auto before_b = snapshot(fixture_.folder('B'));
+    TorvalkRun run = start({"MAIL", 2}, keys({"x", "R", "Enter"}));
+    EXPECT_TRUE(run.script_ended);
+    EXPECT_EQ(trimmed_row(run.screen(), 8), kResultPrompt + " R");
+    EXPECT_EQ(trimmed_row(run.screen(), 9), "R IS A LINK TO ANOTHER FILE");
+    EXPECT_EQ(trimmed_row(run.screen(), 11), kResultPrompt);
+    EXPECT_EQ(snapshot(a.string()), before_a);
+    EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
+  }
+}
+
+// A link out of drive A reaches no file there; it is a link all the same, and the name is asked
+// again before anything is written.
+TEST_F(TorvalkStartupTest, AResultLinkedOutOfDriveAIsAskedAgain) {
   write_mail();
   namespace fs = std::filesystem;
   fs::create_symlink(fs::path(fixture_.folder('B')) / "MAIL.DTA",
                      fs::path(fixture_.folder('A')) / "COPY.DTA");
-  const auto before = snapshot(fixture_.folder('B'));
-  TorvalkRun run = start({"MAIL", 2}, keys({"x", "COPY", "Enter", "x"}));
-  EXPECT_EQ(run.outcome.kind, StopKind::kErrorReport);
-  EXPECT_EQ(run.outcome.error_number, 67);
-  EXPECT_EQ(run.outcome.step_number, split::step::kCreateNewData);
-  EXPECT_EQ(snapshot(fixture_.folder('B')), before);
-  EXPECT_FALSE(fixture_.file_exists('A', "COPY.HDR"));
+  const auto before_a = snapshot(fixture_.folder('A'));
+  const auto before_b = snapshot(fixture_.folder('B'));
+  TorvalkRun run = start({"MAIL", 2}, keys({"x", "COPY", "Enter"}));
+  EXPECT_TRUE(run.script_ended);
+  EXPECT_EQ(trimmed_row(run.screen(), 9), "COPY IS A LINK TO ANOTHER FILE");
+  EXPECT_EQ(trimmed_row(run.screen(), 11), kResultPrompt);
+  EXPECT_EQ(snapshot(fixture_.folder('A')), before_a);
+  EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
 }
 
 }  // namespace

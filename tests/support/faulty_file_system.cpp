@@ -29,7 +29,8 @@ void FaultyFileSystem::fail(FsOperation op, int nth, Fault fault, bool from_then
 
 void FaultyFileSystem::clear() {
   plans_.fill(Plan{});
-  growth_fails_ = false;
+  room_.reset();
+  protected_folder_.clear();
 }
 
 int FaultyFileSystem::calls(FsOperation op) const {
@@ -54,7 +55,9 @@ int FaultyFileSystem::next_call(FsOperation op) {
 int FaultyFileSystem::open(const std::string& folder, const std::string& name, OpenHow how,
                            int* handle) {
   const int status = next_call(FsOperation::kOpen);
-  return status != 0 ? status : inner_.open(folder, name, how, handle);
+  if (status != 0) return status;
+  if (how != OpenHow::kRead && folder == protected_folder_) return EROFS;
+  return inner_.open(folder, name, how, handle);
 }
 
 int FaultyFileSystem::open_path(const std::string& path, OpenHow how, int* handle) {
@@ -69,20 +72,35 @@ int FaultyFileSystem::read(int handle, uint64_t offset, size_t count, std::strin
   return status;
 }
 
+int FaultyFileSystem::map(int handle, uint64_t size, const char** data) {
+  const int status = next_call(FsOperation::kRead);
+  return status != 0 ? status : inner_.map(handle, size, data);
+}
+
 void FaultyFileSystem::fail_growth(Fault fault) {
-  growth_fails_ = true;
+  fill_up_at(0, fault);
+}
+
+void FaultyFileSystem::fill_up_at(uint64_t room, Fault fault) {
+  room_ = room;
   growth_fault_ = fault;
+}
+
+void FaultyFileSystem::write_protect(const std::string& folder) {
+  protected_folder_ = folder;
+}
+
+int FaultyFileSystem::check_room(int handle, uint64_t end) {
+  if (!room_ || end <= *room_) return 0;
+  uint64_t size = 0;
+  if (const int status = inner_.size(handle, &size); status != 0) return status;
+  return end > size ? errno_for_fault(growth_fault_) : 0;
 }
 
 int FaultyFileSystem::write(int handle, uint64_t offset, std::string_view data) {
   const int status = next_call(FsOperation::kWrite);
   if (status != 0) return status;
-  if (growth_fails_) {
-    uint64_t size = 0;
-    const int size_status = inner_.size(handle, &size);
-    if (size_status != 0) return size_status;
-    if (offset + data.size() > size) return errno_for_fault(growth_fault_);
-  }
+  if (const int full = check_room(handle, offset + data.size()); full != 0) return full;
   return inner_.write(handle, offset, data);
 }
 
@@ -98,25 +116,24 @@ int FaultyFileSystem::lock(int handle, LockKind kind, LockWait wait) {
 
 int FaultyFileSystem::remove(const std::string& folder, const std::string& name) {
   const int status = next_call(FsOperation::kRemove);
-  return status != 0 ? status : inner_.remove(folder, name);
+  if (status != 0) return status;
+  if (folder == protected_folder_) return EROFS;
+  return inner_.remove(folder, name);
 }
 
 int FaultyFileSystem::set_size(int handle, uint64_t size) {
   const int status = next_call(FsOperation::kSetSize);
   if (status != 0) return status;
-  if (growth_fails_) {
-    uint64_t old_size = 0;
-    const int size_status = inner_.size(handle, &old_size);
-    if (size_status != 0) return size_status;
-    if (size > old_size) return errno_for_fault(growth_fault_);
-  }
+  if (const int full = check_room(handle, size); full != 0) return full;
   return inner_.set_size(handle, size);
 }
 
 int FaultyFileSystem::rename(const std::string& folder, const std::string& from,
                              const std::string& to) {
   const int status = next_call(FsOperation::kRename);
-  return status != 0 ? status : inner_.rename(folder, from, to);
+  if (status != 0) return status;
+  if (folder == protected_folder_) return EROFS;
+  return inner_.rename(folder, from, to);
 }
 
 int FaultyFileSystem::sync_folder(const std::string& folder) {

@@ -1,10 +1,13 @@
 #pragma once
 // A FileSystem for tests that passes every call to another one, except the calls it is told to
 // fail: the nth open, read, write, sync, lock, set-size, rename, remove or folder sync from now,
-// once or from then on; each call is of one kind only. Deterministic: the same sequence of calls
-// fails at the same call every time.
+// once or from then on; each call is of one kind only. It can also play a disk with room for so
+// many bytes a file, and a write-protected drive. Deterministic: the same sequence of calls fails
+// at the same call every time.
 
 #include <array>
+#include <optional>
+#include <string>
 
 #include "files/file_system.h"
 
@@ -41,6 +44,13 @@ class FaultyFileSystem : public FileSystem {
   // From now on every write that would make a file longer fails with `fault`, the others pass:
   // a disk that is full. Counts as a write call.
   void fail_growth(Fault fault);
+  // From now on every write or set-size that would make a file longer than `room` bytes (and
+  // longer than it is) fails with `fault`: a disk with room for that much. Counts as before.
+  void fill_up_at(uint64_t room, Fault fault);
+  // From now on the drive folder `folder` is write-protected: every open of a file in it that may
+  // create or change one, and every remove and rename in it, fails with EROFS (70). Opens for
+  // reading pass.
+  void write_protect(const std::string& folder);
   // No call fails any more. The call counts are kept.
   void clear();
   // How many calls of kind `op` were made since construction, failed ones included.
@@ -65,6 +75,9 @@ class FaultyFileSystem : public FileSystem {
                FileIdentity* identity) override {
     return inner_.identity(folder, name, identity);
   }
+  int linked(const std::string& folder, const std::string& name, bool* linked) override {
+    return inner_.linked(folder, name, linked);
+  }
   int permissions(const std::string& folder, const std::string& name, unsigned* mode) override {
     return inner_.permissions(folder, name, mode);
   }
@@ -73,6 +86,9 @@ class FaultyFileSystem : public FileSystem {
   }
   int lock(int handle, LockKind kind, LockWait wait) override;
   int unlock(int handle) override { return inner_.unlock(handle); }
+  // A mapping counts as a read: a read planned to fail makes it fail.
+  int map(int handle, uint64_t size, const char** data) override;
+  int unmap(const char* data, uint64_t size) override { return inner_.unmap(data, size); }
   int set_size(int handle, uint64_t size) override;
   int rename(const std::string& folder, const std::string& from, const std::string& to) override;
   int sync_folder(const std::string& folder) override;
@@ -87,12 +103,16 @@ class FaultyFileSystem : public FileSystem {
 
   // Counts a call of kind `op`; the errno value it must fail with, or 0.
   int next_call(FsOperation op);
+  // The errno value of the disk's room for a file `handle` made `end` bytes long, or 0.
+  int check_room(int handle, uint64_t end);
 
   FileSystem& inner_;
   std::array<Plan, kFsOperationCount> plans_{};
   std::array<int, kFsOperationCount> calls_{};
-  bool growth_fails_ = false;
+  // The most a file may grow to; empty: as much as the inner file system allows.
+  std::optional<uint64_t> room_;
   Fault growth_fault_ = Fault::kDiskFull;
+  std::string protected_folder_;  // empty: none
 };
 
 }  // namespace files

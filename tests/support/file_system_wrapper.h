@@ -49,6 +49,9 @@ class FileSystemWrapper : public files::FileSystem {
                files::FileIdentity* identity) override {
     return inner_.identity(folder, name, identity);
   }
+  int linked(const std::string& folder, const std::string& name, bool* linked) override {
+    return inner_.linked(folder, name, linked);
+  }
   int permissions(const std::string& folder, const std::string& name, unsigned* mode) override {
     return inner_.permissions(folder, name, mode);
   }
@@ -59,6 +62,10 @@ class FileSystemWrapper : public files::FileSystem {
     return inner_.lock(handle, kind, wait);
   }
   int unlock(int handle) override { return inner_.unlock(handle); }
+  int map(int handle, uint64_t size, const char** data) override {
+    return inner_.map(handle, size, data);
+  }
+  int unmap(const char* data, uint64_t size) override { return inner_.unmap(data, size); }
   int set_size(int handle, uint64_t size) override { return inner_.set_size(handle, size); }
   int rename(const std::string& folder, const std::string& from, const std::string& to) override {
     return inner_.rename(folder, from, to);

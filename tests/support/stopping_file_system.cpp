@@ -86,6 +86,16 @@ int StoppingFileSystem::remove(const std::string& folder, const std::string& nam
   return inner_.remove(folder, name);
 }
 
+int StoppingFileSystem::map(int handle, uint64_t size, const char** data) {
+  refuse_after_stop();
+  return inner_.map(handle, size, data);
+}
+
+int StoppingFileSystem::linked(const std::string& folder, const std::string& name, bool* linked) {
+  refuse_after_stop();
+  return inner_.linked(folder, name, linked);
+}
+
 int StoppingFileSystem::identity(const std::string& folder, const std::string& name,
                                  files::FileIdentity* identity) {
   refuse_after_stop();

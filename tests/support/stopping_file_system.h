@@ -51,8 +51,10 @@ class StoppingFileSystem : public FileSystemWrapper {
   int remove(const std::string& folder, const std::string& name) override;
   int identity(const std::string& folder, const std::string& name,
                files::FileIdentity* identity) override;
+  int linked(const std::string& folder, const std::string& name, bool* linked) override;
   int lock(int handle, files::LockKind kind, files::LockWait wait) override;
   int unlock(int handle) override;
+  int map(int handle, uint64_t size, const char** data) override;
   int set_size(int handle, uint64_t size) override;
   int rename(const std::string& folder, const std::string& from, const std::string& to) override;
   int sync_folder(const std::string& folder) override;
