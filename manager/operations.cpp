@@ -85,8 +85,10 @@ size_t sort_block_length(size_t record_length) {
   return record_length == 0 ? kBlock : std::max<size_t>(kBlock / record_length, 1) * record_length;
 }
 
-// The keys of every whole record of the data file at `place`, taken into `empty`, read in blocks
-// in step kReadData (run again from the start after a retry).
+// The keys of every whole record of the data file at `place`, taken into `empty` in step
+// kReadData (run again from the start after a retry): from a mapping of the file, or where it
+// cannot be mapped from reads in blocks. The caller holds the database's lock, so no program
+// shortens the file while it is mapped.
 RecordKeys read_record_keys(program::Runtime& rt, const files::FilePlace& place,
                             const RecordKeys& empty) {
   return program::run_step(rt, step::kReadData, [&] {
@@ -94,6 +96,11 @@ RecordKeys read_record_keys(program::Runtime& rt, const files::FilePlace& place,
     files::FileHandle file(*rt.files.fs);
     file.open(place, files::OpenHow::kRead);
     const uint64_t length = file.size();
+    if (const std::string_view mapped = file.map(length); !mapped.empty()) {
+      take_keys(&keys, mapped);
+      keys.leads.size = length;
+      return keys;
+    }
     const size_t block = sort_block_length(keys.record_length);
     uint64_t offset = 0;
     while (offset < length) {
@@ -238,8 +245,8 @@ void sort_database(program::Runtime& rt, const DatabaseName& name,
   if (!index_place.exists) {
     throw Refusal{shown(name) + " has no index file: build its index first"};
   }
-  // Of the data file only the keys and the first byte of each record are kept: read in blocks,
-  // it never stands in memory whole.
+  // Of the data file only the keys and the first byte of each record are kept: it never stands
+  // in memory whole.
   const RecordKeys record_keys = read_record_keys(rt, data_place, record_keys_of(fields, keys));
   const std::string index = read_whole_file(rt, index_place, step::kReadIndex);
   const database::Consistency consistency = program::run_step(rt, step::kCheckConsistency, [&] {

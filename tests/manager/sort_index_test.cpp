@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <numeric>
@@ -15,6 +17,7 @@
 #include "manager/operations.h"
 #include "tests/manager/manager_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/file_system_wrapper.h"
 #include "tests/support/stopping_file_system.h"
 
 namespace testing_support {
@@ -159,10 +162,18 @@ TEST_F(SortTest, RefusalsChangeNothing) {
   EXPECT_TRUE(vesprano_opens("EMPTY"));
 }
 
-// Hundreds of wide records, more than one read of the data file holds, in a shuffled index:
-// each sort gives the index a stable sort of the entries by the keys' bytes as unsigned codes
-// would give, whatever the keys' widths (shorter than eight bytes, or longer with values alike in
-// their first eight), PC characters above 127 and many equal keys.
+// A file system on which no file can be mapped: the reader falls back to reading.
+class NoMapping : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  int map(int, uint64_t, const char**) override { return ENODEV; }
+};
+
+// Hundreds of wide records, more than one block read of the data file holds, in a shuffled
+// index: each sort gives the index a stable sort of the entries by the keys' bytes as unsigned
+// codes would give, whatever the keys' widths (shorter than eight bytes, or longer with values
+// alike in their first eight), PC characters above 127 and many equal keys; from a mapping of
+// the data file and from reads where it cannot be mapped.
 TEST_F(SortTest, LargeDatabasesSortAsAStableSortOfTheKeysBytes) {
   // R = 12 + 3 + 1 + 6 * 66 + 1 = 413; the last field holds the record's own number.
   std::vector<std::string> names = {"LONG", "SHORT", "ONE"};
@@ -199,26 +210,33 @@ TEST_F(SortTest, LargeDatabasesSortAsAStableSortOfTheKeysBytes) {
       {{"sort", "BIG", "SHORT", "ONE"}, {1, 2}},
       {{"sort", "BIG", "ONE", "SHORT", "LONG"}, {2, 1, 0}},
   };
+  NoMapping unmappable(files::real_file_system());
   for (const auto& each : cases) {
-    SCOPED_TRACE(each.arguments[2]);
-    write_database("BIG", header, records, shuffled);
-    std::vector<int> expected = shuffled;
-    const auto key = [&](int number) {
-      std::string bytes;
-      for (int field : each.keys) {
-        bytes += database::fit_to_width(records[static_cast<size_t>(number - 1)][field],
-                                        header.widths[field]);
-      }
-      return bytes;
-    };
-    // std::string compares its characters as unsigned codes.
-    std::stable_sort(expected.begin(), expected.end(),
-                     [&](int a, int b) { return key(a) < key(b); });
-    const std::string data = fixture_.read_file('B', "BIG.DTA");
-    const CommandRun run = command(each.arguments);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(fixture_.read_file('B', "BIG.INX"), database_bytes(header, records, expected).index);
-    EXPECT_EQ(fixture_.read_file('B', "BIG.DTA"), data);
+    for (files::FileSystem* fs :
+         {&files::real_file_system(), static_cast<files::FileSystem*>(&unmappable)}) {
+      SCOPED_TRACE(each.arguments[2] + (fs == &unmappable ? ", read" : ", mapped"));
+      write_database("BIG", header, records, shuffled);
+      std::vector<int> expected = shuffled;
+      const auto key = [&](int number) {
+        std::string bytes;
+        for (int field : each.keys) {
+          bytes += database::fit_to_width(records[static_cast<size_t>(number - 1)][field],
+                                          header.widths[field]);
+        }
+        return bytes;
+      };
+      // std::string compares its characters as unsigned codes.
+      std::stable_sort(expected.begin(), expected.end(),
+                       [&](int a, int b) { return key(a) < key(b); });
+      const std::string data = fixture_.read_file('B', "BIG.DTA");
+      fs_ = fs;
+      const CommandRun run = command(each.arguments);
+      fs_ = &files::real_file_system();
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(fixture_.read_file('B', "BIG.INX"),
+                database_bytes(header, records, expected).index);
+      EXPECT_EQ(fixture_.read_file('B', "BIG.DTA"), data);
+    }
   }
 }
 
@@ -297,6 +315,41 @@ TEST_F(SortTest, AFailureAtAnyStepIsReportedAndLeavesNoTemporaryFile) {
     }
     EXPECT_TRUE(vesprano_opens("MAIL"));
   }
+}
+
+// A read that fails while the header, the data file or the index is read: reported, and the old
+// index stays. A mapping that fails once is no failure: the data file is read instead.
+TEST_F(SortTest, AFailedReadIsReportedAndLeavesTheOldIndex) {
+  const std::string before = fixture_.read_file('B', "MAIL.INX");
+  files::FaultyFileSystem counting(files::real_file_system());
+  fs_ = &counting;
+  ASSERT_EQ(command({"sort", "MAIL", "CITY"}).status, 0);
+  fs_ = &files::real_file_system();
+  const std::string after = fixture_.read_file('B', "MAIL.INX");
+  const int reads = counting.calls(files::FsOperation::kRead);
+  ASSERT_GE(reads, 3);  // the header, the data file, the index
+  int sorted_despite_a_failure = 0;
+  for (const bool from_then_on : {true, false}) {
+    for (int nth = 1; nth <= reads; ++nth) {
+      SCOPED_TRACE("read " + std::to_string(nth) + (from_then_on ? " and on" : " once"));
+      write_database("MAIL", people_header(), kPeople, kShown);
+      files::FaultyFileSystem faulty(files::real_file_system());
+      faulty.fail(files::FsOperation::kRead, nth, files::Fault::kMediaError, from_then_on);
+      fs_ = &faulty;
+      const CommandRun run = command({"sort", "MAIL", "CITY"});
+      fs_ = &files::real_file_system();
+      if (run.status == 0 && !from_then_on) {
+        ++sorted_despite_a_failure;
+        EXPECT_EQ(fixture_.read_file('B', "MAIL.INX"), after);
+      } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "kalidor: sort: B:MAIL: Input/output error\n");
+        EXPECT_EQ(fixture_.read_file('B', "MAIL.INX"), before);
+      }
+      EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
+    }
+  }
+  EXPECT_EQ(sorted_despite_a_failure, 1);  // the mapping of the data file
 }
 
 class IndexTest : public ManagerTest {
