@@ -86,17 +86,19 @@ size_t sort_block_length(size_t record_length) {
 }
 
 // The keys of every whole record of the data file at `place`, taken into `empty` in step
-// kReadData (run again from the start after a retry): from a mapping of the file, or where it
-// cannot be mapped from reads in blocks. The caller holds the database's lock, so no program
-// shortens the file while it is mapped.
+// kReadData (run again from the start after a retry): from a mapping of the file while this
+// program holds the database's lock (so no program shortens it), else, or where it cannot be
+// mapped, from reads in blocks.
 RecordKeys read_record_keys(program::Runtime& rt, const files::FilePlace& place,
                             const RecordKeys& empty) {
+  const bool locked = rt.files.table[DatabaseLock::kLockFile].has_value();
   return program::run_step(rt, step::kReadData, [&] {
     RecordKeys keys = empty;
     files::FileHandle file(*rt.files.fs);
     file.open(place, files::OpenHow::kRead);
     const uint64_t length = file.size();
-    if (const std::string_view mapped = file.map(length); !mapped.empty()) {
+    if (const std::string_view mapped = locked ? file.map(length) : std::string_view();
+        !mapped.empty()) {
       take_keys(&keys, mapped);
       keys.leads.size = length;
       return keys;
