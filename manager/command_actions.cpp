@@ -5,6 +5,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "errors/printable.h"
 #include "files/dos_names.h"
 #include "files/errors.h"
 #include "manager/command_line.h"
@@ -126,7 +127,7 @@ int check(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName name = database_argument(command, operands[0]);
   const CheckResult result = check_database(command.rt, name, command.wait);
   for (const std::string& problem : result.problems) {
-    command.out << shown(name) << ": " << problem << "\n";
+    command.out << shown(name) << ": " << errors::printable(problem) << "\n";
   }
   if (!result.problems.empty()) return kFailed;
   command.out << shown(name) << ": " << result.records << " records, consistent\n";
@@ -179,7 +180,7 @@ int delete_records(Command& command, const std::vector<std::string>& operands) {
   }
   for (const MarkedRecord& record : mark_deleted(command.rt, name, positions, command.wait)) {
     command.out << shown(name) << ": record " << record.position << " ("
-                << cp437_to_utf8(record.old_value) << ") "
+                << errors::printable(cp437_to_utf8(record.old_value)) << ") "
                 << (record.already ? "was marked deleted already" : "marked deleted") << "\n";
   }
   return kDone;
@@ -199,7 +200,7 @@ int move(Command& command, const std::vector<std::string>& operands) {
 }  // namespace
 
 int Command::refuse(const std::string& message) const {
-  err << "kalidor: " << name << ": " << printable(message) << "\n";
+  err << "kalidor: " << name << ": " << errors::printable(message) << "\n";
   return kFailed;
 }
 

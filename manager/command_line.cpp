@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "errors/failure.h"
+#include "errors/printable.h"
 #include "files/errors.h"
 #include "manager/command_options.h"
-#include "manager/cp437_text.h"
 #include "manager/database_files.h"
 #include "manager/kalidor.h"
 #include "manager/steps.h"
@@ -85,7 +85,7 @@ const CommandShape kShapes[] = {
 };
 
 int usage_error(std::ostream& err, const std::string& message) {
-  err << "kalidor: " << printable(message) << "\n" << kTryHelp;
+  err << "kalidor: " << errors::printable(message) << "\n" << kTryHelp;
   return kUsage;
 }
 
@@ -161,22 +161,6 @@ int finish_output(std::ostream& out, CheckedOutput& checked, std::ostream& err,
 }
 
 }  // namespace
-
-std::string printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (char c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    if (is_control_code(code)) {
-      shown += "\\x";
-      shown += kHex[code >> 4];
-      shown += kHex[code & 15];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
 
 int run_command_line(const program::Machine& machine) {
   CheckedOutput checked(machine.output->rdbuf());

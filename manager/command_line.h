@@ -3,7 +3,6 @@
 
 #include <iosfwd>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "manager/database_name.h"
@@ -38,8 +37,5 @@ int run_command(Command& command, const std::vector<std::string>& operands);
 
 // The message of the failure that ended the command: what it was about and the reason.
 std::string failure_text(const Command& command);
-
-// `text` with the control bytes 0-31 and 127 shown as \xNN.
-std::string printable(std::string_view text);
 
 }  // namespace manager

@@ -2,34 +2,16 @@
 
 #include <getopt.h>
 
-#include <cstdio>
-
+#include "errors/printable.h"
 #include "program/version.h"
 
 namespace program {
 
 namespace {
 
-// `word` as it can stand in a message: control bytes and DEL as \xNN, so that no argument can
-// send a terminal sequence through standard error.
-std::string shown_word(std::string_view word) {
-  std::string shown;
-  for (const char c : word) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code == 127) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof(escaped), "\\x%02X", code);
-      shown += escaped;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
-int refuse(std::string_view name, std::string_view word, std::ostream& errors) {
-  errors << name << ": unrecognized argument '" << shown_word(word) << "'; try '" << name
-         << " --help'\n";
+int refuse(std::string_view name, std::string_view word, std::ostream& err) {
+  err << name << ": unrecognized argument '" << errors::printable(word) << "'; try '" << name
+      << " --help'\n";
   return 2;
 }
 

@@ -39,11 +39,11 @@ $(diff <(echo "$expected") <(echo "$actual"))"
 for name in vesprano torvalk kalidor; do
   readelf -S "$prefix/bin/$name" | grep -q '\.symtab' && fail "bin/$name is not stripped"
 done
-for name in vesprano torvalk; do
+for name in vesprano torvalk kalidor; do
   version=$("$prefix/bin/$name" --version </dev/null) || fail "$name --version failed"
   [ "$version" = "$name $PROJECT_VERSION" ] || fail "installed $name --version: $version"
+  "$prefix/bin/$name" --help </dev/null >/dev/null || fail "installed $name --help failed"
 done
-"$prefix/bin/kalidor" --help </dev/null >/dev/null || fail "installed kalidor --help failed"
 cmp -s "$prefix/share/doc/vesprano/LICENSE" "$top/LICENSE" || fail "the licence differs"
 cmp -s "$prefix/share/doc/vesprano/README.md" "$top/README.md" || fail "the README differs"
 grep -q "^\.TH VESPRANO 1 .*\"VESPRANO $PROJECT_VERSION\"" "$prefix/share/man/man1/vesprano.1" ||

@@ -43,7 +43,7 @@ $(diff <(echo "$installed") <(echo "$packaged"))"
 
 mkdir "$work/root"
 dpkg-deb -x "$deb" "$work/root"
-for name in vesprano torvalk; do
+for name in vesprano torvalk kalidor; do
   version=$("$work/root/usr/bin/$name" --version </dev/null) || e2e_fail "$name --version failed"
   [ "$version" = "$name $PROJECT_VERSION" ] || e2e_fail "packaged $name --version: $version"
 done

@@ -195,6 +195,25 @@ TEST_F(CommandWordsTest, NamesOutsideAsciiAreStoredInPcCodesAndShownInUtf8) {
             "kalidor: check: the database name ÖSTERREICHER is longer than 8 characters\n");
 }
 
+// What a command reports on standard output quotes bytes of the files: a value or a field name
+// that holds a terminal sequence is shown, never sent.
+TEST_F(CommandWordsTest, BytesOfTheFilesInAReportAreShownAsHex) {
+  write_database("SEQ", people_header(), {{"AB\x1b[2J", "LONDON", "1"}, {"JONES\x07", "ROME", ""}});
+  const CommandRun marked = command({"delete", "SEQ", "1-2"});
+  EXPECT_EQ(marked.status, 0) << marked.err;
+  EXPECT_EQ(marked.out,
+            "B:SEQ: record 1 (AB\\x1B[2J) marked deleted\n"
+            "B:SEQ: record 2 (JONES\\x07) marked deleted\n");
+
+  fixture_.write_file('B', "WIDE.HDR", "N\x1b]0;x\x07\r\n67\r\n");
+  fixture_.write_file('B', "WIDE.DTA", database::data_end_marker(68));
+  fixture_.write_file('B', "WIDE.INX", "\\     ");
+  const CommandRun checked = command({"check", "WIDE"});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.out,
+            "B:WIDE: field N\\x1B]0;x\\x07 is 67 wide, more than the 66 the record form shows\n");
+}
+
 // A stream buffer of a full disk: every write fails with ENOSPC.
 class FullDisk : public std::streambuf {
  protected:
