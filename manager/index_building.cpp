@@ -1,8 +1,10 @@
 #include "manager/index_building.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "files/numbers.h"
 
@@ -107,8 +109,9 @@ std::string sorted_index(const database::FieldList& fields, std::string_view ind
   const auto entry_length = static_cast<size_t>(fields.index_length);
   // Values of one field are all of one width, so the keys of a record side by side compare as
   // the keys one after another, and text order is the order of their bytes as unsigned codes.
-  // The first eight bytes of the keys, read as one big-endian number, settle most comparisons;
-  // the old position settles ties, which keeps entries equal in every key in their order.
+  // The first eight bytes of the keys, read as one big-endian number (the head), settle most
+  // comparisons; both sorts below are stable, which keeps entries equal in every key in their
+  // order.
   struct Entry {
     uint64_t head;
     uint32_t position;  // from 0
@@ -134,15 +137,35 @@ std::string sorted_index(const database::FieldList& fields, std::string_view ind
                                                   number};
     tell(progress, position, total);
   }
-  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (rest_width > 0) {
-      const int compared =
-          std::memcmp(key_of(a.number) + head_width, key_of(b.number) + head_width, rest_width);
-      if (compared != 0) return compared < 0;
+  // By the heads, stable: a radix sort, a byte at a time from the last, which keeps the order of
+  // entries alike in the byte it sorts by. A byte all entries share needs no pass.
+  std::vector<Entry> moved(entries.size());
+  std::array<std::array<size_t, 256>, 8> counts{};
+  for (const Entry& entry : entries) {
+    for (size_t byte = 0; byte < 8; ++byte) ++counts[byte][entry.head >> (8 * byte) & 0xff];
+  }
+  for (size_t byte = 0; byte < 8 && !entries.empty(); ++byte) {
+    std::array<size_t, 256>& starts = counts[byte];
+    if (starts[entries.front().head >> (8 * byte) & 0xff] == entries.size()) continue;
+    size_t start = 0;
+    for (size_t& count : starts) start += std::exchange(count, start);
+    for (const Entry& entry : entries) moved[starts[entry.head >> (8 * byte) & 0xff]++] = entry;
+    entries.swap(moved);
+  }
+  // Entries of one head by the rest of their keys, stable.
+  if (rest_width > 0) {
+    for (auto run = entries.begin(); run != entries.end();) {
+      const auto run_end = std::find_if(
+          run, entries.end(), [&](const Entry& entry) { return entry.head != run->head; });
+      if (run_end - run > 1) {
+        std::stable_sort(run, run_end, [&](const Entry& a, const Entry& b) {
+          return std::memcmp(key_of(a.number) + head_width, key_of(b.number) + head_width,
+                             rest_width) < 0;
+        });
+      }
+      run = run_end;
     }
-    return a.position < b.position;
-  });
+  }
 
   std::string sorted;
   sorted.reserve(static_cast<size_t>(total + 1) * entry_length);

@@ -172,8 +172,8 @@ class NoMapping : public FileSystemWrapper {
 // Hundreds of wide records, more than one block read of the data file holds, in a shuffled
 // index: each sort gives the index a stable sort of the entries by the keys' bytes as unsigned
 // codes would give, whatever the keys' widths (shorter than eight bytes, or longer with values
-// alike in their first eight), PC characters above 127 and many equal keys; from a mapping of
-// the data file and from reads where it cannot be mapped.
+// alike in their first seven), PC characters above 127 and many equal keys; from a mapping
+// of the data file and from reads where it cannot be mapped.
 TEST_F(SortTest, LargeDatabasesSortAsAStableSortOfTheKeysBytes) {
   // R = 12 + 3 + 1 + 6 * 66 + 1 = 413; the last field holds the record's own number.
   std::vector<std::string> names = {"LONG", "SHORT", "ONE"};
@@ -193,8 +193,9 @@ TEST_F(SortTest, LargeDatabasesSortAsAStableSortOfTheKeysBytes) {
   };
   Records records;
   for (int k = 1; k <= kRecords; ++k) {
-    // Half the long values are alike in their first eight bytes.
-    std::string value = (k % 2 == 0 ? "SAMEPART" : pick(8)) + pick(static_cast<int>(random() % 5));
+    // Half the long values are alike in their first seven bytes.
+    std::string value =
+        (k % 2 == 0 ? "SAMEPAR" : pick(7)) + pick(1 + static_cast<int>(random() % 5));
     records.push_back({value, pick(static_cast<int>(random() % 4)), pick(1), "", "", "", "", "",
                        std::to_string(k)});
   }
