@@ -98,6 +98,8 @@ idle_kalidor() {
   tmux_wait_for '^ {11}\(F10\) END$' 10
   measure "kalidor at its menu"
   tmux_keys F10
+  tmux_wait_for '^Quit\?'
+  tmux_keys y Enter
   tmux_wait_exit 10 >/dev/null
   tmux_stop
 }

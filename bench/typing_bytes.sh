@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reports the bytes VESPRANO sends to the terminal (tmux) for each character typed in a field of
-# the record form: in overwrite mode, and in insert mode (where the rest of the value moves). A
-# few bytes each is the aim; a redraw of the row or the screen would show as hundreds.
+# the record form: in overwrite mode, and in insert mode with text after the cursor (where the rest
+# of the value moves). A few bytes each is the aim; a redraw of the row or the screen would show
+# as dozens or hundreds.
 #
 # Run from the repository: bench/typing_bytes.sh [PATH_TO_VESPRANO [CHARACTERS]]
 #   e.g. bench/typing_bytes.sh build/bin/vesprano 15
@@ -13,7 +14,7 @@ source "$top/tests/e2e/tmux_lib.sh"
 # shellcheck source=../tests/e2e/drives_lib.sh
 source "$top/tests/e2e/drives_lib.sh"
 program=$(realpath "${1:-$top/build/bin/vesprano}")
-count=${2:-15}  # at most 19: the field NAME of the test database is 20 wide
+count=${2:-15}  # at most 16: the field NAME of the test database is 20 wide
 
 drives=$(e2e_temp_dir)/drives
 make_test_drives "$drives"
@@ -46,13 +47,14 @@ bytes_per_letter() {
 }
 
 echo "overwrite mode: $(bytes_per_letter '')"
-# Back to the first column of a full field, insert mode on: every letter moves the rest right.
+# Text after the cursor, insert mode on: every letter moves the rest of the value right (the
+# value never fills the field, so nothing falls off its end).
 tmux_keys Home
-tmux_text "$(printf '%19s' '' | tr ' ' 'y')"
-tmux_wait_for '^NAME {9}y{19}$'
+tmux_text "abcd$(printf '%*s' "$count" '')"
+tmux_wait_for '^NAME {9}abcd$'
 tmux_keys Home IC
 tmux_wait_for 'INSERT ON$'
-echo "insert mode: $(bytes_per_letter y)"
+echo "insert mode, text after the cursor: $(bytes_per_letter abcd)"
 
 tmux_keys F10
 tmux_wait_for 'Are you sure you want to quit'

@@ -1,7 +1,5 @@
 #include "console/cp437.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -11,86 +9,71 @@ namespace {
 
 using GlyphTable = std::array<char32_t, 256>;
 
-// The picture glyphs of the control codes, which iconv maps to control characters instead.
+// The picture glyphs of the control codes.
 constexpr std::array<char32_t, 32> kLowGlyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 constexpr char32_t kHouse = 0x2302;  // glyph of 0x7F
-constexpr char32_t kUnknown = U'?';  // shown for a code iconv cannot convert
 
-// 0x80-0xFF through iconv, one code at a time.
-void fill_high_glyphs(GlyphTable& table) {
-  iconv_t converter = iconv_open("UTF-32LE", "IBM437");
-  for (int code = 0x80; code <= 0xFF; ++code) {
-    table[code] = kUnknown;
-    if (converter == reinterpret_cast<iconv_t>(-1)) continue;
-    char in = static_cast<char>(code);
-    unsigned char out[4] = {};
-    char* in_ptr = &in;
-    size_t in_left = 1;
-    char* out_ptr = reinterpret_cast<char*>(out);
-    size_t out_left = sizeof out;
-    if (iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1) ||
-        out_left != 0) {
-      continue;
-    }
-    table[code] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 |
-                                        static_cast<uint32_t>(out[3]) << 24);
-  }
-  if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
-}
+// 0x80-0xFF: accented letters, box drawing, blocks, Greek and mathematical signs. The set is
+// fixed, so it is written here rather than asked of a converter at every start.
+constexpr std::array<char32_t, 128> kHighGlyphs = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 0x80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 0x88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 0x90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 0x98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 0xA0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // 0xA8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 0xB0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // 0xB8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 0xC0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // 0xC8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 0xD0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // 0xD8
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 0xE0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // 0xE8
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 0xF8
+};
 
-GlyphTable build_glyphs() {
+constexpr GlyphTable build_glyphs() {
   GlyphTable table{};
   for (int code = 0; code < 0x20; ++code) table[code] = kLowGlyphs[code];
   for (int code = 0x20; code < 0x7F; ++code) table[code] = static_cast<char32_t>(code);
   table[0x7F] = kHouse;
-  fill_high_glyphs(table);
+  for (int code = 0x80; code <= 0xFF; ++code) table[code] = kHighGlyphs[code - 0x80];
   return table;
 }
 
-const GlyphTable& glyphs() {
-  static const GlyphTable table = build_glyphs();
-  return table;
-}
+constexpr GlyphTable kGlyphs = build_glyphs();
 
 using ReverseEntry = std::pair<char32_t, uint8_t>;
-using ReverseTable = std::array<ReverseEntry, 256>;
+using ReverseTable = std::array<ReverseEntry, 255>;
 
-// Every glyph with its code, sorted by code point; code 0's blank is left out (0x20 owns it) and
-// so are codes iconv could not convert.
-ReverseTable build_reverse() {
+// Every glyph with its code, sorted by code point; code 0's blank is left out (0x20 owns it).
+constexpr ReverseTable build_reverse() {
   ReverseTable table{};
-  const GlyphTable& forward = glyphs();
-  size_t used = 0;
   for (int code = 1; code <= 0xFF; ++code) {
-    if (code >= 0x80 && forward[code] == kUnknown) continue;
-    table[used++] = {forward[code], static_cast<uint8_t>(code)};
+    table[code - 1] = {kGlyphs[code], static_cast<uint8_t>(code)};
   }
-  for (size_t i = used; i < table.size(); ++i) table[i] = {U'\U0010FFFF', 0};
   std::sort(table.begin(), table.end());
   return table;
 }
 
-const ReverseTable& reverse_glyphs() {
-  static const ReverseTable table = build_reverse();
-  return table;
-}
+constexpr ReverseTable kReverseGlyphs = build_reverse();
 
 }  // namespace
 
 char32_t cp437_to_unicode(uint8_t code) {
-  return glyphs()[code];
+  return kGlyphs[code];
 }
 
 std::optional<uint8_t> unicode_to_cp437(char32_t code_point) {
   if (code_point < 0x80) return static_cast<uint8_t>(code_point);
-  const ReverseTable& table = reverse_glyphs();
-  auto found = std::lower_bound(table.begin(), table.end(), ReverseEntry{code_point, 0});
-  if (found == table.end() || found->first != code_point || found->second == 0) {
-    return std::nullopt;
-  }
+  auto found =
+      std::lower_bound(kReverseGlyphs.begin(), kReverseGlyphs.end(), ReverseEntry{code_point, 0});
+  if (found == kReverseGlyphs.end() || found->first != code_point) return std::nullopt;
   return found->second;
 }
 

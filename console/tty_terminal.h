@@ -1,6 +1,7 @@
 #pragma once
 // The real terminal: any Linux terminal (xterm, tmux, the Linux console) shows the 80 x 25 screen
-// model through ncurses, and the raw bytes it sends are turned into PC keys by the key decoder.
+// model, drawn with the escape sequences terminfo gives for its type, and the raw bytes it sends
+// are turned into PC keys by the key decoder.
 
 #include <memory>
 
@@ -10,14 +11,15 @@ namespace console {
 
 class TtyTerminal : public Terminal {
  public:
-  // Takes over the terminal on standard input and output: a UTF-8 character type (C.UTF-8 when
-  // the environment's is not UTF-8), raw input without echo, and handlers that give the terminal
-  // back on SIGHUP, SIGTERM, SIGINT, SIGQUIT (then exit with 128 + the signal), on fatal signals
-  // and on every other signal whose default action ends the process while it has that action
-  // (then die of them). SIGWINCH stays blocked except while it sleeps for a key, so no resize is
-  // missed. Only one may exist at a time. Throws std::runtime_error, with a message
-  // for the user, when standard input or output is no terminal or the terminal type cannot show
-  // the screen (unknown, TERM not set, no cursor addressing); std::bad_alloc when memory runs out.
+  // Takes over the terminal on standard input and output: raw input without echo, the glyphs
+  // sent as UTF-8, and handlers that give the terminal back on SIGHUP, SIGTERM, SIGINT, SIGQUIT
+  // (then exit with 128 + the signal), on fatal signals and on the other signals a user or the
+  // system sends whose default action ends the process (then die of them). SIGWINCH stays
+  // blocked except while it sleeps for a key, so no resize is missed. Nothing is sent before the
+  // first screen, which goes out in one write. Only one may exist at a time. Throws
+  // std::runtime_error, with a message for the user, when standard input or output is no
+  // terminal or the terminal type cannot show the screen (unknown, TERM not set, no cursor
+  // addressing); std::bad_alloc when memory runs out.
   TtyTerminal();
   // Calls restore().
   ~TtyTerminal() override;
@@ -41,12 +43,13 @@ class TtyTerminal : public Terminal {
   // The monotonic clock of the system, in milliseconds.
   int64_t milliseconds_now() override;
 
-  // Sends the cells that changed since the last show, the cursor position, visibility and shape.
+  // Sends the cells that changed since the last show, the cursor position, visibility and shape,
+  // in one write.
   void show(const Screen& screen) override;
 
-  // Gives the terminal back as it was found: ends ncurses, restores the terminal's own cursor
-  // shape, shows the cursor and restores the terminal modes and the signal mask (a program
-  // started next inherits the mask). Later calls do nothing.
+  // Gives the terminal back as it was found: the cursor below the program's last output, shown,
+  // in the terminal's own shape, the attributes off, and the terminal modes and the signal mask
+  // restored (a program started next inherits the mask). Later calls do nothing.
   void restore();
 
   struct State;

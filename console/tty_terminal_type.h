@@ -1,6 +1,10 @@
 #pragma once
-// Whether the terminal type named by TERM can show the screen, asked of terminfo before ncurses
-// starts, so that each reason a terminal cannot be used is told apart.
+// The terminal type named by TERM, read from terminfo once: whether it can show the screen (each
+// reason it cannot told apart) and the escape sequences the program draws with.
+
+#include <string>
+
+#include "console/tty_drawing.h"
 
 namespace console {
 
@@ -14,7 +18,22 @@ enum class TerminalTypeCheck {
   kOutOfMemory,        // terminfo could not be read into memory
 };
 
-// Checks the type `term` (null: TERM is not set) for the terminal on `fd`.
-TerminalTypeCheck check_terminal_type(const char* term, int fd);
+// How the program draws on a terminal type, and what it sends when it takes the terminal over
+// and when it gives it back.
+struct TerminalType {
+  TerminalSequences sequences;
+  std::string take_over;  // the keypad's cursor keys as plain sequences, no wrap at the margin
+  std::string give_back;  // the margin wraps again, the terminal's own cursor shape
+  bool linux_console = false;
+  int described_rows = 0;  // the size the description gives, 0 when none
+  int described_columns = 0;
+};
+
+// Reads the description of `term` (null: TERM is not set) for the terminal on `fd` and, when it
+// is usable, fills `type`; the description stays loaded for `type`'s moves, which format with it.
+TerminalTypeCheck load_terminal_type(const char* term, int fd, TerminalType& type);
+
+// Lets go of the description load_terminal_type() read; the moves of its type no longer work.
+void unload_terminal_type();
 
 }  // namespace console

@@ -2,11 +2,14 @@
 
 #include "entry/loading.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "database/formats.h"
@@ -14,6 +17,7 @@
 #include "entry/startup_menu.h"
 #include "entry/steps.h"
 #include "errors/failure.h"
+#include "files/disk_actions.h"
 #include "files/drives.h"
 #include "files/errors.h"
 #include "files/numbers.h"
@@ -36,6 +40,8 @@ constexpr int kLockFile = file_number::kLock;
 // the data record behind it: both files are read ahead in blocks of up to this many bytes until
 // start-up ends, before anything is written to them.
 constexpr size_t kStartupReadAhead = 64 * 1024;
+
+constexpr std::string_view kChooseAgain = "PRESS ANY KEY TO CHOOSE AGAIN ";
 
 // The record form holds 1 to 42 fields in two columns of 21; a value area (and the column
 // after it, where the field editor's cursor may rest) must stay on the row and, in the left
@@ -72,18 +78,18 @@ constexpr program::HeaderLoad kHeaderLoad = {
     .limits = {.max_fields = database::kMaxFields, .whole_widths = true, .min_width = 1},
 };
 
-// A header chosen from the list that the form cannot hold: why, and a key to choose again; the
-// database is let go. Ctrl-Break ends the program.
-void tell_header_refused(Vesprano& v, const std::string& reason) {
+// Why VESPRANO cannot use `file`, line by line on a cleared screen, and a key pressed at
+// `prompt`. Every file is closed first, so the database is let go. Ctrl-Break ends the program.
+void tell_cannot_use(Vesprano& v, const std::string& file, const std::vector<std::string>& reason,
+                     std::string_view prompt) {
   console::Console& c = v.rt.console;
   files::close_all(v.rt.files);
   console::clear_screen(c);
-  console::print_line(
-      c, "CAN'T USE " + v.shared.database_name + std::string(database::kHeaderExtension));
+  console::print_line(c, "CAN'T USE " + file);
   console::print_line(c);
-  console::print_line(c, reason);
+  for (const std::string& line : reason) console::print_line(c, line);
   console::print_line(c);
-  console::print_text(c, "PRESS ANY KEY TO CHOOSE AGAIN ");
+  console::print_text(c, prompt);
   if (console::read_keys(c, 1) == "\x03") console::stop_on_break(c);
 }
 
@@ -159,8 +165,34 @@ bool load_header(Vesprano& v) {
     return true;
   }
   if (v.shared.operation_mode != 0) refuse_header(v);  // handed over: no list to go back to
-  tell_header_refused(v, reason);
+  tell_cannot_use(v, v.shared.database_name + std::string(database::kHeaderExtension), {reason},
+                  kChooseAgain);
   return false;
+}
+
+bool own_files_only(Vesprano& v) {
+  program::DatabaseName name;
+  if (program::step_failed([&] { name = program::database_name_of(v.shared.database_name); })) {
+    return true;  // a name that is none: the opening reports it
+  }
+  for (const program::DatabaseFile kind :
+       {program::DatabaseFile::kIndex, program::DatabaseFile::kData}) {
+    const files::FileName file = name.file(kind);
+    if (!files::is_linked(v.rt.files, file)) continue;
+    const std::string shown = name.file(file.extension);
+    const std::vector<std::string> reason = {"IT IS A LINK TO ANOTHER FILE (OR HAS A SECOND NAME):",
+                                             "VESPRANO DOES NOT WRITE THROUGH LINKS"};
+    if (v.shared.operation_mode == 0) {
+      tell_cannot_use(v, shown, reason, kChooseAgain);
+      return false;
+    }
+    // Handed over: there is no list to go back to.
+    tell_cannot_use(v, shown, reason, "PRESS ANY KEY TO END VESPRANO ");
+    exit_path(v, "Can't use " + shown +
+                     ": it is a link to another file (or has a second name); VESPRANO does not "
+                     "write through links");
+  }
+  return true;
 }
 
 void compute_lengths_and_open(Vesprano& v) {
@@ -183,25 +215,24 @@ void compute_lengths_and_open(Vesprano& v) {
 
 void find_end_marker(Vesprano& v) {
   files::OpenFiles& f = v.rt.files;
-  v.current_position = 0;
   // The data file's length is asked once: nothing writes the data file while it is walked (the
-  // database is locked), and asking it for every entry would cost a call of its own each time.
-  std::optional<uint64_t> data_bytes;
-  for (;;) {
-    v.current_position += 1;
-    program::run_step(v.rt, step::kCheckDataLength, [&] {
-      if (!data_bytes) data_bytes = files::file_length(f, kDataFile);
-      const double needed = double(v.current_position) * double(v.fields.data_length);
-      if (needed > double(*data_bytes)) {
-        errors::raise_error(errors::kInputPastEnd);
-      }
-    });
-    const std::string first = program::run_step(v.rt, step::kReadIndexForMarker, [&] {
-      files::read_record(f, kIndexFile, v.current_position);
-      return files::read_characters(f, kIndexFile, 1);
-    });
-    if (first[0] == database::kEndMarkerChar) break;
+  // database is locked). It bounds the walk: an end marker at position p needs p data records.
+  v.current_position = 1;
+  const uint64_t data_bytes = program::run_step(v.rt, step::kCheckDataLength,
+                                                [&] { return files::file_length(f, kDataFile); });
+  const auto record_length = static_cast<uint64_t>(v.fields.data_length);
+  const auto last_position =
+      static_cast<int>(std::min<uint64_t>(data_bytes / record_length, INT32_MAX));
+  const int marker = program::run_step(v.rt, step::kReadIndexForMarker, [&] {
+    return files::find_record_starting_with(f, kIndexFile, 1, last_position,
+                                            database::kEndMarkerChar);
+  });
+  if (marker == 0) {  // no marker among the entries the data file has records for
+    v.current_position = last_position + 1;
+    program::run_step(v.rt, step::kCheckDataLength,
+                      [&] { errors::raise_error(errors::kInputPastEnd); });
   }
+  v.current_position = marker;
   program::run_step(v.rt, step::kRereadMarkerEntry,
                     [&] { files::read_record(f, kIndexFile, v.current_position); });
 }

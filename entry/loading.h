@@ -15,6 +15,13 @@ namespace entry {
 // up through the exit path). Without its data file there is nothing to lock yet; the opening
 // then locks the data file it makes.
 void lock_database(Vesprano& v);
+// False when the index or data file is a link (symbolic, wherever it leads) or a file with a
+// second name (a hard link): VESPRANO writes both where they stand, so its writes would land in
+// another file. For a database chosen from the list (operation mode 0) the reason has then been
+// shown and a key pressed, for the selection to run again; one handed over ends the program with
+// the reason, on the screen until a key and on standard error. Runs before the database is
+// locked: the lock is held through the data file opened to be written.
+bool own_files_only(Vesprano& v);
 // False when the header was chosen from the list (operation mode 0) and the form cannot hold it:
 // the reason has been shown, a key pressed and the database let go, for the selection to run
 // again. A header handed over that the form cannot hold ends the program.

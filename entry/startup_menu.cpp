@@ -91,10 +91,12 @@ void start_up(Vesprano& v) {
   normalise_database_name(v);
   arm_error_recovery(v);
   program::reset_soft_keys(v.rt, step::kClearSoftKeys);
-  do {
+  for (;;) {
     if (v.shared.operation_mode == 0) select_database(v);
+    if (!own_files_only(v)) continue;  // chosen again
     lock_database(v);
-  } while (!load_header(v));
+    if (load_header(v)) break;
+  }
   compute_lengths_and_open(v);
   find_end_marker(v);
   load_previous_record(v);

@@ -82,18 +82,18 @@ FileName parse_file_name(const Drives& drives, std::string_view name) {
 FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name) {
   const std::string folder = drive_folder(drives, name.drive);
   if (folder.empty()) errors::raise_error(errors::kBadFileNumber);
-  FileKind folder_kind = FileKind::kMissing;
-  check_disk(fs.kind(folder, &folder_kind));
-  if (folder_kind != FileKind::kFolder) errors::raise_error(errors::kDiskNotReady);
-
-  const std::string typed = name.dos_name();
   auto place = [&](const std::string& entry, bool exists) {
     return FilePlace{folder, entry, folder + "/" + entry, exists};
   };
-  // The exact spelling wins whenever it is a file: then the folder need not be listed.
+  const std::string typed = name.dos_name();
+  // A file of the exact spelling wins over every other: found, the folder need not be looked at
+  // or listed. (A missing folder shows here as a missing entry.)
   FileKind typed_kind = FileKind::kMissing;
   check_disk(fs.entry_kind(folder, typed, &typed_kind));
   if (typed_kind == FileKind::kFile) return place(typed, true);
+  FileKind folder_kind = FileKind::kMissing;
+  check_disk(fs.kind(folder, &folder_kind));
+  if (folder_kind != FileKind::kFolder) errors::raise_error(errors::kDiskNotReady);
 
   std::vector<std::string> entries;
   check_disk(fs.list(folder, &entries));

@@ -150,10 +150,16 @@ const std::string& record_buffer(OpenFiles& files, int number);
 // (those before it are stored). kBadFileMode when not a record file.
 void put_characters(OpenFiles& files, int number, std::string_view bytes);
 
+// A walk for a mark: reads records `first` to `last` in order, as read_record reads them (and
+// failing as it fails), up to the first whose first byte is `byte`, and returns its number with
+// that record in the buffer; 0 when none of them is (the buffer is then undefined). Read ahead,
+// it looks at the records in what was read ahead without copying each into the buffer.
+int find_record_starting_with(OpenFiles& files, int number, int first, int last, char byte);
+
 // Reading ahead, for a walk that reads a record file that nobody writes meanwhile: a read that
 // goes on right behind the bytes read last (or from inside them, for a record they hold only the
-// start of) reads twice as many as last time, up to `limit` bytes, and the reads that follow are
-// served from them; any other read reads one record. A write or cut of the file through this
+// start of) reads four times as many as last time, up to `limit` bytes, and the reads that follow
+// are served from them; any other read reads one record. A write or cut of the file through this
 // number drops what was read ahead. 0 turns it off. kBadFileMode when not a record file.
 void read_ahead(OpenFiles& files, int number, size_t limit);
 // The same for a walk in any order, over a file that no program shortens meanwhile (one held

@@ -349,6 +349,21 @@ class PosixFileSystem : public FileSystem {
   }
 
   int entry_kind(const std::string& folder, const std::string& name, FileKind* kind) override {
+    // An entry of the folder itself that is no link is what it is: one look, without following
+    // anything. Links and longer names are resolved beneath the folder.
+    if (name.find('/') == std::string::npos && name != "." && name != "..") {
+      struct stat info;
+      const std::string path = folder + "/" + name;
+      if (::lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) return errno;
+        *kind = FileKind::kMissing;
+        return 0;
+      }
+      if (!S_ISLNK(info.st_mode)) {
+        *kind = kind_of(info.st_mode);
+        return 0;
+      }
+    }
     Descriptor entry;
     const int status = open_beneath(folder, name, O_PATH | O_CLOEXEC, &entry.fd);
     if (status == ENOENT || status == ENOTDIR || status == EXDEV) {

@@ -122,12 +122,12 @@ void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
   const uint64_t ahead_end = file.record.ahead.start + file.record.ahead.bytes.size();
   if (offset < file.record.ahead.start || offset + length > ahead_end) {
     // A walk in order goes on behind the window, or from inside it when a record straddles its
-    // end: twice as much as last time; elsewhere one record.
+    // end: four times as much as last time; elsewhere one record.
     size_t count = length;
     if (!file.record.ahead.bytes.empty() && offset >= file.record.ahead.start &&
         offset <= ahead_end) {
       count =
-          std::max(length, std::min(file.record.ahead.limit, 2 * file.record.ahead.bytes.size()));
+          std::max(length, std::min(file.record.ahead.limit, 4 * file.record.ahead.bytes.size()));
     }
     if (const int status = files.fs->read(file.handle, offset, count, &file.record.ahead.bytes);
         status != 0) {
@@ -206,6 +206,30 @@ void write_record(OpenFiles& files, int number, float record_number) {
   }
   file.record.buffer_position = 0;
   file.record.record_number = k;
+}
+
+int find_record_starting_with(OpenFiles& files, int number, int first, int last, char byte) {
+  OpenFile& file = record_file(files, number);
+  write_gathered(files, number);
+  const auto length = static_cast<size_t>(file.record.record_length);
+  const ReadAhead& ahead = file.record.ahead;
+  for (int k = first; k <= last; ++k) {
+    if (ahead.mapped != nullptr || ahead.limit == 0) {
+      read_record(files, number, static_cast<float>(k));
+      if (file.record.buffer[0] == byte) return k;
+      continue;
+    }
+    const uint64_t offset = record_offset(file, round_to_whole(static_cast<float>(k)));
+    if (offset < ahead.start || offset + length > ahead.start + ahead.bytes.size()) {
+      read_ahead_into_buffer(files, file, offset);
+    }
+    const size_t from = static_cast<size_t>(offset - ahead.start);
+    if ((from < ahead.bytes.size() ? ahead.bytes[from] : '\0') == byte) {
+      read_record(files, number, static_cast<float>(k));
+      return k;
+    }
+  }
+  return 0;
 }
 
 const std::string& record_buffer(OpenFiles& files, int number) {

@@ -72,8 +72,11 @@ int byte_at(OpenFiles& files, OpenFile& file, uint64_t offset) {
   if (offset >= file.input.end_of_data) return -1;
   if (offset < file.input.window_start ||
       offset >= file.input.window_start + file.input.window.size()) {
+    // No more than the file held at opening: a read past its end would cost a call of its own.
     std::string chunk;
-    check_disk(files.fs->read(file.handle, offset, kReadAhead, &chunk));
+    const auto count =
+        static_cast<size_t>(std::min<uint64_t>(kReadAhead, file.input.end_of_data - offset));
+    check_disk(files.fs->read(file.handle, offset, count, &chunk));
     file.input.window_start = offset;
     file.input.window = std::move(chunk);
     if (file.input.window.empty()) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "errors/failure.h"
+#include "files/disk_actions.h"
 #include "files/errors.h"
 #include "files/file_handle.h"
 #include "manager/cp437_text.h"
@@ -35,6 +36,7 @@ DatabaseLock::~DatabaseLock() {
 void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWait wait,
                    DatabaseLock* lock) {
   program::Runtime& rt = lock->rt;
+  if (kind == files::LockKind::kExclusive) refuse_if_linked(rt, name, program::DatabaseFile::kData);
   if (!database_file(rt, name, program::DatabaseFile::kData).exists) return;
   const files::LockOutcome outcome = program::run_step(rt, step::kLockDatabase, [&] {
     return program::lock_database(rt.files, DatabaseLock::kLockFile, name, kind, wait);
@@ -42,6 +44,14 @@ void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWa
   if (outcome == files::LockOutcome::kInUse) {
     throw Refusal{shown(name) + " is in use by another program", true};
   }
+}
+
+void refuse_if_linked(program::Runtime& rt, const DatabaseName& name, program::DatabaseFile kind) {
+  const files::FileName file = name.file(kind);
+  if (!files::is_linked(rt.files, file)) return;
+  throw Refusal{shown_file(name, file.extension) +
+                " is a link to another file (or has a second name); KALIDOR does not write "
+                "through links"};
 }
 
 files::FilePlace database_file(program::Runtime& rt, const DatabaseName& name,

@@ -38,11 +38,19 @@ struct DatabaseLock {
 };
 
 // Locks the database `name` shared (reading) or exclusive (writing) before any of its files is
-// read, in step kLockDatabase. Without a data file there is nothing to lock and nothing is made:
-// the operation then refuses for the missing file. kTry: a Refusal with in_use when another
-// program holds the database in the way; kWait: waits until none does.
+// read, in step kLockDatabase. An exclusive lock is held through a handle that may write, so a
+// data file that is a link is refused first (refuse_if_linked). Without a data file there is
+// nothing to lock and nothing is made: the operation then refuses for the missing file. kTry: a
+// Refusal with in_use when another program holds the database in the way; kWait: waits until none
+// does.
 void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWait wait,
                    DatabaseLock* lock);
+
+// A Refusal when the file `kind` of `name` is a link (symbolic, wherever it leads) or a file with a
+// second name (a hard link): writing it where it stands would change another file, so the
+// manager never opens it to be written. A file that is written whole under a temporary name and
+// renamed into place replaces the link itself and needs no such check.
+void refuse_if_linked(program::Runtime& rt, const DatabaseName& name, program::DatabaseFile kind);
 
 // Where one file of a database lives: found whatever its letter case, or where it would be made.
 files::FilePlace database_file(program::Runtime& rt, const DatabaseName& name,

@@ -51,6 +51,7 @@ std::vector<MarkedRecord> mark_deleted(program::Runtime& rt, const DatabaseName&
                                        const std::vector<int>* expected) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
+  refuse_if_linked(rt, name, program::DatabaseFile::kIndex);  // its keys are marked in place
   const LoadedDatabase db = load_database(rt, name);
   require_consistent(db);
   const int records = db.consistency.end_position - 1;

@@ -159,6 +159,8 @@ void create_database(program::Runtime& rt, const DatabaseName& name,
       !missing_or_left_by_create(rt, index_place, false)) {
     throw Refusal{shown(name) + " already exists"};
   }
+  // The data file is opened to be written where it stands; the others are renamed into place.
+  refuse_if_linked(rt, name, program::DatabaseFile::kData);
   const database::FieldList list = new_field_list(fields);
   // The data file is made empty and locked first, so that no other program opens the database
   // while it is made; then the data file gets its end marker in place, under the lock. Whoever
@@ -298,6 +300,7 @@ ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
                              std::string_view csv_text, files::LockWait wait) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
+  refuse_if_linked(rt, name, program::DatabaseFile::kIndex);  // appended to where it stands
   const LoadedDatabase db = load_database(rt, name);
   // After a stopped append this import writes its own records over the ones left behind.
   require_consistent(db);

@@ -1,9 +1,11 @@
 // The screen program's dialogues: choosing, creating, sorting, indexing and checking a database.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
+#include "console/word_wrap.h"
 #include "files/dos_names.h"
 #include "files/errors.h"
 #include "files/numbers.h"
@@ -135,12 +137,23 @@ bool attempt(Kalidor& k, std::string_view what, const std::function<void()>& ope
     return true;
   } catch (const Refusal& refusal) {
     lines.push_back(std::string(what));
+    // A line of the message too long for a row breaks between words.
+    const auto add = [&lines](std::string_view line) {
+      const std::string text = screen_text(line);
+      if (text.size() <= static_cast<size_t>(console::kColumns)) {
+        lines.push_back(text);
+        return;
+      }
+      for (std::string& part : console::wrap_words(text, console::kColumns)) {
+        lines.push_back(std::move(part));
+      }
+    };
     std::string message = refusal.message;
     for (std::string::size_type end; (end = message.find('\n')) != std::string::npos;) {
-      lines.push_back(screen_text(message.substr(0, end)));
+      add(message.substr(0, end));
       message.erase(0, end + 1);
     }
-    lines.push_back(screen_text(message));
+    add(message);
   }
   show_and_wait(k, lines);
   return false;

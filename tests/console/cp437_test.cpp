@@ -1,6 +1,7 @@
 #include "console/cp437.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <set>
 
@@ -12,7 +13,7 @@ struct GlyphCase {
   char32_t glyph;
 };
 
-// The PC's picture glyphs of the control codes and of 0x7F, which iconv does not give.
+// The PC's picture glyphs of the control codes and of 0x7F, which a converter does not give.
 TEST(Cp437, ControlCodesShowThePcPictureGlyphs) {
   const GlyphCase cases[] = {
       {0x00, 0x0020}, {0x01, 0x263A}, {0x02, 0x263B}, {0x03, 0x2665}, {0x04, 0x2666},
@@ -38,6 +39,26 @@ TEST(Cp437, HighCodesShowAccentsLinesAndBlocks) {
   for (const GlyphCase& c : cases) {
     EXPECT_EQ(cp437_to_unicode(c.code), c.glyph) << "code " << int(c.code);
   }
+}
+
+// The table of 0x80-0xFF in the program is checked against the C library's converter for the
+// same code page, code by code.
+TEST(Cp437, HighCodesAgreeWithTheCLibrarysConverter) {
+  iconv_t converter = iconv_open("UTF-32LE", "IBM437");
+  ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "no IBM437 converter";
+  for (int code = 0x80; code <= 0xFF; ++code) {
+    char in = static_cast<char>(code);
+    unsigned char out[4] = {};
+    char* in_ptr = &in;
+    size_t in_left = 1;
+    char* out_ptr = reinterpret_cast<char*>(out);
+    size_t out_left = sizeof out;
+    ASSERT_NE(iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left), static_cast<size_t>(-1))
+        << "code " << code;
+    const char32_t expected = out[0] | out[1] << 8 | out[2] << 16 | char32_t{out[3]} << 24;
+    EXPECT_EQ(cp437_to_unicode(static_cast<uint8_t>(code)), expected) << "code " << code;
+  }
+  iconv_close(converter);
 }
 
 TEST(Cp437, PrintableAsciiIsItself) {

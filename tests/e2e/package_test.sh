@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package of the build (cpack -G DEB): its control data names the package, the
 # project's version, the maintainer, a description and the shared libraries the programs need
-# (computed, with libc6 and the ncurses library among them); its files are exactly what
+# (computed, with libc6 and the terminfo library among them; the C++ runtime is linked into the
+# programs); its files are exactly what
 # `cmake --install` installs, under /usr. Extracted with dpkg-deb -x into an empty folder, the
 # programs run from there and find each other (needs tmux, dpkg-deb, and dpkg-shlibdeps for
 # cpack).
@@ -30,7 +31,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || e2e_fail "Maintainer: $(field Maintainer)"
 [ "$(field Description | wc -l)" -ge 2 ] || e2e_fail "Description: $(field Description)"
 depends=$(field Depends)
-for library in libc6 libstdc++6 libncursesw6; do
+for library in libc6 libtinfo6; do
   [[ ", $depends," == *", $library "* ]] || e2e_fail "Depends lacks $library: $depends"
 done
 

@@ -1,6 +1,7 @@
 // VESPRANO never writes through a link into another file: a database whose index or data file is
 // a link (symbolic or hard) to a file of another database is refused before anything is written,
-// and the other database stays as it was.
+// with the reason on the screen, and the other database stays as it was. Chosen from the list,
+// the list comes back; handed over, the run ends with the reason on standard error.
 
 #include <gtest/gtest.h>
 
@@ -18,37 +19,78 @@ using testing_support::keys;
 
 class VespranoLinkedFilesTest : public EntryTest {};
 
-TEST_F(VespranoLinkedFilesTest, ADatabaseFileLinkedToAnotherFileIsRefused) {
+TEST_F(VespranoLinkedFilesTest, ADatabaseFileLinkedToAnotherFileIsRefusedWithTheReason) {
   namespace fs = std::filesystem;
   // OTHER has records of 10 bytes, the length of MAIL's index entries: read as MAIL's index, its
   // data file is an empty index, and a record added to MAIL would land in it.
   const database::FieldList other_header = database::make_field_list({"CODE"}, {9});
   const struct {
     const char* what;
-    const char* linked;  // MAIL's file that is a link to OTHER.DTA
+    const char* linked;  // MAIL's file that is a link
+    const char* target;  // what it leads to
     bool hard;
   } cases[] = {
-      {"index a symbolic link", "MAIL.INX", false},
-      {"index a hard link", "MAIL.INX", true},
+      {"index a symbolic link", "MAIL.INX", "OTHER.DTA", false},
+      {"index a hard link", "MAIL.INX", "OTHER.DTA", true},
+      {"data file a symbolic link", "MAIL.DTA", "OTHER.DTA", false},
+      {"data file a hard link", "MAIL.DTA", "OTHER.DTA", true},
+      {"data file a link to a name not there", "MAIL.DTA", "FRESH.DTA", false},
   };
+  // What a run would write if it got through: a record added, then the end.
+  const auto add_a_record = keys({"F1", "ADAMS", "Esc", "Y", "Esc", "F10", "y"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path b = fixture_.folder('B');
-    for (const std::string& name : fixture_.list('B')) fs::remove(b / name);
-    write_mail();
-    write_database("OTHER", other_header, {});
-    fs::remove(b / c.linked);
-    if (c.hard) {
-      fs::create_hard_link(b / "OTHER.DTA", b / c.linked);
-    } else {
-      fs::create_symlink("OTHER.DTA", b / c.linked);
-    }
-    const std::string other_data = fixture_.read_file('B', "OTHER.DTA");
-    const std::string mail_data = fixture_.read_file('B', "MAIL.DTA");
-    VespranoRun run = start({"MAIL", 1}, keys({"F1", "ADAMS", "Esc", "Y", "Esc", "F10", "y"}));
-    EXPECT_EQ(run.outcome.kind, StopKind::kErrorReport) << screen_dump(run.screen());
-    EXPECT_EQ(fixture_.read_file('B', "OTHER.DTA"), other_data);
-    EXPECT_EQ(fixture_.read_file('B', "MAIL.DTA"), mail_data);
+    const auto prepare = [&] {
+      for (const std::string& name : fixture_.list('B')) fs::remove(b / name);
+      write_mail();
+      write_database("OTHER", other_header, {});
+      fs::remove(b / c.linked);
+      if (c.hard) {
+        fs::create_hard_link(b / c.target, b / c.linked);
+      } else {
+        fs::create_symlink(c.target, b / c.linked);
+      }
+      return snapshot(b.string());
+    };
+    const std::string shown = std::string("B:") + c.linked;
+
+    // Chosen from the list: why, a key, and the list with the name prompt again.
+    auto before = prepare();
+    VespranoRun told = start({"", 0}, keys({"MAIL", "Enter"}));
+    EXPECT_TRUE(told.script_ended) << screen_dump(told.screen());
+    EXPECT_EQ(trimmed_row(told.screen(), 1), "CAN'T USE " + shown);
+    EXPECT_EQ(trimmed_row(told.screen(), 3),
+              "IT IS A LINK TO ANOTHER FILE (OR HAS A SECOND NAME):");
+    EXPECT_EQ(trimmed_row(told.screen(), 4), "VESPRANO DOES NOT WRITE THROUGH LINKS");
+    EXPECT_EQ(trimmed_row(told.screen(), 6), "PRESS ANY KEY TO CHOOSE AGAIN");
+    for (const auto& file : told.program->rt.files.table) EXPECT_FALSE(file.has_value());
+    VespranoRun again = start({"", 0}, keys({"MAIL", "Enter", "x"}));
+    EXPECT_TRUE(again.script_ended);
+    const std::string listed = trimmed_row(again.screen(), 1);
+    EXPECT_NE(listed.find("MAIL"), std::string::npos) << screen_dump(again.screen());
+    EXPECT_NE(listed.find("OTHER"), std::string::npos);
+    EXPECT_EQ(trimmed_row(again.screen(), 10), "Which file would you like to use?");
+    EXPECT_EQ(snapshot(b.string()), before);
+
+    // Handed over: the reason until a key, then the end, the reason on standard error. The keys
+    // that would add a record go to that wait and to nothing else.
+    before = prepare();
+    VespranoRun ended = start_prepared({"MAIL", 1}, add_a_record,
+                                       [](ScriptedTerminal& t) { t.keep_screens = true; });
+    ASSERT_FALSE(ended.terminal->screens_at_wait.empty());
+    const console::Screen& at_wait = ended.terminal->screens_at_wait.front();
+    EXPECT_EQ(trimmed_row(at_wait, 1), "CAN'T USE " + shown) << screen_dump(at_wait);
+    EXPECT_EQ(trimmed_row(at_wait, 3), "IT IS A LINK TO ANOTHER FILE (OR HAS A SECOND NAME):");
+    EXPECT_EQ(trimmed_row(at_wait, 6), "PRESS ANY KEY TO END VESPRANO");
+    EXPECT_EQ(ended.terminal->keys_taken, 1);
+    EXPECT_EQ(ended.outcome.kind, StopKind::kEnded);
+    EXPECT_EQ(ended.outcome.exit_status, 1);
+    EXPECT_EQ(ended.outcome.message, "Can't use " + shown +
+                                         ": it is a link to another file (or has a second "
+                                         "name); VESPRANO does not write through links");
+    EXPECT_EQ(snapshot(b.string()), before);
+    EXPECT_FALSE(fs::exists(b / "FRESH.DTA"));
   }
 }
 

@@ -78,10 +78,10 @@ TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOn
     int most_reads;
     int most_bytes;  // read from the file
   } cases[] = {
-      // 10, 20, 40, 80 bytes, then blocks of 100 bytes: 14 reads for 100 records.
-      {"in order", in_order, 10 * kLength, How::kReadAhead, 14, 100 * kLength},
-      // 10, 20, 40, 80, then blocks of 95 bytes that end inside a record: the walk goes on
-      // from the record cut in two, with blocks as large as before.
+      // 10, 40 bytes, then blocks of 100 bytes: 12 reads for 100 records.
+      {"in order", in_order, 10 * kLength, How::kReadAhead, 12, 100 * kLength},
+      // 10, 40, then blocks of 95 bytes that end inside a record: the walk goes on from the
+      // record cut in two, with blocks as large as before.
       {"in order, blocks that end inside a record", in_order, 95, How::kReadAhead, 16,
        115 * kLength},
       {"backwards", {5, 4, 3, 2, 1}, 10 * kLength, How::kReadAhead, 5, 5 * kLength},
@@ -136,6 +136,54 @@ TEST_F(RecordBlocksTest, AWriteDropsWhatWasReadAhead) {
     files::cut_file(open, 1, 3 * kLength);
     EXPECT_EQ(read(4), std::string(kLength, '\0'));
   }
+}
+
+// Records 1..100 start with their numbers' first digits: from record 2 on the first to start with
+// "5" is 5, from 6 on it is 50; from 61 on it is 70 for "7".
+TEST_F(RecordBlocksTest, AWalkForAMarkFindsTheFirstRecordThatStartsWithIt) {
+  const struct {
+    const char* what;
+    size_t read_ahead;  // 0: off
+    int first, last;
+    char byte;
+    int found;
+  } cases[] = {
+      {"read ahead, near", 10 * kLength, 2, 100, '5', 5},
+      {"read ahead, past a block", 10 * kLength, 6, 100, '5', 50},
+      {"read ahead, at the last record", 10 * kLength, 61, 70, '7', 70},
+      {"read ahead, not among them", 10 * kLength, 61, 69, '7', 0},
+      {"read ahead, beyond the file's end: zeros", 10 * kLength, 95, 120, 'x', 0},
+      {"record by record", 0, 6, 100, '5', 50},
+      {"record by record, not among them", 0, 61, 69, '7', 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files::close_all(open);
+    recording.events.clear();
+    open_records(100);
+    files::read_ahead(open, 1, c.read_ahead);
+    EXPECT_EQ(files::find_record_starting_with(open, 1, c.first, c.last, c.byte), c.found);
+    if (c.found > 0) {
+      EXPECT_EQ(open.table[1]->record.buffer, record(c.found));
+    }
+    // Read ahead, each byte of the walk is read once, but for the found record read again and a
+    // last block that reaches past the walk.
+    if (c.read_ahead > 0) {
+      EXPECT_LE(recording.bytes_read("DATA.DTA"),
+                static_cast<uint64_t>((c.last - c.first + 2) * kLength) + c.read_ahead);
+    }
+  }
+}
+
+// A walk for a mark fails as the reads it makes fail: a record number past the last there can be.
+TEST_F(RecordBlocksTest, AWalkForAMarkFailsAsItsReadsFail) {
+  open_records(3);
+  files::read_ahead(open, 1, 10 * kLength);
+  EXPECT_EQ(error_of([&] { files::find_record_starting_with(open, 1, 32760, 32800, 'x'); }),
+            errors::kOverflow);
+  faulty.fail(files::FsOperation::kRead, 1, files::Fault::kMediaError);
+  EXPECT_EQ(error_of([&] { files::find_record_starting_with(open, 1, 1, 3, 'x'); }),
+            errors::kDiskMediaError);
 }
 
 TEST_F(RecordBlocksTest, GatheredRecordsAreWrittenInBlocksAndAllOfThemReachTheFile) {
