@@ -2,8 +2,8 @@
 # Keeps the licence line "SPDX-License-Identifier: MIT" at the top of every source file, script,
 # CMake file and manual page of the repository (tracked files and new ones git does not ignore).
 #   --check  lists the files without the line and exits 1 when there is any
-#   --fix    adds the line as the first comment line: "//" in C++, "#" in shell and CMake (after a
-#            "#!" line), '.\"' in manual pages
+#   --fix    adds the line as the first comment line: "//" in C and C++, "#" in shell and CMake
+#            (after a "#!" line), '.\"' in manual pages
 # Usage: scripts/spdx.sh --check|--fix [FILE ...]   (FILEs instead of the whole repository)
 set -euo pipefail
 readonly tag='SPDX-License-Identifier: MIT'
@@ -12,7 +12,7 @@ readonly tag='SPDX-License-Identifier: MIT'
 # (documentation, data such as the fuzz seeds, configuration).
 comment_of() {
   case "$1" in
-    *.cpp | *.h) echo '//' ;;
+    *.cpp | *.c | *.h) echo '//' ;;
     *.sh | *CMakeLists.txt | *.cmake) echo '#' ;;
     *.[1-8] | *.[1-8].in) echo '.\"' ;;
     *) if [ -x "$1" ] && [ "$(head -c 2 "$1")" = '#!' ]; then echo '#'; fi ;;
