@@ -59,23 +59,6 @@ BuiltIndex build_index(const database::FieldList& fields, std::string_view data,
   return built;
 }
 
-std::vector<std::string> index_entries(const database::FieldList& fields, std::string_view index,
-                                       int end_position) {
-  const int length = fields.index_length;
-  std::vector<std::string> entries;
-  for (int position = 1; position < end_position; ++position) {
-    entries.emplace_back(index.substr(offset_of(position, length), length));
-  }
-  return entries;
-}
-
-std::vector<std::string> record_of_entry(const database::FieldList& fields, std::string_view data,
-                                         std::string_view entry) {
-  const int number = files::round_to_whole(database::index_entry_record_number(entry));
-  const int length = fields.data_length;
-  return database::split_data_record(fields, data.substr(offset_of(number, length), length));
-}
-
 RecordKeys record_keys_of(const database::FieldList& fields, const std::vector<int>& keys) {
   RecordKeys taken;
   for (int field : keys) {

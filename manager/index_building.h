@@ -35,14 +35,6 @@ struct BuiltIndex {
 BuiltIndex build_index(const database::FieldList& fields, std::string_view data,
                        const Progress& progress = {});
 
-// The entries of an index before its end marker at `end_position`.
-std::vector<std::string> index_entries(const database::FieldList& fields, std::string_view index,
-                                       int end_position);
-
-// The values of the data record an entry names (the entry's number must name a record of `data`).
-std::vector<std::string> record_of_entry(const database::FieldList& fields, std::string_view data,
-                                         std::string_view entry);
-
 // What a sort reads of a data file: of every whole record its first byte (for the consistency
 // rules) and the values of the key fields, one after another.
 struct RecordKeys {
