@@ -25,8 +25,25 @@ std::string record_at(std::string_view bytes, int position, int length) {
 
 }  // namespace
 
+DataLeads data_leads(const FieldList& fields, std::string_view data_bytes) {
+  DataLeads leads;
+  leads.size = data_bytes.size();
+  if (fields.data_length < 1) return leads;
+  const auto length = static_cast<size_t>(fields.data_length);
+  leads.firsts.reserve(data_bytes.size() / length);
+  for (size_t offset = 0; data_bytes.size() - offset >= length; offset += length) {
+    leads.firsts += data_bytes[offset];
+  }
+  return leads;
+}
+
 Consistency check_consistency(const FieldList& fields, std::string_view index_bytes,
                               std::string_view data_bytes) {
+  return check_consistency(fields, index_bytes, data_leads(fields, data_bytes));
+}
+
+Consistency check_consistency(const FieldList& fields, std::string_view index_bytes,
+                              const DataLeads& data) {
   Consistency result;
   const int entry_length = fields.index_length;
   const int record_length = fields.data_length;
@@ -52,11 +69,13 @@ Consistency check_consistency(const FieldList& fields, std::string_view index_by
   }
 
   // Rule 2: the data file reaches at least to the end of the end marker's position.
-  size_t needed = static_cast<size_t>(result.end_position) * static_cast<size_t>(record_length);
-  if (data_bytes.size() < needed) {
-    result.problems.push_back("data file has " + std::to_string(data_bytes.size()) +
-                              " bytes, fewer than " + std::to_string(needed));
-  } else if (data_bytes[needed - static_cast<size_t>(record_length)] != kEndMarkerChar) {
+  const uint64_t needed =
+      static_cast<uint64_t>(result.end_position) * static_cast<uint64_t>(record_length);
+  if (data.size < needed) {
+    result.problems.push_back("data file has " + std::to_string(data.size) + " bytes, fewer than " +
+                              std::to_string(needed));
+  } else if (data.firsts.size() < static_cast<size_t>(result.end_position) ||
+             data.firsts[static_cast<size_t>(result.end_position - 1)] != kEndMarkerChar) {
     // The data file's end marker stands at the same position as the index's.
     result.problems.push_back("data file has no end marker at position " +
                               std::to_string(result.end_position));
@@ -64,7 +83,7 @@ Consistency check_consistency(const FieldList& fields, std::string_view index_by
 
   // Rules 3 and 4: every entry names a data record of the file, whose field 1 does not begin
   // with "\".
-  const size_t data_records = record_length > 0 ? data_bytes.size() / record_length : 0;
+  const size_t data_records = data.firsts.size();
   const bool field_one_empty = fields.widths.empty() || fields.widths[0] < 1;
   for (int position = 1; position < result.end_position; ++position) {
     const std::string_view entry =
@@ -83,8 +102,7 @@ Consistency check_consistency(const FieldList& fields, std::string_view index_by
                                 std::to_string(data_records));
       continue;
     }
-    size_t offset = static_cast<size_t>(number - 1) * static_cast<size_t>(record_length);
-    if (!field_one_empty && data_bytes[offset] == kEndMarkerChar) {
+    if (!field_one_empty && data.firsts[static_cast<size_t>(number - 1)] == kEndMarkerChar) {
       result.problems.push_back(where() + " names data record " + std::to_string(number) +
                                 ", whose field 1 begins with \\");
     }
@@ -95,14 +113,19 @@ Consistency check_consistency(const FieldList& fields, std::string_view index_by
 
 bool consistent_but_for_an_unfinished_append(const FieldList& fields, std::string_view index_bytes,
                                              std::string_view data_bytes) {
-  const Consistency check = check_consistency(fields, index_bytes, data_bytes);
+  return consistent_but_for_an_unfinished_append(fields, index_bytes,
+                                                 data_leads(fields, data_bytes));
+}
+
+bool consistent_but_for_an_unfinished_append(const FieldList& fields, std::string_view index_bytes,
+                                             const DataLeads& data) {
+  const Consistency check = check_consistency(fields, index_bytes, data);
   if (check.consistent || check.end_position == 0) return false;
-  const size_t length = static_cast<size_t>(fields.data_length);
-  const size_t marker_at = static_cast<size_t>(check.end_position - 1) * length;
-  if (data_bytes.size() < marker_at + length) return false;
-  std::string data(data_bytes);
-  data.replace(marker_at, length, data_end_marker(fields.data_length));
-  return check_consistency(fields, index_bytes, data).consistent;
+  const auto marker = static_cast<size_t>(check.end_position - 1);
+  if (data.firsts.size() <= marker) return false;
+  DataLeads ended = data;
+  ended.firsts[marker] = kEndMarkerChar;
+  return check_consistency(fields, index_bytes, ended).consistent;
 }
 
 std::vector<std::vector<std::string>> records_in_index_order(const FieldList& fields,

@@ -2,6 +2,7 @@
 // The consistency rules that the readers of a database rely on, checked over the bytes of its
 // index and data files: KALIDOR's check, and the tests' proof that a run left a database sound.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +20,26 @@ struct Consistency {
 Consistency check_consistency(const FieldList& fields, std::string_view index_bytes,
                               std::string_view data_bytes);
 
+// What the consistency rules read of a data file: its length and the first byte of each of its
+// whole records, so a reader that takes only some bytes of each record can check them too.
+struct DataLeads {
+  uint64_t size = 0;   // the data file's length in bytes
+  std::string firsts;  // byte 0 of whole record 1, 2, ... (all of them)
+};
+// The leads of the data file `data_bytes` of records of `fields`.
+DataLeads data_leads(const FieldList& fields, std::string_view data_bytes);
+// The rules over the leads of a data file: the same result as over its bytes.
+Consistency check_consistency(const FieldList& fields, std::string_view index_bytes,
+                              const DataLeads& data);
+
 // Whether the database breaks no rule but that of the data end marker: what a stop between an
 // append's first data record and its index entry on the old end marker leaves. The new records
 // stand where the data end marker stood, named by no entry: every reader finds the database as
 // it was before the append, and the next append writes over them.
 bool consistent_but_for_an_unfinished_append(const FieldList& fields, std::string_view index_bytes,
                                              std::string_view data_bytes);
+bool consistent_but_for_an_unfinished_append(const FieldList& fields, std::string_view index_bytes,
+                                             const DataLeads& data);
 
 // The records of a consistent database (or one with an unfinished append) in index order, each as
 // its field values: what every reader finds in it (none for a database that is not consistent).

@@ -1,16 +1,19 @@
 #include "files/file_handle.h"
 
 #include <cerrno>
+#include <cstdint>
 
 #include "files/errors.h"
 
 namespace files {
 
 FileHandle::~FileHandle() {
+  unmap();
   if (handle_ >= 0) fs_.close(handle_);
 }
 
 void FileHandle::open(const FilePlace& place, OpenHow how) {
+  unmap();
   if (handle_ >= 0) fs_.close(handle_);
   handle_ = -1;
   int handle = -1;
@@ -36,6 +39,21 @@ uint64_t FileHandle::size() {
   return length;
 }
 
+std::string_view FileHandle::map(uint64_t size) {
+  unmap();
+  const char* data = nullptr;
+  if (size == 0 || size > SIZE_MAX || fs_.map(handle_, size, &data) != 0) return {};
+  mapped_ = data;
+  mapped_size_ = size;
+  return {data, static_cast<size_t>(size)};
+}
+
+void FileHandle::unmap() {
+  if (mapped_ != nullptr) fs_.unmap(mapped_, mapped_size_);
+  mapped_ = nullptr;
+  mapped_size_ = 0;
+}
+
 void FileHandle::write(uint64_t offset, std::string_view bytes) {
   check_disk(fs_.write(handle_, offset, bytes));
 }
@@ -49,6 +67,7 @@ void FileHandle::sync() {
 }
 
 void FileHandle::close() {
+  unmap();
   const int status = fs_.close(handle_);
   handle_ = -1;
   check_disk(status);

@@ -28,6 +28,10 @@ class FileHandle {
   std::string read(uint64_t offset, size_t count);
   // The open file's length in bytes.
   uint64_t size();
+  // The first `size` bytes of the open file mapped for reading (FileSystem::map: only for a file
+  // no program shortens meanwhile), until the file is closed or mapped again; empty when it
+  // cannot be mapped, and the caller then reads it.
+  std::string_view map(uint64_t size);
   // Writes all of `bytes` at `offset`.
   void write(uint64_t offset, std::string_view bytes);
   // Gives the open file the permission bits `mode`.
@@ -38,8 +42,13 @@ class FileHandle {
   void close();
 
  private:
+  // Ends the mapping that map made, if any.
+  void unmap();
+
   FileSystem& fs_;
   int handle_ = -1;
+  const char* mapped_ = nullptr;
+  uint64_t mapped_size_ = 0;
 };
 
 // Removes the entry at `place` (a link itself, never what it leads to); nothing when there is

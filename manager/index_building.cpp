@@ -1,8 +1,10 @@
 #include "manager/index_building.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
-#include <numeric>
+#include <utility>
 
 #include "files/numbers.h"
 
@@ -57,66 +59,102 @@ BuiltIndex build_index(const database::FieldList& fields, std::string_view data,
   return built;
 }
 
-std::vector<std::string> index_entries(const database::FieldList& fields, std::string_view index,
-                                       int end_position) {
-  const int length = fields.index_length;
-  std::vector<std::string> entries;
-  for (int position = 1; position < end_position; ++position) {
-    entries.emplace_back(index.substr(offset_of(position, length), length));
-  }
-  return entries;
-}
-
-std::vector<std::string> record_of_entry(const database::FieldList& fields, std::string_view data,
-                                         std::string_view entry) {
-  const int number = files::round_to_whole(database::index_entry_record_number(entry));
-  const int length = fields.data_length;
-  return database::split_data_record(fields, data.substr(offset_of(number, length), length));
-}
-
-std::string sorted_index(const database::FieldList& fields, std::string_view index,
-                         std::string_view data, int end_position, const std::vector<int>& keys,
-                         const Progress& progress) {
-  const int total = std::max(end_position - 1, 0);
-  const auto entry_length = static_cast<size_t>(fields.index_length);
-  const auto record_length = static_cast<size_t>(fields.data_length);
-  struct Key {
-    size_t offset;  // in the record
-    size_t width;
-  };
-  std::vector<Key> key_places;
+RecordKeys record_keys_of(const database::FieldList& fields, const std::vector<int>& keys) {
+  RecordKeys taken;
   for (int field : keys) {
     size_t offset = 0;
     for (int i = 0; i < field; ++i) offset += static_cast<size_t>(fields.widths[i]);
-    key_places.push_back({offset, static_cast<size_t>(fields.widths[field])});
+    const auto width = static_cast<size_t>(fields.widths[field]);
+    taken.places.push_back({offset, width});
+    taken.width += width;
   }
+  taken.record_length = static_cast<size_t>(std::max(fields.data_length, 0));
+  return taken;
+}
 
-  // Each entry with the record it names; values of one field are all of one width, so text order
-  // is the order of their bytes as unsigned codes.
+void take_keys(RecordKeys* keys, std::string_view records) {
+  const size_t length = keys->record_length;
+  if (length == 0) return;
+  const size_t count = records.size() / length;
+  keys->leads.firsts.reserve(keys->leads.firsts.size() + count);
+  keys->keys.reserve(keys->keys.size() + count * keys->width);
+  for (size_t at = 0; at + length <= records.size(); at += length) {
+    keys->leads.firsts += records[at];
+    for (const RecordKeys::Place& place : keys->places) {
+      keys->keys.append(records.data() + at + place.offset, place.width);
+    }
+  }
+}
+
+std::string sorted_index(const database::FieldList& fields, std::string_view index,
+                         int end_position, const RecordKeys& keys, const Progress& progress) {
+  const int total = std::max(end_position - 1, 0);
+  const auto entry_length = static_cast<size_t>(fields.index_length);
+  // Values of one field are all of one width, so the keys of a record side by side compare as
+  // the keys one after another, and text order is the order of their bytes as unsigned codes.
+  // The first eight bytes of the keys, read as one big-endian number (the head), settle most
+  // comparisons; both sorts below are stable, which keeps entries equal in every key in their
+  // order.
   struct Entry {
-    std::string_view bytes;
-    const char* record;
+    uint64_t head;
+    uint32_t position;  // from 0
+    uint32_t number;    // the data record, from 1
   };
-  std::vector<Entry> entries;
-  entries.reserve(static_cast<size_t>(total));
+  const size_t head_width = std::min<size_t>(keys.width, 8);
+  const size_t rest_width = keys.width - head_width;
+  const auto key_of = [&](uint32_t number) {
+    return keys.keys.data() + static_cast<size_t>(number - 1) * keys.width;
+  };
+  std::vector<Entry> entries(static_cast<size_t>(total));
   for (int position = 1; position <= total; ++position) {
     const std::string_view entry =
         index.substr(static_cast<size_t>(position - 1) * entry_length, entry_length);
-    const int number = files::round_to_whole(database::index_entry_record_number(entry));
-    entries.push_back({entry, data.data() + static_cast<size_t>(number - 1) * record_length});
+    const auto number =
+        static_cast<uint32_t>(files::round_to_whole(database::index_entry_record_number(entry)));
+    const char* key = key_of(number);
+    uint64_t head = 0;
+    for (size_t i = 0; i < 8; ++i) {
+      head = head << 8 | (i < head_width ? static_cast<unsigned char>(key[i]) : 0u);
+    }
+    entries[static_cast<size_t>(position - 1)] = {head, static_cast<uint32_t>(position - 1),
+                                                  number};
     tell(progress, position, total);
   }
-  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    for (const Key& key : key_places) {
-      const int compared = std::memcmp(a.record + key.offset, b.record + key.offset, key.width);
-      if (compared != 0) return compared < 0;
+  // By the heads, stable: a radix sort, a byte at a time from the last, which keeps the order of
+  // entries alike in the byte it sorts by. A byte all entries share needs no pass.
+  std::vector<Entry> moved(entries.size());
+  std::array<std::array<size_t, 256>, 8> counts{};
+  for (const Entry& entry : entries) {
+    for (size_t byte = 0; byte < 8; ++byte) ++counts[byte][entry.head >> (8 * byte) & 0xff];
+  }
+  for (size_t byte = 0; byte < 8 && !entries.empty(); ++byte) {
+    std::array<size_t, 256>& starts = counts[byte];
+    if (starts[entries.front().head >> (8 * byte) & 0xff] == entries.size()) continue;
+    size_t start = 0;
+    for (size_t& count : starts) start += std::exchange(count, start);
+    for (const Entry& entry : entries) moved[starts[entry.head >> (8 * byte) & 0xff]++] = entry;
+    entries.swap(moved);
+  }
+  // Entries of one head by the rest of their keys, stable.
+  if (rest_width > 0) {
+    for (auto run = entries.begin(); run != entries.end();) {
+      const auto run_end = std::find_if(
+          run, entries.end(), [&](const Entry& entry) { return entry.head != run->head; });
+      if (run_end - run > 1) {
+        std::stable_sort(run, run_end, [&](const Entry& a, const Entry& b) {
+          return std::memcmp(key_of(a.number) + head_width, key_of(b.number) + head_width,
+                             rest_width) < 0;
+        });
+      }
+      run = run_end;
     }
-    return false;
-  });
+  }
 
   std::string sorted;
-  sorted.reserve(index.size());
-  for (const Entry& entry : entries) sorted += entry.bytes;
+  sorted.reserve(static_cast<size_t>(total + 1) * entry_length);
+  for (const Entry& entry : entries) {
+    sorted.append(index.data() + static_cast<size_t>(entry.position) * entry_length, entry_length);
+  }
   sorted += database::index_end_marker(fields.index_length);
   return sorted;
 }

@@ -2,11 +2,13 @@
 // The index of a database built from its data file, or put in the order of one field: pure
 // procedures over the bytes of the files.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "database/consistency.h"
 #include "database/field_list.h"
 #include "database/formats.h"
 
@@ -33,20 +35,32 @@ struct BuiltIndex {
 BuiltIndex build_index(const database::FieldList& fields, std::string_view data,
                        const Progress& progress = {});
 
-// The entries of an index before its end marker at `end_position`.
-std::vector<std::string> index_entries(const database::FieldList& fields, std::string_view index,
-                                       int end_position);
+// What a sort reads of a data file: of every whole record its first byte (for the consistency
+// rules) and the values of the key fields, one after another.
+struct RecordKeys {
+  struct Place {
+    size_t offset = 0;  // in the record
+    size_t width = 0;
+  };
+  std::vector<Place> places;  // the key fields, first key first
+  size_t width = 0;           // the bytes of one record's keys: the key fields' widths added
+  size_t record_length = 0;
+  database::DataLeads leads;  // the data file's length and the first byte of every whole record
+  std::string keys;           // record n's keys at (n - 1) * width
+};
 
-// The values of the data record an entry names (the entry's number must name a record of `data`).
-std::vector<std::string> record_of_entry(const database::FieldList& fields, std::string_view data,
-                                         std::string_view entry);
+// Keys of the fields `keys` (from 0) of records of `fields`, none taken yet.
+RecordKeys record_keys_of(const database::FieldList& fields, const std::vector<int>& keys);
 
-// The index with its entries, bytes unchanged, in text order of the fields `keys` (from 0) of the
-// records they name: by the first key, records equal in it by the second, and so on; entries
-// equal in every key in their old order; the end marker behind them. The index must be
-// consistent with `data`, its end marker at `end_position`.
+// Takes the keys of the records `records` holds, whole records of the data file that follow those
+// taken before it.
+void take_keys(RecordKeys* keys, std::string_view records);
+
+// The index with its entries, bytes unchanged, in text order of the keys of the records they
+// name: by the first key, records equal in it by the second, and so on; entries equal in every
+// key in their old order; the end marker behind them. The index must be consistent with the data
+// file of `keys` (every entry names one of its records), its end marker at `end_position`.
 std::string sorted_index(const database::FieldList& fields, std::string_view index,
-                         std::string_view data, int end_position, const std::vector<int>& keys,
-                         const Progress& progress = {});
+                         int end_position, const RecordKeys& keys, const Progress& progress = {});
 
 }  // namespace manager

@@ -56,15 +56,74 @@ void take_back_new_database(files::FileSystem& fs, const files::FilePlace& heade
   fs.sync_folder(data.folder);
 }
 
+// The verdict of the consistency rules on a database whose index is `index` (empty when it has
+// none).
+database::Consistency checked_consistency(const database::FieldList& fields, std::string_view index,
+                                          const database::DataLeads& data) {
+  database::Consistency consistency = database::check_consistency(fields, index, data);
+  // A stopped append (a record added in VESPRANO, an import) leaves its new data records where
+  // the data end marker stood, named by no index entry. Every program reads the database as it
+  // was before the append and the next append writes over them: the database is sound.
+  if (!consistency.consistent && !index.empty() &&
+      database::consistent_but_for_an_unfinished_append(fields, index, data)) {
+    consistency.consistent = true;
+    consistency.problems.clear();
+  }
+  return consistency;
+}
+
+// A Refusal unless `consistency` says the database `shown_name` keeps the rules.
+void require_consistent(const std::string& shown_name, const database::Consistency& consistency) {
+  if (consistency.consistent) return;
+  throw Refusal{shown_name + " is not consistent (" + consistency.problems.front() +
+                "): check it first"};
+}
+
+// The bytes a sort reads in one call: whole records, about 64 KiB.
+size_t sort_block_length(size_t record_length) {
+  constexpr size_t kBlock = 1 << 16;
+  return record_length == 0 ? kBlock : std::max<size_t>(kBlock / record_length, 1) * record_length;
+}
+
+// The keys of every whole record of the data file at `place`, taken into `empty` in step
+// kReadData (run again from the start after a retry): from a mapping of the file while this
+// program holds the database's lock (so no program shortens it), else, or where it cannot be
+// mapped, from reads in blocks.
+RecordKeys read_record_keys(program::Runtime& rt, const files::FilePlace& place,
+                            const RecordKeys& empty) {
+  const bool locked = rt.files.table[DatabaseLock::kLockFile].has_value();
+  return program::run_step(rt, step::kReadData, [&] {
+    RecordKeys keys = empty;
+    files::FileHandle file(*rt.files.fs);
+    file.open(place, files::OpenHow::kRead);
+    const uint64_t length = file.size();
+    if (const std::string_view mapped = locked ? file.map(length) : std::string_view();
+        !mapped.empty()) {
+      take_keys(&keys, mapped);
+      keys.leads.size = length;
+      return keys;
+    }
+    const size_t block = sort_block_length(keys.record_length);
+    uint64_t offset = 0;
+    while (offset < length) {
+      const std::string records =
+          file.read(offset, static_cast<size_t>(std::min<uint64_t>(block, length - offset)));
+      take_keys(&keys, records);
+      offset += records.size();
+      if (records.size() < block) break;  // the last block, or the file ended sooner
+    }
+    keys.leads.size = offset;
+    return keys;
+  });
+}
+
 }  // namespace
 
 void require_consistent(const LoadedDatabase& db) {
-  if (db.index_place.exists && db.consistency.consistent) return;
   if (!db.index_place.exists) {
     throw Refusal{shown(db.name) + " has no index file: build its index first"};
   }
-  throw Refusal{shown(db.name) + " is not consistent (" + db.consistency.problems.front() +
-                "): check it first"};
+  require_consistent(shown(db.name), db.consistency);
 }
 
 LoadedDatabase load_database(program::Runtime& rt, const DatabaseName& name) {
@@ -78,16 +137,7 @@ LoadedDatabase load_database(program::Runtime& rt, const DatabaseName& name) {
   db.index_place = database_file(rt, name, program::DatabaseFile::kIndex);
   if (db.index_place.exists) db.index = read_whole_file(rt, db.index_place, step::kReadIndex);
   db.consistency = program::run_step(rt, step::kCheckConsistency, [&] {
-    database::Consistency consistency = database::check_consistency(db.fields, db.index, db.data);
-    // A stopped append (a record added in VESPRANO, an import) leaves its new data records where
-    // the data end marker stood, named by no index entry. Every program reads the database as it
-    // was before the append and the next append writes over them: the database is sound.
-    if (!consistency.consistent && db.index_place.exists &&
-        database::consistent_but_for_an_unfinished_append(db.fields, db.index, db.data)) {
-      consistency.consistent = true;
-      consistency.problems.clear();
-    }
-    return consistency;
+    return checked_consistency(db.fields, db.index, database::data_leads(db.fields, db.data));
   });
   return db;
 }
@@ -182,21 +232,35 @@ void sort_database(program::Runtime& rt, const DatabaseName& name,
                    files::LockWait wait) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
-  const LoadedDatabase db = load_database(rt, name);
+  const database::FieldList fields = load_field_list(rt, name);
+  const files::FilePlace data_place = database_file(rt, name, program::DatabaseFile::kData);
+  if (!data_place.exists)
+    throw Refusal{shown(name) + " has no data file " + shown_file(name, "DTA")};
   std::vector<int> keys;
   for (const std::string& field_name : field_names) {
-    const auto found = std::find(db.fields.names.begin(), db.fields.names.end(), field_name);
-    if (found == db.fields.names.end()) {
+    const auto found = std::find(fields.names.begin(), fields.names.end(), field_name);
+    if (found == fields.names.end()) {
       throw Refusal{cp437_to_utf8(field_name) + " is not a field of " + shown(name) + " (" +
-                    field_names_text(db.fields) + ")"};
+                    field_names_text(fields) + ")"};
     }
-    keys.push_back(static_cast<int>(found - db.fields.names.begin()));
+    keys.push_back(static_cast<int>(found - fields.names.begin()));
   }
-  require_consistent(db);
-  const std::string sorted = program::run_step(rt, step::kSortIndex, [&] {
-    return sorted_index(db.fields, db.index, db.data, db.consistency.end_position, keys, progress);
+  const files::FilePlace index_place = database_file(rt, name, program::DatabaseFile::kIndex);
+  if (!index_place.exists) {
+    throw Refusal{shown(name) + " has no index file: build its index first"};
+  }
+  // Of the data file only the keys and the first byte of each record are kept: it never stands
+  // in memory whole.
+  const RecordKeys record_keys = read_record_keys(rt, data_place, record_keys_of(fields, keys));
+  const std::string index = read_whole_file(rt, index_place, step::kReadIndex);
+  const database::Consistency consistency = program::run_step(rt, step::kCheckConsistency, [&] {
+    return checked_consistency(fields, index, record_keys.leads);
   });
-  write_file_durably(rt, db.index_place, sorted);
+  require_consistent(shown(name), consistency);
+  const std::string sorted = program::run_step(rt, step::kSortIndex, [&] {
+    return sorted_index(fields, index, consistency.end_position, record_keys, progress);
+  });
+  write_file_durably(rt, index_place, sorted);
 }
 
 CheckResult check_database(program::Runtime& rt, const DatabaseName& name, files::LockWait wait) {

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "manager/operations.h"
 #include "tests/manager/manager_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/file_system_wrapper.h"
 #include "tests/support/stopping_file_system.h"
 
 namespace testing_support {
@@ -157,6 +162,85 @@ TEST_F(SortTest, RefusalsChangeNothing) {
   EXPECT_TRUE(vesprano_opens("EMPTY"));
 }
 
+// A file system on which no file can be mapped: the reader falls back to reading.
+class NoMapping : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  int map(int, uint64_t, const char**) override { return ENODEV; }
+};
+
+// Hundreds of wide records, more than one block read of the data file holds, in a shuffled
+// index: each sort gives the index a stable sort of the entries by the keys' bytes as unsigned
+// codes would give, whatever the keys' widths (shorter than eight bytes, or longer with values
+// alike in their first seven), PC characters above 127 and many equal keys; from a mapping
+// of the data file and from reads where it cannot be mapped.
+TEST_F(SortTest, LargeDatabasesSortAsAStableSortOfTheKeysBytes) {
+  // R = 12 + 3 + 1 + 6 * 66 + 1 = 413; the last field holds the record's own number.
+  std::vector<std::string> names = {"LONG", "SHORT", "ONE"};
+  std::vector<int> widths = {12, 3, 1};
+  for (int i = 1; i <= 6; ++i) {
+    names.push_back("PAD" + std::to_string(i));
+    widths.push_back(66);
+  }
+  const database::FieldList header = database::make_field_list(names, widths);
+  constexpr int kRecords = 500;
+  std::mt19937 random(7);
+  const std::string letters = "aAbB z\x82\xe9";
+  const auto pick = [&](int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += letters[random() % letters.size()];
+    return text;
+  };
+  Records records;
+  for (int k = 1; k <= kRecords; ++k) {
+    // Half the long values are alike in their first seven bytes.
+    std::string value =
+        (k % 2 == 0 ? "SAMEPAR" : pick(7)) + pick(1 + static_cast<int>(random() % 5));
+    records.push_back({value, pick(static_cast<int>(random() % 4)), pick(1), "", "", "", "", "",
+                       std::to_string(k)});
+  }
+  std::vector<int> shuffled(kRecords);
+  std::iota(shuffled.begin(), shuffled.end(), 1);
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<int> keys;
+  } cases[] = {
+      {{"sort", "BIG", "LONG"}, {0}},
+      {{"sort", "BIG", "SHORT", "ONE"}, {1, 2}},
+      {{"sort", "BIG", "ONE", "SHORT", "LONG"}, {2, 1, 0}},
+  };
+  NoMapping unmappable(files::real_file_system());
+  for (const auto& each : cases) {
+    for (files::FileSystem* fs :
+         {&files::real_file_system(), static_cast<files::FileSystem*>(&unmappable)}) {
+      SCOPED_TRACE(each.arguments[2] + (fs == &unmappable ? ", read" : ", mapped"));
+      write_database("BIG", header, records, shuffled);
+      std::vector<int> expected = shuffled;
+      const auto key = [&](int number) {
+        std::string bytes;
+        for (int field : each.keys) {
+          bytes += database::fit_to_width(records[static_cast<size_t>(number - 1)][field],
+                                          header.widths[field]);
+        }
+        return bytes;
+      };
+      // std::string compares its characters as unsigned codes.
+      std::stable_sort(expected.begin(), expected.end(),
+                       [&](int a, int b) { return key(a) < key(b); });
+      const std::string data = fixture_.read_file('B', "BIG.DTA");
+      fs_ = fs;
+      const CommandRun run = command(each.arguments);
+      fs_ = &files::real_file_system();
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(fixture_.read_file('B', "BIG.INX"),
+                database_bytes(header, records, expected).index);
+      EXPECT_EQ(fixture_.read_file('B', "BIG.DTA"), data);
+    }
+  }
+}
+
 // Runs `operation` over a file system killed at changing call 1, 2, ... until a run goes
 // through, checking after each kill that the database loads with the index `before` or `after`.
 void kill_at_every_step(ManagerTest& test, DriveFixture& drives, const std::function<void()>& reset,
@@ -232,6 +316,41 @@ TEST_F(SortTest, AFailureAtAnyStepIsReportedAndLeavesNoTemporaryFile) {
     }
     EXPECT_TRUE(vesprano_opens("MAIL"));
   }
+}
+
+// A read that fails while the header, the data file or the index is read: reported, and the old
+// index stays. A mapping that fails once is no failure: the data file is read instead.
+TEST_F(SortTest, AFailedReadIsReportedAndLeavesTheOldIndex) {
+  const std::string before = fixture_.read_file('B', "MAIL.INX");
+  files::FaultyFileSystem counting(files::real_file_system());
+  fs_ = &counting;
+  ASSERT_EQ(command({"sort", "MAIL", "CITY"}).status, 0);
+  fs_ = &files::real_file_system();
+  const std::string after = fixture_.read_file('B', "MAIL.INX");
+  const int reads = counting.calls(files::FsOperation::kRead);
+  ASSERT_GE(reads, 3);  // the header, the data file, the index
+  int sorted_despite_a_failure = 0;
+  for (const bool from_then_on : {true, false}) {
+    for (int nth = 1; nth <= reads; ++nth) {
+      SCOPED_TRACE("read " + std::to_string(nth) + (from_then_on ? " and on" : " once"));
+      write_database("MAIL", people_header(), kPeople, kShown);
+      files::FaultyFileSystem faulty(files::real_file_system());
+      faulty.fail(files::FsOperation::kRead, nth, files::Fault::kMediaError, from_then_on);
+      fs_ = &faulty;
+      const CommandRun run = command({"sort", "MAIL", "CITY"});
+      fs_ = &files::real_file_system();
+      if (run.status == 0 && !from_then_on) {
+        ++sorted_despite_a_failure;
+        EXPECT_EQ(fixture_.read_file('B', "MAIL.INX"), after);
+      } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "kalidor: sort: B:MAIL: Input/output error\n");
+        EXPECT_EQ(fixture_.read_file('B', "MAIL.INX"), before);
+      }
+      EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
+    }
+  }
+  EXPECT_EQ(sorted_despite_a_failure, 1);  // the mapping of the data file
 }
 
 class IndexTest : public ManagerTest {
