@@ -117,8 +117,10 @@ int sort(Command& command, const std::vector<std::string>& operands) {
     keys.push_back(key);
   }
   sort_database(command.rt, name, keys, {}, command.wait);
-  command.out << shown(name) << ": sorted by " << operands[1];
-  for (size_t i = 2; i < operands.size(); ++i) command.out << ", then " << operands[i];
+  command.out << shown(name) << ": sorted by " << errors::printable(operands[1]);
+  for (size_t i = 2; i < operands.size(); ++i) {
+    command.out << ", then " << errors::printable(operands[i]);
+  }
   command.out << "\n";
   return kDone;
 }
