@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands of the command line, each over its checked operands.
 
 #include <cstring>
