@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How fast the screen model takes output: full rows printed with scrolling, and one row read back
 // cell by cell the way the database listing is read.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copies a file, or LENGTH bytes of it from OFFSET, into a new file and makes the copy durable:
 // the kernel copies (copy_file_range), then the copy and the folder that names it are synced.
 // The physical limit of a durable copy on this machine: bench/run's reference for the purge and

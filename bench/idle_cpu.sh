@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Reports the CPU time each program uses while it waits for a key in a terminal (tmux), at every
 # kind of prompt: VESPRANO's main menu, its record selection and its field editor; TORVALK's
 # purge notice, its name prompt and its closing wait; KALIDOR's menu. The terminal sleeps in the

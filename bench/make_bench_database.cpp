@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the databases bench/run measures into a drive folder, all of records of 507 bytes
 // (NAME 20, KEY 6, CITY 20, and ten lines of notes N1 to N10 of 46):
 //   BIG   9999 records, the index in KEY order (the data file's order), every tenth record

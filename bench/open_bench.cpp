@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long VESPRANO takes to open a database of 1, 1000 and 9999 records (start-up up to the main
 // menu: the header loaded, the end marker found entry by entry, the previous record read) against
 // reading its three files once from start to end with plain reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one program as a whole process and prints how long it took and its peak memory, for
 // bench/run. The clock starts just before the fork and stops when the program has exited, or,
 // when a script of screens is given, when the last screen's text has come out of the terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads each file named on the command line once, whole, in 64 KiB blocks: the least a program
 // that shows a database must do with its three files. bench/run's reference for start-up.
 // Usage: read_files FILE... ; exits 1 with a message when a file cannot be read.

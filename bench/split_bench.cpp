@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TORVALK's copy over the real file system: a purge of 9999 records of 507 bytes timed against
 // copying the same data file with cp and an fsync of it and of its folder in the same run (target:
 // within 1.5 times), and the data-file bytes a split of 100 of 9999 sorted records reads (target,

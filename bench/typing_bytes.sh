@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Reports the bytes VESPRANO sends to the terminal (tmux) for each character typed in a field of
 # the record form: in overwrite mode, and in insert mode with text after the cursor (where the rest
 # of the value moves). A few bytes each is the aim; a redraw of the row or the screen would show

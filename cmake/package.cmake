@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package: `cpack -G DEB` in a build folder (a Release build for a package to ship)
 # makes vesprano_VERSION_ARCH.deb of exactly what `cmake --install` installs, under /usr, the
 # programs stripped and the shared libraries they need computed by dpkg-shlibdeps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's lifecycle, sounds and soft-key table.
 
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Console and keyboard services: printing with the PC's placement rules, reading the screen
 // back, keys with soft-key texts, and the line reader. Plain procedures over one Console value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PC character set (code page 437) and Unicode: the glyph each of the 256 codes shows on the
 // screen, and the code of a typed Unicode character.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Esc and then a function key as the key's Alt form, at the menus.
 
 #include "console/esc_prefix.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Alt forms of the function keys typed as Esc and then the function key, for terminals that
 // keep the Alt forms for themselves (the Linux console switches consoles with Alt-F1..F6, desktops

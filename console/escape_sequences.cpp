@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/escape_sequences.h"
 
 #include <array>

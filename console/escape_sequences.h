@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The escape sequences terminals send for function, cursor and keypad keys (xterm, rxvt, the Linux
 // console, with Shift, Ctrl, Alt and Meta), read from the front of the bytes the key decoder holds.

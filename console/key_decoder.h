@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Turns the bytes a terminal sends in raw mode into PC keystrokes: escape sequences of xterm,
 // tmux, rxvt and the Linux console become extended keys (Alt, Ctrl and Shift forms included),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Key delivery shared by poll key, read keys and the line reader (console internal).
 

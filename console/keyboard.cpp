@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key delivery: soft-key texts, Ctrl-Break, poll key and read keys.
 
 #include "console/key_delivery.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // PC key codes: a character code 1-255, or an extended key (code 0 and a scan code).
 

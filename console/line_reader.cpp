@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line reader: one edited line behind a prompt.
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Number text: the decimal form in which numbers are printed and stored.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Print items: the renderer shared by the screen and the text files, and printing on the screen.
 
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Print items (texts, numbers, blank runs, each with its separator) and the one renderer that turns
 // them into characters, for the screen and for text files alike.

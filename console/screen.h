@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The screen model: 25 x 80 cells, the cursor and the label line. No I/O; the terminal
 // renderer shows it, tests read it cell by cell.

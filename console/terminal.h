@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The narrow seam between the console and the outside world: the real terminal (tty_terminal.h)
 // or the scripted terminal of the tests.

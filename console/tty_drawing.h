@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Drawing the screen model on a real terminal: the bytes that bring what the terminal shows up to
 // date with a new screen, sending only the cells that changed, in one piece the caller writes at

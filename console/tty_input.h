@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading the real terminal: sleeping until bytes come, taking what is there, and the window's
 // size.

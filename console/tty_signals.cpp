@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/tty_signals.h"
 
 #include <ucontext.h>

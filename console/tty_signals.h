@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the real terminal does about signals: the ones that would end the program with the
 // terminal still raw give it back first, and a resize is noted for the next wait.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real terminal: any Linux terminal (xterm, tmux, the Linux console) shows the 80 x 25 screen
 // model, drawn with the escape sequences terminfo gives for its type, and the raw bytes it sends

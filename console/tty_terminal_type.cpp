@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kept apart: <term.h> defines macros with everyday names (lines, columns, tab, ...).
 
 #include "console/tty_terminal_type.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The terminal type named by TERM, read from terminfo once: whether it can show the screen (each
 // reason it cannot told apart) and the escape sequences the program draws with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/word_wrap.h"
 
 namespace console {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Breaking a text into lines between words, for messages the real terminal shows outside the
 // 80 x 25 screen (the notice on a terminal that is too small).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cursor and the character writer over the screen model.
 
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "database/consistency.h"
 
 #include <algorithm>

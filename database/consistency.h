@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The consistency rules that the readers of a database rely on, checked over the bytes of its
 // index and data files: KALIDOR's check, and the tests' proof that a run left a database sound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "database/field_list.h"
 
 #include <stdexcept>

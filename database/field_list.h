@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The field list of a database as a program holds it once its header is loaded: the number of
 // fields, their names and widths, and the two record lengths that follow from the widths.

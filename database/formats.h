@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The layouts of a database's three files: NAME.HDR (field names and widths, text lines),
 // NAME.DTA (records of the N values and a carriage return) and NAME.INX (the index keys and the

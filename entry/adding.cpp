@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adding records: the record entry loop, blank fill and confirmation, saving, and add mode.
 
 #include "entry/adding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Add mode: empty forms filled in and saved until the user quits.
 

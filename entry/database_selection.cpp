@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Database selection: the header files of drive B listed on the screen, their ".HDR" endings
 // erased from the screen itself, the chosen name read and its header file test-opened.
 

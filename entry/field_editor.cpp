@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The field editor: the key loop over one value area. The field's text lives only on the screen;
 // typing, inserting and deleting move screen characters, and the value is read back at the end.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The field editor: one key at a time, the value of one field is typed and corrected in its value
 // area on the record form, and read back from the screen when a key leaves the field.

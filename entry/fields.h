@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The field list of the open database as the record form, the field editor and the saving read
 // it: every such read goes through these few accessors, so the way the list is held can change in

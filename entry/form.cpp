@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record form: drawing it and putting values on it.
 
 #include "entry/form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The record form: the title line, a label and a value area per field in two halves of 21 rows,
 // the message area and insert indicator on row 1 and the prompt line on row 24. While a field is

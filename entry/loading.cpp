@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Header loading and file opening: the four start-up steps and the end markers.
 
 #include "entry/loading.h"

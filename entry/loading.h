@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Header loading and file opening: the database locked, its header loaded, its files opened,
 // its end found; the end markers written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VESPRANO, the record-entry program.
 
 #include "entry/vesprano.h"

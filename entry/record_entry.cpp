@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record entry loop shared by add and modify mode: the fields edited in turn, blank fill and
 // the confirmation.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The record entry loop shared by add and modify mode, and filling in a new record.
 

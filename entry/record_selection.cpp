@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record selection on row 24 of the form, in display and modify mode.
 
 #include "entry/record_selection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The record selection on row 24 of the form: which record display and modify mode show next.
 

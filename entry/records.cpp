@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Modifying and displaying records: reading a record through its index entry, and the two modes.
 
 #include "entry/records.h"

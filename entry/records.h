@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Modifying and displaying records: reading a record through its index entry, and the display and
 // modify modes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Error recovery: the handler armed for the whole run, except during the database selection.
 
 #include "entry/recovery.h"

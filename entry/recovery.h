@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Error recovery: what VESPRANO does when a step fails.
 

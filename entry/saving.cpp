@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving a record: a new one at the end position in add mode, or one over the record it was read
 // from in modify mode.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and the main menu.
 
 #include "entry/startup_menu.h"

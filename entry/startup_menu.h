@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // VESPRANO's start-up, its main menu and the ways out of it.
 

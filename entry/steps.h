@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // VESPRANO's numbered steps: every step that can fail carries one of these numbers, so a failure
 // at a given step is always reported with the same "in line" number, and the error recovery tells

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "errors/failure.h"
 
 namespace errors {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The error vocabulary of the system, at the bottom of every layer: the numbered failures that
 // the services raise, their messages, and the operating system's reason a failure carries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Words from outside (arguments, names, values read from files) as a message may carry them to a
 // terminal: a control byte could otherwise move the cursor, clear the screen or start a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/disk_actions.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // File actions beyond reading and writing the numbered files: cutting an open file, removing a
 // file by name, making a drive's folder durable, telling whether two names reach one file, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/dos_names.h"
 
 #include <cstddef>

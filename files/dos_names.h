@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // DOS 8.3 names: splitting typed names and patterns, recognising stored names, matching patterns.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/drives.h"
 
 #include <unistd.h>

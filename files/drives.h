@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Drives A and B are folders; typed names become paths that never leave their drive's folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file-system seam of the error vocabulary (errors/failure.h): the one place where the errno
 // value of a failed FileSystem call becomes an error number. The Failure raised keeps the errno

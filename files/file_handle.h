@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One file of a drive opened by place rather than by number, for whole-file work: read whole,
 // written at an offset, made durable. Every call raises the failure of the file-system seam

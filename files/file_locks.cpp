@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Locking a numbered file and setting its length: what lets programs share one database.
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one narrow interface through which every file action goes: the real POSIX file system, or
 // the fault-injecting wrapper of the tests. Calls return 0 or an errno value; files/errors.h maps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // List files: the DOS-style listing of a drive folder onto the screen.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Numbers and texts: conversions, rounding, text order and the text helpers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening, closing and the plain queries of the numbered files.
 
 #include "files/open_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Numbered open files 1-127: text files read or written in order, and record files of fixed-length
 // records read and written by number through a record buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real file system: POSIX calls on file descriptors; handles are the descriptors. A file of a
 // drive is opened with openat2 and RESOLVE_BENEATH its folder. Where the kernel has no openat2,
 // links are followed by hand, one name at a time, and only to other names of the same folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Record files: fixed-length records read and written by number through the record buffer, and
 // the field bindings over that buffer.
 

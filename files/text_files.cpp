@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text files: items written to output files (in whole units) or into record buffers, and the
 // reading of input files up to the end of the data.
 

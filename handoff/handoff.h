@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The hand-off between the programs: the two shared variables and starting a program in place of
 // the running one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Browsing a database: its records by the positions VESPRANO shows, read from the data file as
 // they are shown, found by a text, marked deleted. The screen of it is manager/browse_screen.cpp.

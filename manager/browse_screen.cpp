@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F6 BROWSE: the records as a table, one a row, under a row of field names; the position
 // VESPRANO shows in the first column, a "*" beside a deleted record; columns cut to fit and
 // scrolled sideways; "/" finds a text, F8 marks the record under the cursor deleted, Esc goes back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands of the command line, each over its checked operands.
 
 #include <cstring>
@@ -117,8 +118,10 @@ int sort(Command& command, const std::vector<std::string>& operands) {
     keys.push_back(key);
   }
   sort_database(command.rt, name, keys, {}, command.wait);
-  command.out << shown(name) << ": sorted by " << operands[1];
-  for (size_t i = 2; i < operands.size(); ++i) command.out << ", then " << operands[i];
+  command.out << shown(name) << ": sorted by " << errors::printable(operands[1]);
+  for (size_t i = 2; i < operands.size(); ++i) {
+    command.out << ", then " << errors::printable(operands[i]);
+  }
   command.out << "\n";
   return kDone;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: one command per run, options anywhere (getopt_long), messages on standard
 // error in the form "kalidor: COMMAND: WHAT: reason", exit status 0, 1, 2 or 3. It runs without
 // the terminal: a Runtime whose console is never used, the header loaded by the loader every

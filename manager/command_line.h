@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line's parts (manager internal): the running command, its actions, its messages.
 

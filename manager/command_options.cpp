@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "manager/command_options.h"
 
 #include <getopt.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The words of a command line: the options (anywhere among the operands, "--" ends them, as the
 // C library's getopt_long takes them) and the operands in their order.

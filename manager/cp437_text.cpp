@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "manager/cp437_text.h"
 
 #include <array>

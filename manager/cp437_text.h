@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Texts between the PC character set of the database files and UTF-8 of the outside world (CSV
 // files, the command line).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "manager/csv.h"
 
 namespace manager {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Comma-separated values as RFC 4180 has them: fields separated by commas, rows ended by CR LF (a
 // bare LF is taken too), a field quoted when it holds a comma, a quote or a line end, a quote

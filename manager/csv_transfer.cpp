@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "manager/csv_transfer.h"
 
 #include <algorithm>

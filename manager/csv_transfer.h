@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Records to CSV and back: a first row of field names, one row per record, UTF-8 outside and the
 // PC character set inside.

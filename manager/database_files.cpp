@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "manager/database_files.h"
 
 #include <cerrno>

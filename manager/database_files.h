@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files of a database on a drive, read whole and written durably, through the FileSystem
 // interface and beneath the drive folders. Every file action runs in a numbered step of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Database names as the programs take them: MAIL or B:MAIL on drive B, A:MAIL on drive A.
 

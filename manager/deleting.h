@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Marking records deleted: field 1 all "/", the mark TORVALK's purge leaves out.
 

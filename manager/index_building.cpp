@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "manager/index_building.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The index of a database built from its data file, or put in the order of one field: pure
 // procedures over the bytes of the files.

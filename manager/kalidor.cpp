@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run function of the program: the command line or the screen program.
 
 #include "manager/kalidor.h"

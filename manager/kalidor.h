@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // KALIDOR, the database manager: creates, indexes, sorts, checks, exports and imports databases,
 // from the command line or on the screen. main() names its run function through

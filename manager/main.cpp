@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KALIDOR, the database manager: a command on the command line, or the screen program.
 
 #include "manager/kalidor.h"

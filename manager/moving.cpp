@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "manager/moving.h"
 
 #include "files/dos_names.h"

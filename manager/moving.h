@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Moving a database from one drive to another, as a user of the two disks swaps them after a
 // purge or a split: the result TORVALK left on drive A becomes the database on drive B.

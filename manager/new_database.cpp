@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "manager/new_database.h"
 
 #include <algorithm>

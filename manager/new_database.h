@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a new database may hold: the rules its header must keep so that VESPRANO's record form
 // shows every field.

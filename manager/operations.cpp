@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "manager/operations.h"
 
 #include <algorithm>

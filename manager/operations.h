@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the manager does to a database, shared by the command line and the screen program. Each
 // operation either does all of its work or changes nothing it cannot stand behind: refusals are

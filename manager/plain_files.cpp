@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "manager/plain_files.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Files named by paths on the command line (the CSV files of import and export), outside the
 // drives: read and written through the FileSystem interface without the error trap, their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "manager/sample_database.h"
 
 #include <algorithm>

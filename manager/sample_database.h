@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sample database CLIENTS: a few fields, some dozens of records, the index sorted by name, a
 // few records marked deleted. `kalidor sample` writes it; so does the build's sample tool.

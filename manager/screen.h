@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The screen program's steps (manager internal), all working on the shared Kalidor values.
 

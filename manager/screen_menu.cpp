@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen program: start-up with the database handed over, the menu, the failures shown there,
 // and the hand-over to VESPRANO.
 

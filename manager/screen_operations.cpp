@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen program's dialogues: choosing, creating, sorting, indexing and checking a database.
 
 #include <string>

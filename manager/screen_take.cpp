@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F7 TAKE A DATABASE FROM DRIVE A: a result TORVALK left on drive A becomes a database on drive
 // B, through the move of the command line, with the question before a database is replaced.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // KALIDOR's numbered steps: every call that can raise a failure runs inside one of them, so a
 // failure is reported with the same "in line" number every time (on standard error for a

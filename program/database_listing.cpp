@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "program/database_listing.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The listing of the databases on drive B, as every program shows it: the header files listed,
 // their ".HDR" endings erased from the screen itself, so that only the base names stand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one lock on a database that every program takes: a lock on its data file, which the system
 // lets go when the program ends in whatever way.

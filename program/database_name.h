@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A database as the programs name it: a drive and a checked base name, whose three files are
 // reached without building a name text and parsing it apart again.

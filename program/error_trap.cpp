@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "program/error_trap.h"
 
 #include <string>

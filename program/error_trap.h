@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The error vocabulary of a running program, in one place. Failures are the numbered
 // errors::Failure of errors/failure.h, raised by the services; a failed file-system call becomes

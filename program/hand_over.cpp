@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "program/hand_over.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Loading a database's header file into its field list: the one loader every program uses, run
 // under the error trap with the loading program's own step numbers and limits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "program/help_and_version.h"
 
 #include <getopt.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line of a screen program that takes no arguments of its own (VESPRANO, TORVALK):
 // "--help" and "--version" are answered on standard output, and anything else is refused with one

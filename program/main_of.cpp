@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "program/main_of.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main() of every program of the system. A program's main.cpp only names its run function:
 //     int main(int argc, char** argv) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a program run ended. Ending the program, handing over and the standard error report all
 // unwind to the program's top by throwing ProgramStop; the top returns its Outcome, so a test runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Resume points: the loops where the error recovery continues after resume_at(rt, target).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Running one program of the system from its start to its stop, the same way for every program:
 // what it is started with (the Machine) and how whatever way it stops becomes its Outcome.

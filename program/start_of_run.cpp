@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "program/start_of_run.h"
 
 #include "console/console.h"

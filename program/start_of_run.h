@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What every program with a screen does first, and the answers of its yes/no questions.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the crash and power-loss loops with many more power-loss states per stop than ./test does.
 # Usage: scripts/crash_loops.sh [SEEDS]   (default 200). Builds build/ first.
 set -euo pipefail

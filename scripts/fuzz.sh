@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang and libFuzzer (and AddressSanitizer, UndefinedBehaviorSanitizer)
 # in build-fuzz/ and fuzzes each for SECONDS (default 60), starting from a copy of its seed
 # corpus. Stops with a non-zero status at the first crash; the crashing input is kept in the

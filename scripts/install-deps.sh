@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs, with apt-get, the packages the build and the tests need, and any packages named on
 # the command line, when any is missing.
 # Usage: scripts/install-deps.sh [PACKAGE ...]

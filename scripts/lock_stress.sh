@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Many programs adding to one database at once: four processes import records in small batches
 # through `kalidor import --wait`, while VESPRANO, in a tmux window, adds records by keys in
 # sessions of a few records each (waiting at its in-use screen while an import holds the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs VESPRANO's model test on N random sessions (default 10000) from seed FIRST (default 1):
 # each session adds, modifies and displays records in the whole program, and its files must
 # equal the model's byte for byte. A failing session prints its seed and what it did; replay it

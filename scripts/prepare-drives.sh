@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Prepares the drive folders A and B under the given folder, with the sample database CLIENTS on
 # drive B unless a database is already there.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything in Release (-O3) with GCC and with Clang, every warning an error, into
 # build-release-gcc/ and build-release-clang/, and runs the unit tests of each: what a
 # distribution's optimised build meets. Installs clang with the project's install script when it

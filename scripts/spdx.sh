@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Keeps the licence line "SPDX-License-Identifier: MIT" at the top of every source file, script,
 # CMake file and manual page of the repository (tracked files and new ones git does not ignore).
 #   --check  lists the files without the line and exits 1 when there is any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record copy loop: the source header loaded, the index walked with its pre-filter, the
 // selected records copied renumbered into the new data file on drive A, two end markers, the
 // header copied byte for byte, and the hand-back to VESPRANO.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The record copy loop: the selected records copied into the new database on drive A.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error handler: armed for the whole run, it reports a failure with its error number and the
 // number of the failing step, beeps and ends the program. It never resumes and never hands back.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // TORVALK's error handler: every failure reported, then the program ends.
 

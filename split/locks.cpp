@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "split/locks.h"
 
 #include "files/open_files.h"

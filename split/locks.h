@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The locks TORVALK holds on the source and on the new database.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TORVALK, the split-and-purge program.
 
 #include "program/main_of.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The purge: the deleted-record test and the fixed selection that takes every other record.
 
 #include "split/purge_selection.h"

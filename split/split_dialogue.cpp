@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The split dialogue: the field list in two columns, the field chosen by its exact name, and the
 // two bounds filled with blanks to the field's width.
 

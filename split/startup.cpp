@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: the notice of the mode, the listing of drive B read back from the screen, the source
 // database found, the result name settled, then the copy loop.
 

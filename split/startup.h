@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // TORVALK's start-up: the notice of its mode, the source and the name of the new database.
 

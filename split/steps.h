@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // TORVALK's numbered steps: every step that can fail carries one of these numbers, which the
 // error handler prints after " has occurred in line ". They rise in the order the steps first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // TORVALK, the split-and-purge program: its program-wide values and its run function. main() runs
 // it through program::main_of; tests run the whole program in-process with a scripted terminal and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the sample database CLIENTS (header, index and data file) into a folder, as
 // `kalidor sample` writes it into drive B: for a folder that is no drive, such as the
 // documentation an installation carries.

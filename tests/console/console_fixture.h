@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A started console on a scripted terminal, with helpers to fill and read the screen.
 

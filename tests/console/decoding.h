@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the key decoder makes of bytes, as readable key names, for the decoder's tests.
 

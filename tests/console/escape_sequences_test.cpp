@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The escape sequences of the terminals through the key decoder: every key's sequence, sequences
 // split across reads, Esc and the pause, unknown and over-long sequences.
 

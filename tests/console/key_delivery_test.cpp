@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Poll key and read keys: extended keys, soft-key texts and Ctrl-Break.
 
 #include <gtest/gtest.h>

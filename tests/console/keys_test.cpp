@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key names and key scripts.
 
 #include "console/keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line reader: editing keys, insert mode, the buffer limit, wrapping and scrolling lines,
 // and Ctrl-Break.
 

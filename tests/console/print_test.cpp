@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Print items and separators: the room rule, number items, blank runs and zones.
 
 #include <gtest/gtest.h>

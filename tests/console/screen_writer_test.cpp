@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen model: cursor placement, the character writer, scrolling, reading cells back.
 
 #include <gtest/gtest.h>

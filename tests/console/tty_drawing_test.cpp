@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/tty_drawing.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The terminal under abuse. Standard input or output that is no terminal (a pipe full of keys, a
 # file) ends VESPRANO and KALIDOR's screen program at once with one line on standard error and
 # status 1, having drawn nothing and read no key. A terminal that goes away under the program

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The command line of VESPRANO and TORVALK, with no terminal anywhere (standard input from
 # /dev/null, output into files): --version prints the project's version, --help a few lines that
 # point to the manual, both with status 0; any other argument gives one line on standard error

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Drive folders for the end-to-end tests: make_test_drives FOLDER creates FOLDER/A (empty) and
 # FOLDER/B holding the database TEST: fields NAME (20) and CITY (15), two records.

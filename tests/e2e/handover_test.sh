@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Hand-overs from VESPRANO's menu in a real terminal: without a TORVALK program file Alt-F3 and
 # Alt-F5 end in the standard report for error 53, which stays on the screen; with a stand-in TORVALK beside the program, Alt-F5 and Alt-F3
 # start it with the bare database name and the mode in the shared variables.

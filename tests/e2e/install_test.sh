@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installed programs: `cmake --install` puts vesprano, torvalk and kalidor side by side in
 # PREFIX/bin, and VESPRANO started from there hands over to TORVALK and to KALIDOR in that
 # folder, not in the build folder.

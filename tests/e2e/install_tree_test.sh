@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What `cmake --install --strip` puts into an empty prefix, and nothing else: the three programs
 # in bin, stripped; the manual pages in share/man/man1 and man5; the README, the licence and the
 # sample database CLIENTS (consistent, as KALIDOR checks it) in share/doc/vesprano. The installed

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Installed programs find each other: source after tmux_lib.sh.
 #

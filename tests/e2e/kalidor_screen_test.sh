@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # KALIDOR's screen in a real terminal, as a user cleans a database: browse it, find a record by a
 # text, mark it deleted, purge with TORVALK from VESPRANO's menu, and take the result from drive A
 # back to drive B in place of the old database; the marked record is gone, the others are there.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # KALIDOR with VESPRANO in a real terminal: a database created and filled on the command line
 # opens in VESPRANO, and an export piped into an import gives the same records; a copy without
 # index (TORVALK's purge result on drive A), moved to drive B by `kalidor move`, opens there; Alt-F10 from VESPRANO's menu reaches KALIDOR's screen,

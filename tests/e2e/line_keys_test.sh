@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Editing keys of the line reader through a real terminal, at the "Quit? " question: a lone Esc
 # (told apart from an escape sequence by its pause) blanks the line, Backspace (byte 127) deletes;
 # "n", Esc, "yex", Backspace twice leaves "y", which ends the program.

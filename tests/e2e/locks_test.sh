@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Several programs on one database in real terminals: a second VESPRANO shows the in-use screen
 # until the first has left and then opens the database with the record the first added; Esc there
 # gives up with status 1. KALIDOR's sort while VESPRANO adds ends with status 3 and leaves the

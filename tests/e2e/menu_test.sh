@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # VESPRANO's main menu in a real terminal: handed the database TEST, it shows the menu at once;
 # F3 redraws it, ordinary keys do nothing, F10 asks "Quit? ", "n" brings the menu back and "y"
 # ends the program with the terminal given back in its normal modes; Esc and then F10 goes to

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A program that cannot draw its screen ends at once, with one line on standard error saying
 # why and a status of 1, and leaves the terminal as it found it: standard input or output is no
 # terminal, or the terminal type is unknown or cannot place the cursor.

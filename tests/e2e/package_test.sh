@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package of the build (cpack -G DEB): its control data names the package, the
 # project's version, the maintainer, a description and the shared libraries the programs need
 # (computed, with libc6 and the terminfo library among them; the C++ runtime is linked into the

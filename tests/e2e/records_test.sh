@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Records in a real terminal: two records added, both displayed, one modified, then quit; the
 # files hold exactly those records. Then a record is added and the program is killed (kill -9)
 # as soon as the next empty form shows: started again, the record is there.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Bursts of resizes with no pause between them, between 80 x 25 and 20 x 5: whatever the last
 # one left, the program shows it at once (no resize waits for the next key), and keys still work
 # afterwards.

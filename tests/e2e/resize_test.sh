@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A terminal smaller than 80 x 25 shows a notice instead of a clipped screen and ignores keys;
 # once it is large enough again the screen comes back as it was.
 # Usage: resize_test.sh PATH_TO_VESPRANO

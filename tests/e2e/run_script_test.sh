@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The project's ./run in a real terminal: it prepares the sample database on drive B and starts
 # VESPRANO, which lists it; typing its name reaches the main menu.
 # Usage: run_script_test.sh PATH_TO_VESPRANO (the project is the one this script belongs to)

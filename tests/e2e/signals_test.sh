@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every signal whose default action ends a process and that a user, a shell or the system sends
 # gives the terminal back before the program ends: the shell after it finds its modes and the
 # cursor as they were. (The real-time signals are nobody's to send to the program: they keep their

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # VESPRANO's start in a real terminal: a fresh start lists the databases of drive B with their
 # endings erased and reaches the menu once a name is typed; the retry screen of a mistyped name
 # leads back with Esc and ends with Ctrl-C; a handed-over name whose header file is missing ends

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A terminal whose output is gone for good (every write fails with EIO) while its keyboard still
 # works: VESPRANO does not go on blind. At the next key it ends as on a hang-up, status 129, and
 # the database it held is free again for the next program.

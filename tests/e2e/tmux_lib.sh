@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Drives a full-screen program in a detached tmux session for the end-to-end tests. Source it from
 # a test script; every test gets its own tmux server (a socket name of its own), so tests run in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # TORVALK in a real terminal, started from VESPRANO's menu: Alt-F3 purges the deleted record of
 # TEST into a new database on drive A and hands back to VESPRANO's menu; Alt-F5 splits a range of
 # names into another one. The new files are checked byte for byte, drive B is left as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Add mode: the record entry loop with every exit reason, blank fill and the confirmation, the
 // bytes a save writes, and the guarantee that every state the files pass through loads.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VESPRANO's write paths stopped at every change, as a kill stops a program and as a power loss
 // stops the machine: after each stop the database loads with VESPRANO's own start-up, holds the
 // records confirmed before the stop (the one under way whole or not at all), and the next save

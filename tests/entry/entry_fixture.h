@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A temporary machine for whole-program tests: drive folders A and B, a program folder, small
 // databases written byte for byte, and VESPRANO runs over the real or a fault-injecting file

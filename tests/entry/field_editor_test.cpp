@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The field editor on a drawn form: every key of its loop, its limits, beeps and messages, and the
 // value it reads back from the screen.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record form: labels in two halves, the title line, value areas, and the copy keys that put
 // the previous record on it.
 

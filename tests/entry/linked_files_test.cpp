@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VESPRANO never writes through a link into another file: a database whose index or data file is
 // a link (symbolic or hard) to a file of another database is refused before anything is written,
 // with the reason on the screen, and the other database stays as it was. Chosen from the list,

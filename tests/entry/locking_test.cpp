@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two programs on one database: VESPRANO holds it alone from before its header is read until it
 // ends or hands over; a second start shows the in-use screen until the holder has gone, however
 // it went, and gives up through the exit path on Esc.

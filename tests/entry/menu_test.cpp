@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu: its layout, the keys it ignores, the quit question and the hand-overs.
 
 #include <gtest/gtest.h>

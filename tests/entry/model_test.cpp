@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model test: seeded random sessions of adding, modifying and displaying records (the copy
 // keys, insert, Del, moving between fields, quitting) typed into the whole program, after each of
 // which the index and data files equal the model's byte for byte. VESPRANO_MODEL_SESSIONS and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Display and modify mode: the record selection with every key and its bounds, the record number
 // question, reading through the index entry, and saving in place.
 

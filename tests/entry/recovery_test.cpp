@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Error recovery over a fault-injecting file system: a drive that is not ready is retried after a
 // key, a full disk is closed off with end markers, anything else ends in the standard report.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults at every file operation of a save (add and modify mode) and of leaving add mode: a full
 // disk or a drive that is not ready, and afterwards the database loads with every record confirmed
 // before, and the record under way either whole or absent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Database selection on a fresh start: the listing read back from the screen, the name prompt and
 // the retry screens.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up on a database handed over by name: loading the header, opening the files, finding the
 // end marker and loading the previous record, and the ways that fails.
 

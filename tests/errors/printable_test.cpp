@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Words shown in messages: control bytes and DEL become \xNN, nothing else changes.
 
 #include "errors/printable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a line or an item holds a bounded amount of memory whatever the file holds. The heap
 // of this test program is counted: every allocation goes through the operator new below.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cutting an open file, removing a file by name, making a drive durable, and telling whether two
 // names reach one file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drive folder is a jail: names and links that lead out of it reach nothing outside, with
 // openat2 and with the check by hand that stands in where the kernel has none.
 

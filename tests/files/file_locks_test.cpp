@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Locks on whole files: held by an open handle, released by unlock, close or the end of the
 // holder, and the way to replace a file that another holder may have without emptying it first.
 

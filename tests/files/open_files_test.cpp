@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "files/open_files.h"
 
 #include <gtest/gtest.h>

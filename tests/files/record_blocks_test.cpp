@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Record files read ahead in growing blocks and written in gathered blocks: the same bytes as
 // record by record, from far fewer calls, and nothing gathered is lost or left unreported.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test file systems behind the crash and power-loss loops: a stop at a chosen change that
 // leaves the files as a kill would, and the durable state that a power loss leaves.
 

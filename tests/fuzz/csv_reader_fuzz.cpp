@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: KALIDOR's CSV reader. The input is an import file's bytes. The reader either
 // refuses the text, naming one of its own rules and a line of the text, or splits it into rows
 // whose lines rise from 1 and lie within the text; the rows written back by the CSV writer read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: VESPRANO's field editor driven by random keys on the record form. The input gives
 // the form and the field (byte 1: the number of fields N - 1, mod 42; byte 2: the field k edited,
 // mod N; byte 3: its width - 1, mod the widest the form takes; byte 4: flags, 1 numeric field,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A property check for the fuzz targets: a failed check prints what broke and aborts, which
 // libFuzzer and the corpus replay both report as a crash with the input that caused it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: header file loading. The input is a header file's bytes, loaded by the programs'
 // header loader under each program's limits: VESPRANO's (whole widths of at least 1, each read as
 // a number item) and TORVALK's (any width, each a whole line rounded). The loader refuses it, stops

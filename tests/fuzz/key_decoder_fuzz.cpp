@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the key decoder. The first input byte chooses how the rest, the bytes a terminal
 // sends, is split into reads; the keys must be the same whether the bytes come in one read, one
 // byte at a time (as the real terminal reads them) or in the chosen pieces. Between pieces no

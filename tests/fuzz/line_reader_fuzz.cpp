@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the line reader driven by random keys on the screen model. The input gives where
 // the line is read and how (byte 1: row, byte 2: column, byte 3: flags, byte 4: prompt length,
 // then the prompt; with flag 8 a length byte and the F1 soft-key text), then the keys: a byte 0

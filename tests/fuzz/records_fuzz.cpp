@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: reading index entries and data records. The input gives a header (byte 1: the
 // field count, then one width byte per field, read as a signed number so that widths below 1
 // come too), then the index file's bytes up to the first byte 0xFF and the data file's bytes after

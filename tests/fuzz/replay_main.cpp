@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays a fuzz target's corpus without fuzzing: every file of the folders named on the command
 // line is fed to the target once, in name order. A failing property aborts the run, naming the
 // file. An empty or missing folder fails too, so a replay that tests nothing never passes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: text to number. Any text gives a finite number or error 6 "Overflow"; the number's
 // text reads back without overflow to the same value within the 7 digits it keeps, and exactly
 // for whole numbers of up to 7 digits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen program's browse (F6) and take (F7), and choosing a database on drive A: the table
 // and how its keys move it, finding a text, marking a record deleted through the command line's
 // operation, and a database taken from drive A with the question before a replace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line's create and its usage: every refusal leaves the drives as they were, and a
 // database it creates opens in VESPRANO.
 

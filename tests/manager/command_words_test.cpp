@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line as the tools users know have it: options anywhere, "--", help and version,
 // one line for a wrong command line and status 2, messages "kalidor: COMMAND: WHAT: reason" in
 // the operating system's words, control bytes shown as \xNN, paths as FILE arguments, and every

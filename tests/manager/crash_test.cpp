@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KALIDOR's writers stopped at every change, as a kill stops a program and as a power loss stops
 // the machine: after each stop the database is the old one or the new one, whole, it loads with
 // VESPRANO's start-up, and what a finished command reported is there even after a power loss.

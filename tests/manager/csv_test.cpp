@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CSV reader and writer: rows, quoting, line ends and the line each row begins on.
 
 #include "manager/csv.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Marking records deleted by the positions VESPRANO shows, moving a database between the drives,
 // and the sample database: what each writes, what each refuses without changing a byte.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Export and import: CSV as RFC 4180 has it in UTF-8, every import refusal leaving the files as
 // they were, the round trip, appending in an order that loads after every write, and the limit of
 // 9999 records.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KALIDOR never writes through a link into another file: a database file that is a link (symbolic
 // or hard) to a file of another database is refused, with one message naming it, where it would
 // be written in place, and a file written whole replaces the link itself. The other database, a

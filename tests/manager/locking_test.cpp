@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KALIDOR and a database another program holds: the writing commands need it alone, the reading
 // ones share it; a command refused for it ends with status 3 and writes nothing, and one given
 // --wait goes on once the holder lets go.

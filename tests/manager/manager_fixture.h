@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A temporary machine for KALIDOR's tests: drive folders, small databases written byte for byte,
 // commands run in-process with their exit status and output, and VESPRANO's start-up as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // KALIDOR's screen program run in-process with scripted keys, for the tests of its menu and
 // dialogues.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen program run in-process with scripted keys: the database handed over, the menu, the
 // dialogues, progress, and the hand-over to VESPRANO that opens the database at once.
 

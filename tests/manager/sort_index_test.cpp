@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sorting and indexing: text order, stability, the data file left byte for byte, refusals that
 // change nothing, and a kill or a failure at every step of writing the new index leaving a
 // database that loads with the old index or the new one.

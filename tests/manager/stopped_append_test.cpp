@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A database an append was stopped in (VESPRANO killed while it saved a record, an import cut
 // short): the new data record stands where the data end marker stood, both end markers one past
 // it, and the index still ends before it. VESPRANO opens it as it was before the append, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The listing of drive B's databases every program shows: header files listed, their endings
 // erased from the screen down to the first blank row or the last row.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A database's typed name and the one lock every program takes on it.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error trap: numbered steps, the armed handler, retry, resume and the standard report.
 
 #include "program/error_trap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared variables and starting a program in place of the running one.
 
 #include "program/hand_over.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The header loader shared by the programs: name and width pairs read through the numbered files,
 // each read a numbered step of the loading program, and the program's limits.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of the screen programs: --help and --version are answered, everything else is
 // refused with one line, and no argument starts the program.
 

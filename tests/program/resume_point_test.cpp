@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Resume points: where the error recovery continues after a full disk, with the loops nested as
 // VESPRANO's main menu and add mode nest them.
 

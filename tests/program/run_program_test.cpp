@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a program from its start to its stop: every way a program stops becomes its outcome,
 // and a failure outside every numbered step is an internal fault, never a handled failure.
 

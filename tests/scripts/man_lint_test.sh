@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The manual pages pass a checker without a word: `groff -man -ww -z` (every warning on) or
 # `mandoc -Tlint` (errors, warnings and style). Any message, or a failing status, fails the test.
 # Usage: man_lint_test.sh groff|mandoc PAGE ...

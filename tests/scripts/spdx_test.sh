@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/spdx.sh in a small repository of its own: --check lists the source files, scripts and
 # manual pages without the licence line (tracked or new, not ignored) and exits 1; --fix puts the
 # line first in each file's own comment syntax, after a "#!" line, keeps the file's mode, leaves
@@ -31,8 +32,8 @@ printf '# Notes\n' >README.md
 printf 'int ignored;\n' >build/ignored.cpp
 printf '/build/\n' >.gitignore
 git add src/a.cpp src/c.sh CMakeLists.txt run  # the others are new files
-# scripts/spdx.sh itself is new and untagged too.
-expected=$(printf '%s\n' CMakeLists.txt man/page.1 man/page.5.in run scripts/spdx.sh src/a.cpp src/b.h src/c.sh \
+# scripts/spdx.sh itself is new, and carries its line already.
+expected=$(printf '%s\n' CMakeLists.txt man/page.1 man/page.5.in run src/a.cpp src/b.h src/c.sh \
   src/rules.cmake)
 
 status=0

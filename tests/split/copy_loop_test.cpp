@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record copy loop in purge mode and the finish: deleted records left out, the rest
 // renumbered in index order, two end markers and nothing behind them, the header copied byte for
 // byte, an old index of the new name removed, everything durable before the finish message, and

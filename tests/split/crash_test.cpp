@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TORVALK's purge and split stopped at every change, as a kill stops a program and as a power
 // loss stops the machine: the source on drive B is never changed, and once the finish message
 // was shown the new database on drive A is there whole, even after a power loss.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error handler: wherever a failure comes from, the report with the error number and the
 // step number where the cursor stands, the beep, a non-zero exit status with one line for
 // standard error, and no hand-back to VESPRANO.

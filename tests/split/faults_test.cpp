@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults at every file operation of the copy and the finish: a full drive or a drive that is not
 // ready ends TORVALK in its error handler with the failing step's number, the source on drive B
 // stays as it was, and no new header exists unless the failure came after it was created.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TORVALK and databases other programs hold: the source is shared from its existence test on and
 // one another program holds alone is not found; the new database is held alone until the
 // hand-back, and one another program holds is asked for again under another name.

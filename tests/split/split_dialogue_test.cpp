@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The split dialogue and the range it gives: the field list in two columns, the field chosen by
 // its exact name, the bounds filled to the field's width and compared in text order, the index
 // pre-filter and the early stop, which keep the data records read to the range.

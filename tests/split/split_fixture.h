@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A temporary machine for whole-program tests of TORVALK: drive folders A and B, a program folder
 // with a stand-in VESPRANO, small databases written byte for byte on drive B, and TORVALK runs

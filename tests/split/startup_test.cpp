@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: the notices and the "N" that hands back, the listing read back from row 8, the source
 // found on drive B (asked for in mode 0, waited for in modes 1 and 2), the result name with its
 // length rule, the replace question, and a result that would be the source itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/crash_loop.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The crash and power-loss loops: one write path run again and again, stopped at every change in
 // turn as a kill would stop it (tests/support/stopping_file_system.h), and after each stop checked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bytes of a database as the programs leave it, built by the tests from its records: the
 // header text, the data records in data order and the index in a given order, each file ending in

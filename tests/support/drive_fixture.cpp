@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/drive_fixture.h"
 
 #include <gtest/gtest.h>

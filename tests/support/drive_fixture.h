@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh pair of drive folders for a test: a temporary folder holding A/, B/ and program/, the
 // Drives that point at them, and helpers to put bytes into files and look at them. Everything is

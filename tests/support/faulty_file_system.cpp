@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/faulty_file_system.h"
 
 #include <cerrno>

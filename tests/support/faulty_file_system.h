@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A FileSystem for tests that passes every call to another one, except the calls it is told to
 // fail: the nth open, read, write, sync, lock, set-size, rename, remove or folder sync from now,

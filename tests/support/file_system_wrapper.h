@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A FileSystem that passes every call to another one. Test file systems that watch or change a few
 // calls derive from it and override only those, so a call added to the interface needs no change

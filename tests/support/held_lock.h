@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Another program's hold on a file of a drive, as the tests play it: a lock through a handle of
 // its own, let go by release() or at the end of the scope.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Key scripts for the tests: the keys a test types, by name or as text.
 

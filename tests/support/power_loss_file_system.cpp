@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/power_loss_file_system.h"
 
 #include <filesystem>

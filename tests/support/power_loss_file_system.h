@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A FileSystem for tests that knows, beside the files as they are, what a power loss would leave
 // of them: the durable state. A write or a change of length reaches the durable state when its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The machine of a whole-program test: drive folders A and B and a program folder
 // (tests/support/drive_fixture.h), small databases written byte for byte on drive B, and stand-ins

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs a program of the system in-process: a scripted keyboard, the given drive folders and file
 // system, the shared variables it is started with. The run ends when the program ends, hands over,

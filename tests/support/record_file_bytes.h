@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Record files as the tests' models hold them: bytes, read and written a whole record at a time,
 // as the file services lay them out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A FileSystem for tests and benchmarks that passes every call to another one and records what
 // reached the files: each read, write, cut and sync with the path of its file, in order, and how

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tests' terminal: keys come from a script; when it runs out the run ends (KeysRanOut), so a
 // test never hangs. Tones and shows are recorded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/stopping_file_system.h"
 
 namespace testing_support {

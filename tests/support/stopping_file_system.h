@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A FileSystem for tests that stops the program at a chosen change, as a kill would: change k
 // never reaches the file system, the files stay exactly as the changes before it left them, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/vesprano_model.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A small model of VESPRANO over one database: random sessions of adding, modifying and
 // displaying records, typed key by key, and the index and data files they must leave. The model

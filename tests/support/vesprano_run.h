@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // VESPRANO run in-process (tests/support/program_runner.h), for the tests of every program that
 // look at what VESPRANO makes of a database.
