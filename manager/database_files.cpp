@@ -62,6 +62,12 @@ files::FilePlace database_file(program::Runtime& rt, const DatabaseName& name,
   });
 }
 
+files::FilePlace existing_data_file(program::Runtime& rt, const DatabaseName& name) {
+  files::FilePlace place = database_file(rt, name, program::DatabaseFile::kData);
+  if (!place.exists) throw Refusal{shown(name) + " has no data file " + shown_file(name, "DTA")};
+  return place;
+}
+
 database::FieldList load_field_list(program::Runtime& rt, const DatabaseName& name) {
   if (!database_file(rt, name, program::DatabaseFile::kHeader).exists) {
     throw Refusal{"there is no database " + shown(name) + " (no header file)"};

@@ -57,6 +57,9 @@ void refuse_if_linked(program::Runtime& rt, const DatabaseName& name, program::D
 files::FilePlace database_file(program::Runtime& rt, const DatabaseName& name,
                                program::DatabaseFile kind);
 
+// Where the data file of `name` lives; a Refusal when the database has none.
+files::FilePlace existing_data_file(program::Runtime& rt, const DatabaseName& name);
+
 // The field list of a database: its header file read by the loader every program uses, with 1
 // to 42 fields of whole widths from 1. A Refusal when the file is missing or its fields cannot
 // be used.

@@ -36,10 +36,8 @@ MoveResult move_database(program::Runtime& rt, const DatabaseName& from, const D
 
   const database::FieldList fields = load_field_list(rt, from);
   const files::FilePlace from_header = database_file(rt, from, program::DatabaseFile::kHeader);
-  const files::FilePlace from_data = database_file(rt, from, program::DatabaseFile::kData);
+  const files::FilePlace from_data = existing_data_file(rt, from);
   const files::FilePlace from_index = database_file(rt, from, program::DatabaseFile::kIndex);
-  if (!from_data.exists)
-    throw Refusal{shown(from) + " has no data file " + shown_file(from, "DTA")};
   MoveResult result;
   std::string index;
   std::string data;

@@ -131,9 +131,7 @@ LoadedDatabase load_database(program::Runtime& rt, const DatabaseName& name) {
   LoadedDatabase db;
   db.name = name;
   db.fields = load_field_list(rt, name);
-  db.data_place = database_file(rt, name, program::DatabaseFile::kData);
-  if (!db.data_place.exists)
-    throw Refusal{shown(name) + " has no data file " + shown_file(name, "DTA")};
+  db.data_place = existing_data_file(rt, name);
   db.data = read_whole_file(rt, db.data_place, step::kReadData);
   db.index_place = database_file(rt, name, program::DatabaseFile::kIndex);
   if (db.index_place.exists) db.index = read_whole_file(rt, db.index_place, step::kReadIndex);
@@ -217,9 +215,7 @@ int index_database(program::Runtime& rt, const DatabaseName& name, const Progres
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
   const database::FieldList fields = load_field_list(rt, name);
-  const files::FilePlace data_place = database_file(rt, name, program::DatabaseFile::kData);
-  if (!data_place.exists)
-    throw Refusal{shown(name) + " has no data file " + shown_file(name, "DTA")};
+  const files::FilePlace data_place = existing_data_file(rt, name);
   const std::string data = read_whole_file(rt, data_place, step::kReadData);
   const BuiltIndex built =
       program::run_step(rt, step::kBuildIndex, [&] { return build_index(fields, data, progress); });
@@ -234,9 +230,7 @@ void sort_database(program::Runtime& rt, const DatabaseName& name,
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
   const database::FieldList fields = load_field_list(rt, name);
-  const files::FilePlace data_place = database_file(rt, name, program::DatabaseFile::kData);
-  if (!data_place.exists)
-    throw Refusal{shown(name) + " has no data file " + shown_file(name, "DTA")};
+  const files::FilePlace data_place = existing_data_file(rt, name);
   std::vector<int> keys;
   for (const std::string& field_name : field_names) {
     const auto found = std::find(fields.names.begin(), fields.names.end(), field_name);
