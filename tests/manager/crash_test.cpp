@@ -45,6 +45,24 @@ class ManagerCrashTest : public ManagerTest {
     return run.status == 0;
   }
 
+  // Drive B without a file: where a create starts.
+  void empty_drive_b() {
+    for (const std::string& name : fixture_.list('B')) {
+      std::filesystem::remove(fixture_.path('B', name));
+    }
+  }
+
+  // Whatever a stopped create left, creating B:NEW again makes it whole: it succeeds where no
+  // header was left (`listed` false), or finds the database made already.
+  void expect_create_again_makes_new_whole(bool listed) {
+    fs_ = &unsynced_file_system();
+    const CommandRun again = command({"create", "NEW", "NAME:20", "CITY:15", "ZIP#:5"});
+    if (!listed) {
+      EXPECT_EQ(again.status, 0) << again.err;
+    }
+    expect_sound("NEW");
+  }
+
   // The database B:NAME is consistent by the rules and by `kalidor check`, and VESPRANO loads it.
   void expect_sound(const std::string& name) {
     const std::string index = fixture_.read_file('B', name + ".INX");
@@ -179,9 +197,7 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
   const CrashScenario scenario{
       .prepare =
           [&] {
-            for (const std::string& name : fixture_.list('B')) {
-              std::filesystem::remove(fixture_.path('B', name));
-            }
+            empty_drive_b();
             confirmed = false;
           },
       .run =
@@ -198,14 +214,7 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
               expect_sound("NEW");
               EXPECT_TRUE(records_of("NEW", people_header()).empty());
             }
-            // Whatever the stop left, creating the database again makes it whole (or finds it
-            // made already).
-            fs_ = &unsynced_file_system();
-            const CommandRun again = command({"create", "NEW", "NAME:20", "CITY:15", "ZIP#:5"});
-            if (!listed) {
-              EXPECT_EQ(again.status, 0) << again.err;
-            }
-            expect_sound("NEW");
+            expect_create_again_makes_new_whole(listed);
           },
   };
   // At least three files, each: create under another name, write, sync, rename, folder sync.
@@ -218,12 +227,7 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
 // middle of that leaves the database whole, or files that a create makes again.
 TEST_F(ManagerCrashTest, ACreateThatFailsAtItsLastStepIsUndoneWhereverTheUndoStops) {
   const CrashScenario scenario{
-      .prepare =
-          [&] {
-            for (const std::string& name : fixture_.list('B')) {
-              std::filesystem::remove(fixture_.path('B', name));
-            }
-          },
+      .prepare = [&] { empty_drive_b(); },
       .run =
           [&](files::FileSystem& fs) {
             files::FaultyFileSystem faulty(fs);
@@ -242,12 +246,7 @@ TEST_F(ManagerCrashTest, ACreateThatFailsAtItsLastStepIsUndoneWhereverTheUndoSto
               EXPECT_EQ(fixture_.list('B'), std::vector<std::string>{});
             }
             if (listed) expect_sound("NEW");
-            fs_ = &unsynced_file_system();
-            const CommandRun again = command({"create", "NEW", "NAME:20", "CITY:15", "ZIP#:5"});
-            if (!listed) {
-              EXPECT_EQ(again.status, 0) << again.err;
-            }
-            expect_sound("NEW");
+            expect_create_again_makes_new_whole(listed);
           },
   };
   const int changes = crash_at_every_change(scenario);
@@ -309,9 +308,7 @@ TEST_F(ManagerCrashTest, AMoveLeavesTheDatabaseWholeOnOneDriveWhereverItStops) {
             for (const std::string& name : fixture_.list('A')) {
               std::filesystem::remove(fixture_.path('A', name));
             }
-            for (const std::string& name : fixture_.list('B')) {
-              std::filesystem::remove(fixture_.path('B', name));
-            }
+            empty_drive_b();
             write_database("MAIL", people_header(), kPeople, kShown);
             fixture_.write_file('A', "MAIL.HDR", result.header);
             fixture_.write_file('A', "MAIL.DTA", result_data);
