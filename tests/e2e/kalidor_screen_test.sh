@@ -68,21 +68,7 @@ quit_kalidor
 [ "$("$kalidor" check PEOPLE)" = "B:PEOPLE: 5 records, consistent" ] || e2e_fail "check after the mark"
 
 # The purge from VESPRANO's menu writes the database without the marked record to drive A.
-tmux_start DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME=PEOPLE \
-  HANDOFF_OPERATION_MODE=1 -- "$vesprano"
-tmux_wait_for '^ {9}WHICH ONE\?' 10
-tmux_keys M-F3
-tmux_wait_for '^PRESS ANY KEY TO CONTINUE$' 10
-tmux_keys x
-tmux_wait_for '^WHAT WOULD YOU LIKE TO NAME THE RESULTING FILE\?' 10
-tmux_text CLEAN
-tmux_keys Enter
-tmux_wait_for '^PRESS ANY KEY WHEN READY' 10
-tmux_keys x
-tmux_wait_for '^ {9}WHICH ONE\?' 10
-tmux_keys F10 y Enter
-status=$(tmux_wait_exit 10)
-[ "$status" = 0 ] || e2e_fail "VESPRANO after the purge ended with status $status"
+e2e_purge_from_menu "$vesprano" PEOPLE CLEAN
 tmux_stop
 [ -f "$drives/A/CLEAN.DTA" ] && [ ! -e "$drives/A/CLEAN.INX" ] || e2e_fail "no purge result on A"
 

@@ -56,21 +56,7 @@ status=0
 programs=$(e2e_temp_dir)/programs
 mkdir -p "$programs"
 for name in vesprano torvalk kalidor; do cp "$(dirname "$vesprano")/$name" "$programs/$name"; done
-tmux_start DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME=TEST \
-  HANDOFF_OPERATION_MODE=1 -- "$programs/vesprano"
-tmux_wait_for '^ {9}WHICH ONE\?' 10
-tmux_keys M-F3
-tmux_wait_for '^PRESS ANY KEY TO CONTINUE$' 10
-tmux_keys x
-tmux_wait_for '^WHAT WOULD YOU LIKE TO NAME THE RESULTING FILE\?' 10
-tmux_text COPY
-tmux_keys Enter
-tmux_wait_for '^PRESS ANY KEY WHEN READY' 10
-tmux_keys x
-tmux_wait_for '^ {9}WHICH ONE\?' 10
-tmux_keys F10 y Enter
-status=$(tmux_wait_exit 10)
-[ "$status" = 0 ] || e2e_fail "VESPRANO after the purge ended with status $status"
+e2e_purge_from_menu "$programs/vesprano" TEST COPY
 e2e_tmux kill-server
 [ ! -e "$drives/A/COPY.INX" ] || e2e_fail "the purge left an index"
 "$kalidor" move A:COPY COPY >/dev/null

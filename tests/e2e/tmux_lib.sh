@@ -294,3 +294,24 @@ tmux_wait_exit() {
   e2e_poll "${1:-5}" e2e_command_ended || e2e_fail "the command did not end"
   cat "$e2e_tmp/exit_status"
 }
+
+# Starts VESPRANO (the program at $1) handed the database $2 of $DRIVE_B, purges it from the
+# main menu into $3 on $DRIVE_A, and ends VESPRANO; fails unless VESPRANO ends with status 0.
+e2e_purge_from_menu() {
+  local vesprano=$1 name=$2 result=$3 status
+  tmux_start DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME="$name" \
+    HANDOFF_OPERATION_MODE=1 -- "$vesprano"
+  tmux_wait_for '^ {9}WHICH ONE\?' 10
+  tmux_keys M-F3
+  tmux_wait_for '^PRESS ANY KEY TO CONTINUE$' 10
+  tmux_keys x
+  tmux_wait_for '^WHAT WOULD YOU LIKE TO NAME THE RESULTING FILE\?' 10
+  tmux_text "$result"
+  tmux_keys Enter
+  tmux_wait_for '^PRESS ANY KEY WHEN READY' 10
+  tmux_keys x
+  tmux_wait_for '^ {9}WHICH ONE\?' 10
+  tmux_keys F10 y Enter
+  status=$(tmux_wait_exit 10)
+  [ "$status" = 0 ] || e2e_fail "VESPRANO after the purge ended with status $status"
+}
