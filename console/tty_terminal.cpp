@@ -211,14 +211,22 @@ void TtyTerminal::show(const Screen& screen) {
 Key TtyTerminal::wait_key(const Screen& screen) {
   State& state = *state_;
   if (!state.active) throw std::logic_error("wait_key on a terminal already given back");
-  show(screen);
-  // A screen that cannot be shown, and a key whose answer could not be: the program would run
-  // blind, holding its files.
-  if (output_gone()) terminal_gone(*this);
+  state.model = screen;
+  // Keys typed ahead (a pasted line, keys that came faster than the screen they answer) are
+  // taken before the screen is drawn: it is drawn once no key is left, so that a line of typed
+  // characters costs one frame, not one per character.
+  bool drawn = false;
   std::string bytes;
   for (;;) {
     Decoded decoded = next_key(state.decoder, true);
     if (decoded.kind == Decoded::Kind::kNothing) {
+      if (!drawn) {
+        render(state);
+        drawn = true;
+        // A screen that cannot be shown, and a key whose answer could not be: the program would
+        // run blind, holding its files.
+        if (output_gone()) terminal_gone(*this);
+      }
       if (take_resize()) {
         on_resize(state);
         continue;

@@ -247,5 +247,88 @@ TEST(TtyTerminal, OutputGoneForGoodEndsAsOnAHangUp) {
   EXPECT_EQ(end_after_output_gone(OutputGone::kDuringTheWait), 128 + SIGHUP);
 }
 
+// A screen with `text` at the start of `row` and nothing else (a text of its own row is drawn
+// whole, not as the cells it changes of another).
+Screen screen_showing(const std::string& text, int row) {
+  Screen screen;
+  for (size_t i = 0; i < text.size() && i < kColumns; ++i) {
+    screen.at(row, static_cast<int>(i) + 1).code = static_cast<uint8_t>(text[i]);
+  }
+  return screen;
+}
+
+// Runs a TtyTerminal in a child on a fresh pseudo-terminal, types `keys` there in one piece
+// before the child's first wait, and has the child wait for as many keys, showing "SCREEN n"
+// on row n + 1 before its wait for key n (from 0) and "DONE" after the last. Returns everything the
+// terminal received and the keys the child took, or "failed: ..." when the child did not end as it
+// should.
+std::string output_for_keys_typed_ahead(const std::string& keys, std::string& keys_taken) {
+  int controller = -1, terminal = -1;
+  int constructed[2], taken[2];
+  winsize size{};
+  size.ws_row = kRows;
+  size.ws_col = kColumns;
+  if (openpty(&controller, &terminal, nullptr, nullptr, &size) != 0 || pipe(constructed) != 0 ||
+      pipe(taken) != 0) {
+    return "failed: no terminal";
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    close(controller);
+    close(constructed[0]);
+    close(taken[0]);
+    dup2(terminal, STDIN_FILENO);
+    dup2(terminal, STDOUT_FILENO);
+    setenv("TERM", "xterm", 1);
+    TtyTerminal tty;
+    ssize_t ignored = write(constructed[1], "R", 1);  // raw now: the keys may come
+    std::string got;
+    for (size_t n = 0; n < keys.size(); ++n) {
+      const Key key =
+          tty.wait_key(screen_showing("SCREEN " + std::to_string(n), static_cast<int>(n) + 1));
+      got += static_cast<char>(key.code);
+    }
+    tty.show(screen_showing("DONE", kRows - 1));
+    ignored = write(taken[1], got.data(), got.size());
+    (void)ignored;
+    tty.restore();
+    _exit(0);
+  }
+  close(terminal);
+  close(constructed[1]);
+  close(taken[1]);
+  char byte = 0;
+  std::string output;
+  if (read(constructed[0], &byte, 1) == 1) {
+    ssize_t ignored = write(controller, keys.data(), keys.size());
+    (void)ignored;
+  }
+  char buffer[4096];
+  for (ssize_t got; (got = read(controller, buffer, sizeof buffer)) > 0;)
+    output.append(buffer, got);
+  for (ssize_t got; (got = read(taken[0], buffer, sizeof buffer)) > 0;)
+    keys_taken.append(buffer, got);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(controller);
+  close(constructed[0]);
+  close(taken[0]);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "failed: the child did not end";
+  return output;
+}
+
+// Keys typed ahead (a pasted line) are each taken, but the screens that answer all but the last
+// are never drawn: a line costs one frame, not one per character.
+TEST(TtyTerminal, KeysTypedAheadAreAnsweredByOneFrame) {
+  std::string taken;
+  const std::string output = output_for_keys_typed_ahead("abc", taken);
+  ASSERT_EQ(output.rfind("failed", 0), std::string::npos) << output;
+  EXPECT_EQ(taken, "abc");
+  EXPECT_NE(output.find("SCREEN 0"), std::string::npos) << "the screen before the first key";
+  EXPECT_EQ(output.find("SCREEN 1"), std::string::npos) << "a screen no key waited for";
+  EXPECT_EQ(output.find("SCREEN 2"), std::string::npos) << "a screen no key waited for";
+  EXPECT_NE(output.find("DONE"), std::string::npos) << "the screen after the last key";
+}
+
 }  // namespace
 }  // namespace console
