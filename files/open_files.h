@@ -151,6 +151,17 @@ const std::string& record_buffer(OpenFiles& files, int number);
 // (those before it are stored). kBadFileMode when not a record file.
 void put_characters(OpenFiles& files, int number, std::string_view bytes);
 
+// A record read without a copy, for a loop that looks at each record and passes it on as it is:
+// record k as read_record gives it, fails as it fails, but as a view of what the file was mapped
+// or read ahead into (of the record buffer only for a record the file does not wholly hold). The
+// view holds until the next read, write, cut or close of this number; the buffer keeps what it
+// held when the record was wholly there.
+std::string_view peek_record(OpenFiles& files, int number, float record_number);
+// Writes `bytes`, one whole record (R bytes; another length is a fault of the caller:
+// std::invalid_argument), as record k: what put_characters of them and write_record do, without
+// going through the record buffer, which keeps what it held. Fails as write_record fails.
+void write_record_from(OpenFiles& files, int number, float record_number, std::string_view bytes);
+
 // A walk for a mark: reads records `first` to `last` in order, as read_record reads them (and
 // failing as it fails), up to the first whose first byte is `byte`, and returns its number with
 // that record in the buffer; 0 when none of them is (the buffer is then undefined). Read ahead,

@@ -3,7 +3,9 @@
 // the field bindings over that buffer.
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "errors/failure.h"
 #include "files/errors.h"
@@ -127,9 +129,9 @@ void read_block_ahead(OpenFiles& files, OpenFile& file, uint64_t offset, size_t 
   file.record.ahead.start = offset;
 }
 
-// Fills the buffer with the R bytes at `offset` from what was read ahead, reading ahead again
-// when they are not there.
-void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
+// Makes the window read ahead hold the R bytes at `offset` where the file has them, reading
+// ahead again when they are not there.
+void read_window_for(OpenFiles& files, OpenFile& file, uint64_t offset) {
   const auto length = static_cast<size_t>(file.record.record_length);
   const uint64_t ahead_end = file.record.ahead.start + file.record.ahead.bytes.size();
   if (offset < file.record.ahead.start || offset + length > ahead_end) {
@@ -142,11 +144,39 @@ void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
     }
     read_block_ahead(files, file, offset, count);
   }
+}
+
+// Fills the buffer with the R bytes at `offset` from what was read ahead, reading ahead again
+// when they are not there.
+void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
+  read_window_for(files, file, offset);
+  const auto length = static_cast<size_t>(file.record.record_length);
   const size_t from = static_cast<size_t>(offset - file.record.ahead.start);
   if (from < file.record.ahead.bytes.size()) {
     file.record.buffer.assign(file.record.ahead.bytes, from, length);
   } else {
     file.record.buffer.clear();
+  }
+}
+
+// Writes `bytes` (R of them) as the record at `offset` of `file`: gathered, or at once.
+void write_record_at(OpenFiles& files, int number, OpenFile& file, uint64_t offset,
+                     std::string_view bytes) {
+  if (file.record.gathering.limit > 0) {
+    const bool follows =
+        offset == file.record.gathering.start + file.record.gathering.records.size();
+    if (!file.record.gathering.records.empty() &&
+        (!follows ||
+         file.record.gathering.records.size() + bytes.size() > file.record.gathering.limit)) {
+      write_gathered(files, number);
+    }
+    if (file.record.gathering.records.empty()) file.record.gathering.start = offset;
+    file.record.gathering.records += bytes;
+  } else {
+    std::string copy(bytes);
+    if (const int status = write_bytes(files, file, offset, copy); status != 0) {
+      raise_file_error(files, number, status);
+    }
   }
 }
 
@@ -193,24 +223,39 @@ void read_record(OpenFiles& files, int number, float record_number) {
 void write_record(OpenFiles& files, int number, float record_number) {
   const int k = round_to_whole(record_number);
   OpenFile& file = writable_record_file(files, number);
+  write_record_at(files, number, file, record_offset(file, k), file.record.buffer);
+  file.record.buffer_position = 0;
+  file.record.record_number = k;
+}
+
+std::string_view peek_record(OpenFiles& files, int number, float record_number) {
+  const int k = round_to_whole(record_number);
+  OpenFile& file = record_file(files, number);
   const uint64_t offset = record_offset(file, k);
-  if (file.record.gathering.limit > 0) {
-    const bool follows =
-        offset == file.record.gathering.start + file.record.gathering.records.size();
-    if (!file.record.gathering.records.empty() &&
-        (!follows || file.record.gathering.records.size() + file.record.buffer.size() >
-                         file.record.gathering.limit)) {
-      write_gathered(files, number);
-    }
-    if (file.record.gathering.records.empty()) file.record.gathering.start = offset;
-    file.record.gathering.records += file.record.buffer;
-  } else {
-    std::string bytes = file.record.buffer;
-    if (const int status = write_bytes(files, file, offset, bytes); status != 0) {
-      raise_file_error(files, number, status);
+  const auto length = static_cast<size_t>(file.record.record_length);
+  const ReadAhead& ahead = file.record.ahead;
+  write_gathered(files, number);
+  if (ahead.mapped != nullptr && offset + length <= ahead.mapped_size) {
+    return {ahead.mapped + offset, length};
+  }
+  if (ahead.mapped == nullptr && ahead.limit > 0) {
+    read_window_for(files, file, offset);
+    if (offset >= ahead.start && offset + length <= ahead.start + ahead.bytes.size()) {
+      return std::string_view(ahead.bytes)
+          .substr(static_cast<size_t>(offset - ahead.start), length);
     }
   }
-  file.record.buffer_position = 0;
+  read_record(files, number, record_number);  // partly or wholly past the end: zeros
+  return file.record.buffer;
+}
+
+void write_record_from(OpenFiles& files, int number, float record_number, std::string_view bytes) {
+  const int k = round_to_whole(record_number);
+  OpenFile& file = writable_record_file(files, number);
+  if (bytes.size() != static_cast<size_t>(file.record.record_length)) {
+    throw std::invalid_argument("write_record_from takes one whole record");
+  }
+  write_record_at(files, number, file, record_offset(file, k), bytes);
   file.record.record_number = k;
 }
 

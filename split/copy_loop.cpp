@@ -96,15 +96,29 @@ void place_fields(Torvalk& t) {
 }
 
 // The index pre-filter: the split field's index key below the lower bound's first two characters.
-bool key_below_lower_bound(const Torvalk& t, const std::string& entry) {
+bool key_below_lower_bound(const Torvalk& t, std::string_view entry) {
   const int s = t.selection.split_field;
   if (s == 0) return false;
-  const std::string key = entry.substr(std::min(entry.size(), static_cast<size_t>(2 * s - 2)), 2);
-  return files::text_order(key, files::left_text(t.selection.lower_bound, 2)) < 0;
+  const std::string_view key =
+      entry.substr(std::min(entry.size(), static_cast<size_t>(2 * s - 2)), 2);
+  return files::text_order(key, std::string_view(t.selection.lower_bound).substr(0, 2)) < 0;
+}
+
+// The data record number at the end of an index entry: its last four characters as a number
+// (four digits, as the index writes them, read at once).
+int data_record_number_of(std::string_view entry) {
+  const std::string_view number = entry.size() > 4 ? entry.substr(entry.size() - 4) : entry;
+  if (number.size() == 4 &&
+      std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return ((number[0] - '0') * 10 + (number[1] - '0')) * 100 + (number[2] - '0') * 10 +
+           (number[3] - '0');
+  }
+  return files::round_to_whole(files::text_to_number(number));
 }
 
 // Fetches the next record the index names: the first call loads the header and opens the source.
-// Sets end_reached at the index end marker.
+// Sets end_reached at the index end marker. Neither the entries nor the records are copied: the
+// record stays where the data file was read into until the next fetch.
 void fetch_next_record(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   if (t.index_position == 0) {
@@ -112,27 +126,20 @@ void fetch_next_record(Torvalk& t) {
     place_fields(t);
     open_source(t);
   }
-  std::string entry;
   for (;;) {
     t.index_position += 1;
-    program::run_step(t.rt, step::kReadIndexEntry, [&] {
-      files::read_record(f, kIndexFile, static_cast<float>(t.index_position));
-      entry = files::record_buffer(f, kIndexFile);
+    const std::string_view entry = program::run_step(t.rt, step::kReadIndexEntry, [&] {
+      return files::peek_record(f, kIndexFile, static_cast<float>(t.index_position));
     });
     if (database::is_end_marker(entry)) {
       t.end_reached = true;
       return;
     }
-    t.data_record_number = program::run_step(t.rt, step::kTakeDataRecordNumber, [&] {
-      const std::string_view number =
-          entry.size() > 4 ? std::string_view(entry).substr(entry.size() - 4) : entry;
-      return files::round_to_whole(files::text_to_number(number));
-    });
+    t.data_record_number = program::run_step(t.rt, step::kTakeDataRecordNumber,
+                                             [&] { return data_record_number_of(entry); });
     if (key_below_lower_bound(t, entry)) continue;
-    program::run_step(t.rt, step::kReadDataRecord, [&] {
-      files::read_record(f, kDataFile, static_cast<float>(t.data_record_number));
-      t.current_record =
-          files::record_buffer(f, kDataFile);  // the room is kept from record to record
+    t.current_record = program::run_step(t.rt, step::kReadDataRecord, [&] {
+      return files::peek_record(f, kDataFile, static_cast<float>(t.data_record_number));
     });
     return;
   }
@@ -267,7 +274,10 @@ void record_copy_loop(Torvalk& t) {
     if (deleted_record(t)) continue;
     if (below_lower_bound(t)) continue;
     t.records_written += 1;
-    write_new_record(t, step::kWriteRecord, t.current_record, t.records_written);
+    program::run_step(t.rt, step::kWriteRecord, [&] {
+      files::write_record_from(t.rt.files, kNewDataFile, static_cast<float>(t.records_written),
+                               t.current_record);
+    });
   }
 }
 

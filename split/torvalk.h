@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/field_list.h"
@@ -38,7 +39,8 @@ struct Torvalk {
   database::FieldList fields;         // loaded from the source header
   int index_position = 0;             // index entry last read; 0 before the first
   int data_record_number = 0;         // the data record the current entry points to
-  std::string current_record;         // the data record as read, all R bytes
+  std::string_view current_record;    // the data record as read, all R bytes, where the data
+                                      // file holds it: good until the next fetch
   std::vector<size_t> field_offsets;  // entry i-1: where field i starts in a record
   bool end_reached = false;           // the index end marker was read
   int records_written = 0;            // records copied into the new data file
