@@ -146,17 +146,22 @@ void read_window_for(OpenFiles& files, OpenFile& file, uint64_t offset) {
   }
 }
 
-// Fills the buffer with the R bytes at `offset` from what was read ahead, reading ahead again
-// when they are not there.
-void read_ahead_into_buffer(OpenFiles& files, OpenFile& file, uint64_t offset) {
-  read_window_for(files, file, offset);
+// Fills the buffer with what the window read ahead holds of the R bytes at `offset`.
+void buffer_from_window(OpenFile& file, uint64_t offset) {
   const auto length = static_cast<size_t>(file.record.record_length);
   const size_t from = static_cast<size_t>(offset - file.record.ahead.start);
-  if (from < file.record.ahead.bytes.size()) {
+  if (offset >= file.record.ahead.start && from < file.record.ahead.bytes.size()) {
     file.record.buffer.assign(file.record.ahead.bytes, from, length);
   } else {
     file.record.buffer.clear();
   }
+}
+
+// The end of every read into the buffer: R bytes (zeros past the file's end), position 0.
+void finish_read(OpenFile& file, int record_number) {
+  file.record.buffer.resize(static_cast<size_t>(file.record.record_length), '\0');
+  file.record.buffer_position = 0;
+  file.record.record_number = record_number;
 }
 
 // Writes `bytes` (R of them) as the record at `offset` of `file`: gathered, or at once.
@@ -207,17 +212,15 @@ void read_record(OpenFiles& files, int number, float record_number) {
   if (file.record.ahead.mapped != nullptr) {
     read_mapped_into_buffer(file, offset);
   } else if (file.record.ahead.limit > 0) {
-    read_ahead_into_buffer(files, file, offset);
+    read_window_for(files, file, offset);
+    buffer_from_window(file, offset);
   } else {
     std::string bytes;
     check_disk(files.fs->read(file.handle, offset, static_cast<size_t>(file.record.record_length),
                               &bytes));
     file.record.buffer = std::move(bytes);
   }
-  file.record.buffer.resize(static_cast<size_t>(file.record.record_length),
-                            '\0');  // past the end: zeros
-  file.record.buffer_position = 0;
-  file.record.record_number = k;
+  finish_read(file, k);
 }
 
 void write_record(OpenFiles& files, int number, float record_number) {
@@ -244,8 +247,11 @@ std::string_view peek_record(OpenFiles& files, int number, float record_number) 
       return std::string_view(ahead.bytes)
           .substr(static_cast<size_t>(offset - ahead.start), length);
     }
+    buffer_from_window(file, offset);  // partly or wholly past the end: zeros
+    finish_read(file, k);
+    return file.record.buffer;
   }
-  read_record(files, number, record_number);  // partly or wholly past the end: zeros
+  read_record(files, number, record_number);
   return file.record.buffer;
 }
 

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/disk_actions.h"
@@ -24,6 +26,16 @@ using testing_support::error_of;
 using testing_support::RecordingFileSystem;
 
 constexpr int kLength = 10;
+
+// Every case of `cases` paired with false, then with true.
+template <class Case, size_t N>
+std::vector<std::pair<Case, bool>> cases_twice(const Case (&cases)[N]) {
+  std::vector<std::pair<Case, bool>> twice;
+  for (bool second : {false, true}) {
+    for (const Case& c : cases) twice.emplace_back(c, second);
+  }
+  return twice;
+}
 
 // Record k (from 1) of the test files: its number and letters, 10 bytes.
 std::string record(int k) {
@@ -48,6 +60,9 @@ class RecordBlocksTest : public ::testing::Test {
   void write(int k, const std::string& bytes) {
     files::write_items(open, 1, {text_item(bytes)});
     files::write_record(open, 1, static_cast<float>(k));
+  }
+  std::string peeked(int k) {
+    return std::string(files::peek_record(open, 1, static_cast<float>(k)));
   }
   int reads() const { return static_cast<int>(recording.read_offsets("DATA.DTA").size()); }
   int writes() const {
@@ -99,8 +114,10 @@ TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOn
       {"any order, a file that cannot be mapped", shuffled, 10 * kLength, How::kMapFails, 101,
        120 * kLength},
   };
-  for (const auto& c : cases) {
+  // Each walk is read once into the record buffer and once lent where the file was read into.
+  for (const auto& [c, peek] : cases_twice(cases)) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(peek ? "peeked" : "read");
     files::close_all(open);
     faulty.clear();
     open_records(100);
@@ -113,7 +130,7 @@ TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOn
       files::map_for_reading(open, 1, c.limit);
     }
     for (int k : c.order) {
-      EXPECT_EQ(read(k), k <= 100 ? record(k) : std::string(kLength, '\0')) << k;
+      EXPECT_EQ(peek ? peeked(k) : read(k), k <= 100 ? record(k) : std::string(kLength, '\0')) << k;
     }
     EXPECT_LE(reads(), c.most_reads);
     EXPECT_LE(recording.bytes_read("DATA.DTA"), static_cast<uint64_t>(c.most_bytes));
@@ -212,6 +229,29 @@ TEST_F(RecordBlocksTest, GatheredRecordsAreWrittenInBlocksAndAllOfThemReachTheFi
   EXPECT_EQ(on_disk(), expected + std::string(128 - expected.size(), '\0'));
   write(8, record(8));  // one by one again
   EXPECT_EQ(on_disk().substr(7 * kLength, kLength), record(8));
+}
+
+// A whole record written from elsewhere reaches the file as one put through the record buffer
+// does, gathered or not, and leaves the buffer as it was; a peek at a file read ahead lends the
+// record without touching the buffer either.
+TEST_F(RecordBlocksTest, AWholeRecordWrittenFromElsewhereBypassesTheBuffer) {
+  for (size_t gather : {size_t{0}, 3 * size_t{kLength}}) {
+    SCOPED_TRACE(gather);
+    files::close_all(open);
+    open_records(4);
+    files::read_ahead(open, 1, 4 * kLength);
+    files::gather_writes(open, 1, gather);
+    write(1, "in buffer!");
+    const std::string kept = open.table[1]->record.buffer;
+    const std::string fourth(files::peek_record(open, 1, 4));
+    EXPECT_EQ(fourth, record(4));
+    EXPECT_EQ(open.table[1]->record.buffer, kept);
+    for (int k : {2, 3, 5}) files::write_record_from(open, 1, static_cast<float>(k), fourth);
+    EXPECT_EQ(open.table[1]->record.buffer, kept);
+    files::stop_gathering_writes(open, 1);
+    EXPECT_EQ(on_disk().substr(0, 5 * kLength), "in buffer!" + fourth + fourth + fourth + fourth);
+    EXPECT_THROW(files::write_record_from(open, 1, 6, "short"), std::invalid_argument);
+  }
 }
 
 TEST_F(RecordBlocksTest, SyncCutReadAndCloseWriteWhatIsGatheredFirst) {
