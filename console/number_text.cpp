@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "console/number_text.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -29,11 +31,16 @@ void multiply_digits(std::string& digits, int factor) {
 // 10 to the power *exponent. A float is m * 2^k with a whole m, and m * 2^k with k < 0 equals
 // m * 5^-k * 10^k, so only whole-number multiplications are needed.
 std::string exact_digits(float magnitude, int* exponent) {
-  int binary_exponent = 0;
-  float fraction = std::frexp(magnitude, &binary_exponent);  // magnitude = fraction * 2^e
-  // 24 bits of mantissa as a whole number; exact for normal and subnormal values alike.
-  auto mantissa = static_cast<long>(std::ldexp(fraction, 24));
-  binary_exponent -= 24;
+  // The mantissa as a whole number and its power of two, from the float's own bits: 24 bits with
+  // the leading one for a normal value, the 23 stored ones at the least exponent for a subnormal.
+  const auto bits = std::bit_cast<uint32_t>(magnitude);
+  const auto biased_exponent = static_cast<int>((bits >> 23) & 0xff);
+  long mantissa = static_cast<long>(bits & 0x7fffff);
+  int binary_exponent = -149;
+  if (biased_exponent > 0) {
+    mantissa |= 0x800000;
+    binary_exponent = biased_exponent - 150;
+  }
   std::string digits = std::to_string(mantissa);
   *exponent = 0;
   for (; binary_exponent > 0; --binary_exponent) multiply_digits(digits, 2);

@@ -191,7 +191,12 @@ float scanned_number(const NumberScan& scan) {
 }
 
 int round_to_whole(float value) {
-  double rounded = std::round(static_cast<double>(value));  // halves away from zero
+  // Halves away from zero. A float and a half are exact in a double, and a float this large is
+  // whole already; the maths library is not needed for it (nor loaded at every start).
+  double rounded = static_cast<double>(value);
+  if (std::fabs(rounded) < 8388608.0) {
+    rounded = static_cast<double>(static_cast<int64_t>(rounded + (rounded < 0 ? -0.5 : 0.5)));
+  }
   if (!(rounded >= -32768 && rounded <= 32767)) errors::raise_error(errors::kOverflow);
   return static_cast<int>(rounded);
 }

@@ -145,9 +145,24 @@ TEST(RoundToWhole, RoundsHalvesAwayFromZero) {
     float value;
     int whole;
   } cases[] = {
-      {2.5f, 3},         {-2.5f, -3},      {0.5f, 1},           {-0.5f, -1}, {0.49f, 0},
-      {-0.49f, 0},       {2.7f, 3},        {-2.7f, -3},         {1.5f, 2},   {7, 7},
-      {32767.4f, 32767}, {-32768, -32768}, {-32768.4f, -32768}, {0.0f, 0},
+      {2.5f, 3},
+      {-2.5f, -3},
+      {0.5f, 1},
+      {-0.5f, -1},
+      {0.49f, 0},
+      {-0.49f, 0},
+      {2.7f, 3},
+      {-2.7f, -3},
+      {1.5f, 2},
+      {7, 7},
+      {32767.4f, 32767},
+      {-32768, -32768},
+      {-32768.4f, -32768},
+      {0.0f, 0},
+      // The floats just below a half: a half added in float arithmetic would round them up.
+      {0.49999997f, 0},
+      {-0.49999997f, 0},
+      {2.4999998f, 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(round_to_whole(c.value), c.whole) << c.value;
