@@ -34,6 +34,11 @@ constexpr int kIndexFile = 2;
 constexpr int kNewDataFile = 3;
 constexpr int kNewHeaderFile = 2;
 
+// The most of the index read ahead in one piece: the entries are looked at one by one and never
+// again, so one window of this size read over and over serves the walk as well as a larger one,
+// and costs a few pages of memory instead of ever larger fresh blocks.
+constexpr size_t kIndexWindowBytes = 32 * 1024;
+
 // Every field the header names, up to the most the program holds, whatever its width; each width
 // is the whole line after the name, rounded.
 constexpr program::HeaderLoad kHeaderLoad = {
@@ -81,7 +86,7 @@ void open_source(Torvalk& t) {
   program::run_step(t.rt, step::kOpenIndex, [&] {
     files::open_record_to_read(f, kIndexFile, source_file(t, program::DatabaseFile::kIndex),
                                t.fields.index_length);
-    files::read_ahead(f, kIndexFile, t.block_bytes);
+    files::read_ahead(f, kIndexFile, std::min(t.block_bytes, kIndexWindowBytes));
   });
 }
 
