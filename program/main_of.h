@@ -9,6 +9,7 @@
 // outcome's message to standard error once the terminal is restored, and replaces the process by
 // the next program after a hand-over (found in the folder that holds the running program).
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,21 @@ using NeedsTerminal = bool (*)(const std::vector<std::string>& arguments);
 
 // Runs `run` as the program `name` (lower case, for messages) and returns the exit status: the
 // outcome's; 1 when the terminal cannot be used; 70 for an internal fault. Without
-// `needs_terminal` every start uses the terminal.
+// `needs_terminal` every start uses the terminal. (Apart, in main_of_command_line.cpp: only a
+// program with a command line of its own links the standard streams in, which every start would
+// otherwise set up.)
 int main_of(std::string_view name, RunFunction run, int argc, char** argv,
             NeedsTerminal needs_terminal = nullptr);
+
+// What both main_of share: the Machine of this process (the real file system, the drive
+// folders, the shared variables received, the command line), and the run of `run` on the real
+// terminal with its exit status as main_of gives it.
+Machine machine_of_process(int argc, char** argv);
+int run_on_terminal(std::string_view name, RunFunction run, Machine& machine);
+// The end of a run: its message on standard error, then the hand-over it asked for, or its exit
+// status; a fault that escaped it is reported as internal, with status 70.
+int finish_outcome(const Outcome& outcome);
+int internal_fault(std::string_view name, const std::exception& fault);
 
 // main_of for a screen program that takes no arguments of its own (VESPRANO, TORVALK): "--help"
 // writes `help` and "--version" the program's version to standard output, any other argument is
