@@ -152,16 +152,17 @@ const std::string& record_buffer(OpenFiles& files, int number);
 void put_characters(OpenFiles& files, int number, std::string_view bytes);
 
 // A record read without a copy, for a loop that looks at each record and passes it on as it is:
-// record k as read_record gives it, fails as it fails, but as a view of what the file was mapped
+// record k (a whole number, kOverflow outside -32768..32767) as read_record gives it, fails as it
+// fails, but as a view of what the file was mapped
 // or read ahead into, where the buffer keeps what it held. A record the file does not wholly hold,
 // and any record of a file neither mapped nor read ahead, is read into the buffer as read_record
 // reads it, and the view is of the buffer. The view holds until the next read, write, cut or
 // close of this number.
-std::string_view peek_record(OpenFiles& files, int number, float record_number);
+std::string_view peek_record(OpenFiles& files, int number, int record_number);
 // Writes `bytes`, one whole record (R bytes; another length is a fault of the caller:
 // std::invalid_argument), as record k: what put_characters of them and write_record do, without
 // going through the record buffer, which keeps what it held. Fails as write_record fails.
-void write_record_from(OpenFiles& files, int number, float record_number, std::string_view bytes);
+void write_record_from(OpenFiles& files, int number, int record_number, std::string_view bytes);
 
 // A walk for a mark: reads records `first` to `last` in order, as read_record reads them (and
 // failing as it fails), up to the first whose first byte is `byte`, and returns its number with

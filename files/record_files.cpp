@@ -106,6 +106,12 @@ int write_gathered_records(OpenFiles& files, OpenFile& file) {
   return status;
 }
 
+// A record number given whole: kOverflow outside -32768..32767, as a rounded one.
+int checked_whole(int record_number) {
+  if (record_number < -32768 || record_number > 32767) errors::raise_error(errors::kOverflow);
+  return record_number;
+}
+
 // Fills the buffer with the R bytes at `offset` from the mapping (zeros past its end).
 void read_mapped_into_buffer(OpenFile& file, uint64_t offset) {
   const ReadAhead& ahead = file.record.ahead;
@@ -231,8 +237,8 @@ void write_record(OpenFiles& files, int number, float record_number) {
   file.record.record_number = k;
 }
 
-std::string_view peek_record(OpenFiles& files, int number, float record_number) {
-  const int k = round_to_whole(record_number);
+std::string_view peek_record(OpenFiles& files, int number, int record_number) {
+  const int k = checked_whole(record_number);
   OpenFile& file = record_file(files, number);
   const uint64_t offset = record_offset(file, k);
   const auto length = static_cast<size_t>(file.record.record_length);
@@ -251,12 +257,12 @@ std::string_view peek_record(OpenFiles& files, int number, float record_number) 
     finish_read(file, k);
     return file.record.buffer;
   }
-  read_record(files, number, record_number);
+  read_record(files, number, static_cast<float>(k));
   return file.record.buffer;
 }
 
-void write_record_from(OpenFiles& files, int number, float record_number, std::string_view bytes) {
-  const int k = round_to_whole(record_number);
+void write_record_from(OpenFiles& files, int number, int record_number, std::string_view bytes) {
+  const int k = checked_whole(record_number);
   OpenFile& file = writable_record_file(files, number);
   if (bytes.size() != static_cast<size_t>(file.record.record_length)) {
     throw std::invalid_argument("write_record_from takes one whole record");

@@ -134,7 +134,7 @@ void fetch_next_record(Torvalk& t) {
   for (;;) {
     t.index_position += 1;
     const std::string_view entry = program::run_step(t.rt, step::kReadIndexEntry, [&] {
-      return files::peek_record(f, kIndexFile, static_cast<float>(t.index_position));
+      return files::peek_record(f, kIndexFile, t.index_position);
     });
     if (database::is_end_marker(entry)) {
       t.end_reached = true;
@@ -144,7 +144,7 @@ void fetch_next_record(Torvalk& t) {
                                              [&] { return data_record_number_of(entry); });
     if (key_below_lower_bound(t, entry)) continue;
     t.current_record = program::run_step(t.rt, step::kReadDataRecord, [&] {
-      return files::peek_record(f, kDataFile, static_cast<float>(t.data_record_number));
+      return files::peek_record(f, kDataFile, t.data_record_number);
     });
     return;
   }
@@ -280,8 +280,7 @@ void record_copy_loop(Torvalk& t) {
     if (below_lower_bound(t)) continue;
     t.records_written += 1;
     program::run_step(t.rt, step::kWriteRecord, [&] {
-      files::write_record_from(t.rt.files, kNewDataFile, static_cast<float>(t.records_written),
-                               t.current_record);
+      files::write_record_from(t.rt.files, kNewDataFile, t.records_written, t.current_record);
     });
   }
 }

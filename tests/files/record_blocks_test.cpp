@@ -61,9 +61,7 @@ class RecordBlocksTest : public ::testing::Test {
     files::write_items(open, 1, {text_item(bytes)});
     files::write_record(open, 1, static_cast<float>(k));
   }
-  std::string peeked(int k) {
-    return std::string(files::peek_record(open, 1, static_cast<float>(k)));
-  }
+  std::string peeked(int k) { return std::string(files::peek_record(open, 1, k)); }
   int reads() const { return static_cast<int>(recording.read_offsets("DATA.DTA").size()); }
   int writes() const {
     int count = 0;
@@ -246,11 +244,26 @@ TEST_F(RecordBlocksTest, AWholeRecordWrittenFromElsewhereBypassesTheBuffer) {
     const std::string fourth(files::peek_record(open, 1, 4));
     EXPECT_EQ(fourth, record(4));
     EXPECT_EQ(open.table[1]->record.buffer, kept);
-    for (int k : {2, 3, 5}) files::write_record_from(open, 1, static_cast<float>(k), fourth);
+    for (int k : {2, 3, 5}) files::write_record_from(open, 1, k, fourth);
     EXPECT_EQ(open.table[1]->record.buffer, kept);
     files::stop_gathering_writes(open, 1);
     EXPECT_EQ(on_disk().substr(0, 5 * kLength), "in buffer!" + fourth + fourth + fourth + fourth);
     EXPECT_THROW(files::write_record_from(open, 1, 6, "short"), std::invalid_argument);
+  }
+}
+
+// Records lent and written whole are numbered as read_record numbers them.
+TEST_F(RecordBlocksTest, ALentOrWholeRecordIsRefusedAsAReadOneIs) {
+  open_records(3);
+  files::read_ahead(open, 1, 10 * kLength);
+  const std::string whole(kLength, 'w');
+  for (const auto& [record_number, error] : {std::pair{0, errors::kBadRecordNumber},
+                                             {-1, errors::kIllegalFunctionCall},
+                                             {32768, errors::kOverflow},
+                                             {-32769, errors::kOverflow}}) {
+    SCOPED_TRACE(record_number);
+    EXPECT_EQ(error_of([&] { files::peek_record(open, 1, record_number); }), error);
+    EXPECT_EQ(error_of([&] { files::write_record_from(open, 1, record_number, whole); }), error);
   }
 }
 
