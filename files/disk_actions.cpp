@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "files/disk_actions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -68,6 +69,15 @@ bool same_file(OpenFiles& files, const FileName& name_a, const FileName& name_b)
   if (!a) return false;
   const std::optional<FileIdentity> b = identity_of(files, name_b);
   return b && *a == *b;
+}
+
+bool same_file_as_any(OpenFiles& files, const FileName& name, const std::vector<FileName>& others) {
+  const std::optional<FileIdentity> identity = identity_of(files, name);
+  if (!identity) return false;
+  return std::any_of(others.begin(), others.end(), [&](const FileName& other) {
+    const std::optional<FileIdentity> other_identity = identity_of(files, other);
+    return other_identity && *other_identity == *identity;
+  });
 }
 
 bool same_file(OpenFiles& files, std::string_view name_a, std::string_view name_b) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "files/open_files.h"
 
@@ -33,6 +34,9 @@ void sync_drive(OpenFiles& files, char drive);
 bool same_file(OpenFiles& files, std::string_view name_a, std::string_view name_b);
 // The same for names already checked.
 bool same_file(OpenFiles& files, const FileName& name_a, const FileName& name_b);
+// True when `name` and one of `others` are one and the same existing file, as same_file tells;
+// `name` is looked up once, and `others` not at all when it is missing.
+bool same_file_as_any(OpenFiles& files, const FileName& name, const std::vector<FileName>& others);
 
 // True when `name` is a link (symbolic, wherever it leads) or a file that has other names: a
 // file that is never opened to be written, since its writes would land in another file. False

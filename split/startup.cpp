@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "files/disk_actions.h"
@@ -124,14 +125,11 @@ bool target_is_source(Torvalk& t) {
       })) {
     return false;
   }
-  for (DatabaseFile new_file : {DatabaseFile::kData, DatabaseFile::kHeader}) {
-    for (DatabaseFile source_file :
-         {DatabaseFile::kData, DatabaseFile::kHeader, DatabaseFile::kIndex}) {
-      if (files::same_file(t.rt.files, target.file(new_file), source.file(source_file)))
-        return true;
-    }
-  }
-  return false;
+  const std::vector<files::FileName> source_files = {source.file(DatabaseFile::kData),
+                                                     source.file(DatabaseFile::kHeader),
+                                                     source.file(DatabaseFile::kIndex)};
+  return files::same_file_as_any(t.rt.files, target.file(DatabaseFile::kData), source_files) ||
+         files::same_file_as_any(t.rt.files, target.file(DatabaseFile::kHeader), source_files);
 }
 
 // True when the new data file or header is a link, or a file with another name: written, it would

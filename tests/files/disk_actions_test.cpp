@@ -65,6 +65,7 @@ TEST_F(DiskActionsTest, SameFileComparesTheFilesNotTheNames) {
   namespace fs = std::filesystem;
   drives.write_file('B', "MAIL.DTA", "records");
   drives.write_file('A', "MAIL.DTA", "records");  // equal bytes, another file
+  drives.write_file('A', "ELSE.DTA", "records");  // none of the names leads to it
   fs::create_symlink(drives.path('B', "MAIL.DTA"), drives.path('A', "LINK.DTA"));
   fs::create_hard_link(drives.path('B', "MAIL.DTA"), drives.path('A', "HARD.DTA"));
   const struct {
@@ -80,7 +81,20 @@ TEST_F(DiskActionsTest, SameFileComparesTheFilesNotTheNames) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(files::same_file(open, c.a, c.b), c.same) << c.a << " and " << c.b;
+    // Among others: the same answer, wherever among them the other file stands.
+    files::FileName a, b, other;
+    try {
+      a = files::parse_file_name(open.drives, c.a);
+      b = files::parse_file_name(open.drives, c.b);
+      other = files::parse_file_name(open.drives, "A:ELSE.DTA");
+    } catch (const errors::Failure&) {
+      continue;  // a name refused is never looked up
+    }
+    EXPECT_EQ(files::same_file_as_any(open, a, {other, b}), c.same) << c.a << " and " << c.b;
+    EXPECT_EQ(files::same_file_as_any(open, a, {b, other}), c.same) << c.a << " and " << c.b;
   }
+  EXPECT_FALSE(
+      files::same_file_as_any(open, files::parse_file_name(open.drives, "B:MAIL.DTA"), {}));
 }
 
 }  // namespace
