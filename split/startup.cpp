@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "files/disk_actions.h"
+#include "files/drives.h"
 #include "files/open_files.h"
 #include "program/database_listing.h"
 #include "program/database_lock.h"
@@ -80,8 +81,10 @@ bool existence_test(Torvalk& t, const std::string& name, bool lock_shared = fals
       t.found = program::lock_database(t.rt.files, number, database, files::LockKind::kShared,
                                        files::LockWait::kTry) == files::LockOutcome::kLocked;
     } else {
-      files::open_input(t.rt.files, number, database.file(program::DatabaseFile::kData));
-      t.found = true;
+      // A missing file is the usual answer here: told by looking, not by a failed open.
+      const files::FileName data = database.file(program::DatabaseFile::kData);
+      t.found = files::locate_file(t.rt.files.drives, *t.rt.files.fs, data).exists;
+      if (t.found) files::open_input(t.rt.files, number, data);
     }
   }) && t.found;
   if (!lock_shared || !t.found) files::close_file(t.rt.files, number);
