@@ -159,6 +159,13 @@ void put_characters(OpenFiles& files, int number, std::string_view bytes);
 // reads it, and the view is of the buffer. The view holds until the next read, write, cut or
 // close of this number.
 std::string_view peek_record(OpenFiles& files, int number, int record_number);
+// Record k (as peek_record numbers it) where what the file was mapped or read ahead into wholly
+// holds it; nothing otherwise, and nothing is read to find out.
+std::optional<std::string_view> held_record(const OpenFiles& files, int number, int record_number);
+// For a file read ahead: reads records `first` to `first + count - 1` (count at least 1) in one
+// piece as its window, whatever it held, so that they are then lent and read from there. Fails as
+// read_record fails.
+void read_records_ahead(OpenFiles& files, int number, int first, int count);
 // Writes `bytes`, one whole record (R bytes; another length is a fault of the caller:
 // std::invalid_argument), as record k: what put_characters of them and write_record do, without
 // going through the record buffer, which keeps what it held. Fails as write_record fails.

@@ -3,6 +3,7 @@
 // the field bindings over that buffer.
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -259,6 +260,36 @@ std::string_view peek_record(OpenFiles& files, int number, int record_number) {
   }
   read_record(files, number, static_cast<float>(k));
   return file.record.buffer;
+}
+
+std::optional<std::string_view> held_record(const OpenFiles& files, int number, int record_number) {
+  if (number < 1 || number >= static_cast<int>(files.table.size())) return std::nullopt;
+  const std::optional<OpenFile>& file = files.table[static_cast<size_t>(number)];
+  if (!file || file->mode != FileMode::kRecord || record_number < 1 || record_number > 32767) {
+    return std::nullopt;
+  }
+  const auto length = static_cast<uint64_t>(file->record.record_length);
+  const uint64_t offset = static_cast<uint64_t>(record_number - 1) * length;
+  if (offset >= kMaxRecordOffset) return std::nullopt;
+  const ReadAhead& ahead = file->record.ahead;
+  if (ahead.mapped != nullptr) {
+    if (offset + length > ahead.mapped_size) return std::nullopt;
+    return std::string_view(ahead.mapped + offset, length);
+  }
+  if (offset < ahead.start || offset + length > ahead.start + ahead.bytes.size()) {
+    return std::nullopt;
+  }
+  return std::string_view(ahead.bytes).substr(offset - ahead.start, length);
+}
+
+void read_records_ahead(OpenFiles& files, int number, int first, int count) {
+  OpenFile& file = record_file(files, number);
+  const uint64_t offset = record_offset(file, checked_whole(first));
+  write_gathered(files, number);
+  if (file.record.ahead.mapped != nullptr || file.record.ahead.limit == 0) return;
+  read_block_ahead(
+      files, file, offset,
+      static_cast<size_t>(std::max(count, 1)) * static_cast<size_t>(file.record.record_length));
 }
 
 void write_record_from(OpenFiles& files, int number, int record_number, std::string_view bytes) {

@@ -75,13 +75,18 @@ void load_source_header(Torvalk& t) {
 // missing one is created empty). The walk reads the index in order, so it is read ahead in blocks.
 // A purge reads every record the index names, in whatever order the index has them: its data file
 // is mapped (the source lock keeps every writer out), or read ahead in blocks where it cannot be.
-// A split reads its records one by one: it stops past its range.
+// A split stops past its range: it reads its records in runs that the index shows to follow one
+// another on the disk and to lie within the range's first two characters (read_run_of_records).
 void open_source(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   program::run_step(t.rt, step::kOpenData, [&] {
     files::open_record_to_read(f, kDataFile, source_file(t, program::DatabaseFile::kData),
                                t.fields.data_length);
-    if (purging(t)) files::map_for_reading(f, kDataFile, t.block_bytes);
+    if (purging(t)) {
+      files::map_for_reading(f, kDataFile, t.block_bytes);
+    } else {
+      files::read_ahead(f, kDataFile, t.block_bytes);
+    }
   });
   program::run_step(t.rt, step::kOpenIndex, [&] {
     files::open_record_to_read(f, kIndexFile, source_file(t, program::DatabaseFile::kIndex),
@@ -121,6 +126,52 @@ int data_record_number_of(std::string_view entry) {
   return files::round_to_whole(files::text_to_number(number));
 }
 
+// The four digits of an entry's data record number, as data_record_number_of reads them; 0 for
+// any other text.
+int four_digit_record_number(std::string_view entry) {
+  if (entry.size() < 4) return 0;
+  const std::string_view number = entry.substr(entry.size() - 4);
+  if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return 0;
+  }
+  return data_record_number_of(entry);
+}
+
+// Whether the split field's index key of `entry` is above the upper bound's first two
+// characters: no record of it can be in the range.
+bool key_above_upper_bound(const Torvalk& t, std::string_view entry) {
+  const int s = t.selection.split_field;
+  const std::string_view key =
+      entry.substr(std::min(entry.size(), static_cast<size_t>(2 * s - 2)), 2);
+  return files::text_order(key, std::string_view(t.selection.upper_bound).substr(0, 2)) > 0;
+}
+
+// In a split, before the data record of the entry at the index position is read: unless it was
+// read already, it is read together with the records of the entries after it, as far as what was
+// read of the index shows them to be the next records of the data file and within the first two
+// characters of the bounds, in one block. Each is read once and only those the walk may look at.
+void read_run_of_records(Torvalk& t) {
+  files::OpenFiles& f = t.rt.files;
+  if (purging(t) || !t.selection_made || t.selection.split_field < 1 ||
+      files::held_record(f, kDataFile, t.data_record_number)) {
+    return;
+  }
+  const auto most = static_cast<int>(
+      std::max<size_t>(1, t.block_bytes / static_cast<size_t>(std::max(t.fields.data_length, 1))));
+  int count = 1;
+  while (count < most) {
+    const std::optional<std::string_view> next =
+        files::held_record(f, kIndexFile, t.index_position + count);
+    if (!next || database::is_end_marker(*next) ||
+        four_digit_record_number(*next) != t.data_record_number + count ||
+        key_below_lower_bound(t, *next) || key_above_upper_bound(t, *next)) {
+      break;
+    }
+    count += 1;
+  }
+  files::read_records_ahead(f, kDataFile, t.data_record_number, count);
+}
+
 // Fetches the next record the index names: the first call loads the header and opens the source.
 // Sets end_reached at the index end marker. Neither the entries nor the records are copied: the
 // record stays where the data file was read into until the next fetch.
@@ -144,6 +195,7 @@ void fetch_next_record(Torvalk& t) {
                                              [&] { return data_record_number_of(entry); });
     if (key_below_lower_bound(t, entry)) continue;
     t.current_record = program::run_step(t.rt, step::kReadDataRecord, [&] {
+      read_run_of_records(t);
       return files::peek_record(f, kDataFile, t.data_record_number);
     });
     return;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -250,6 +251,31 @@ TEST_F(RecordBlocksTest, AWholeRecordWrittenFromElsewhereBypassesTheBuffer) {
     EXPECT_EQ(on_disk().substr(0, 5 * kLength), "in buffer!" + fourth + fourth + fourth + fourth);
     EXPECT_THROW(files::write_record_from(open, 1, 6, "short"), std::invalid_argument);
   }
+}
+
+// Records read ahead by number are read in one piece and held; what is held is told without a
+// read, and a file mapped holds every whole record it has.
+TEST_F(RecordBlocksTest, RecordsReadAheadByNumberAreHeldAndToldWithoutARead) {
+  open_records(10);
+  files::read_ahead(open, 1, 100 * kLength);
+  files::read_records_ahead(open, 1, 4, 3);
+  EXPECT_EQ(reads(), 1);
+  EXPECT_EQ(recording.bytes_read("DATA.DTA"), 3u * kLength);
+  for (int k = 1; k <= 11; ++k) {
+    const std::optional<std::string_view> held = files::held_record(open, 1, k);
+    EXPECT_EQ(held.has_value(), k >= 4 && k <= 6) << k;
+    if (held) {
+      EXPECT_EQ(*held, record(k));
+    }
+  }
+  EXPECT_EQ(peeked(5), record(5));
+  EXPECT_EQ(reads(), 1);
+  files::close_all(open);
+  open_records(10);
+  files::map_for_reading(open, 1, 100 * kLength);
+  EXPECT_EQ(files::held_record(open, 1, 10), record(10));
+  EXPECT_FALSE(files::held_record(open, 1, 11).has_value());
+  EXPECT_FALSE(files::held_record(open, 2, 1).has_value());  // no file under that number
 }
 
 // Records lent and written whole are numbered as read_record numbers them.

@@ -195,6 +195,28 @@ TEST_F(SplitDialogueTest, OnlyTheRangeAndTheFirstRecordAreReadFromTheDataFile) {
   EXPECT_EQ(fixture_.read_file('A', "NEW.DTA"), record_bytes(header, data[2]) + marker + marker);
 }
 
+// A data file in the index's order: the records that follow one another on the disk and whose
+// index keys lie within the bounds' are read in one piece, and none the walk does not look at:
+// Abbot before the selection, Baker and Bond together, Clark (above "C" by its index key) alone.
+TEST_F(SplitDialogueTest, RecordsThatFollowOneAnotherAreReadInOnePiece) {
+  const database::FieldList header = database::make_field_list({"NAME", "CITY"}, {5, 6});
+  const std::vector<std::vector<std::string>> data = {{"Abbot", "AACHEN"}, {"Adams", "ALBANY"},
+                                                      {"Baker", "BERN"},   {"Bond", "BONN"},
+                                                      {"Clark", "CAIRO"},  {"Davis", "DOVER"}};
+  write_database("PEOPLE", header, data, {1, 2, 3, 4, 5, 6});
+  RecordingFileSystem recording(files::real_file_system());
+  fs_ = &recording;
+  TorvalkRun run =
+      start({"PEOPLE", 1}, keys({"x"}) + lines({"NEW", "NAME", "B", "C"}) + keys({"x"}));
+  ASSERT_EQ(run.outcome.kind, StopKind::kHandedOver);
+  const uint64_t r = 12;
+  EXPECT_EQ(recording.read_offsets("/B/PEOPLE.DTA"), (std::vector<uint64_t>{0, 2 * r, 4 * r}));
+  EXPECT_EQ(recording.bytes_read("/B/PEOPLE.DTA"), 4 * r);
+  const std::string marker = database::data_end_marker(12);
+  EXPECT_EQ(fixture_.read_file('A', "NEW.DTA"),
+            record_bytes(header, data[2]) + record_bytes(header, data[3]) + marker + marker);
+}
+
 // A deleted record is never copied; one above the upper bound still ends the copy.
 TEST_F(SplitDialogueTest, DeletedRecordsAreSkippedInTheRangeAndStopAboveIt) {
   const database::FieldList header = database::make_field_list({"NAME", "CITY"}, {5, 3});
