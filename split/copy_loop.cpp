@@ -149,7 +149,8 @@ bool key_above_upper_bound(const Torvalk& t, std::string_view entry) {
 // In a split, before the data record of the entry at the index position is read: unless it was
 // read already, it is read together with the records of the entries after it, as far as what was
 // read of the index shows them to be the next records of the data file and within the first two
-// characters of the bounds, in one block. Each is read once and only those the walk may look at.
+// characters of the bounds, in one block. Each is read once; past the record that ends the copy
+// only those that share the upper bound's first two characters can have been read with it.
 void read_run_of_records(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   if (purging(t) || !t.selection_made || t.selection.split_field < 1 ||
