@@ -105,45 +105,47 @@ void place_fields(Torvalk& t) {
   }
 }
 
+// The split field's index key in an index entry: its two characters there.
+std::string_view split_key_of(const Torvalk& t, std::string_view entry) {
+  const auto at = static_cast<size_t>(2 * t.selection.split_field - 2);
+  return entry.substr(std::min(entry.size(), at), 2);
+}
+
 // The index pre-filter: the split field's index key below the lower bound's first two characters.
 bool key_below_lower_bound(const Torvalk& t, std::string_view entry) {
-  const int s = t.selection.split_field;
-  if (s == 0) return false;
-  const std::string_view key =
-      entry.substr(std::min(entry.size(), static_cast<size_t>(2 * s - 2)), 2);
-  return files::text_order(key, std::string_view(t.selection.lower_bound).substr(0, 2)) < 0;
-}
-
-// The data record number at the end of an index entry: its last four characters as a number
-// (four digits, as the index writes them, read at once).
-int data_record_number_of(std::string_view entry) {
-  const std::string_view number = entry.size() > 4 ? entry.substr(entry.size() - 4) : entry;
-  if (number.size() == 4 &&
-      std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return ((number[0] - '0') * 10 + (number[1] - '0')) * 100 + (number[2] - '0') * 10 +
-           (number[3] - '0');
-  }
-  return files::round_to_whole(files::text_to_number(number));
-}
-
-// The four digits of an entry's data record number, as data_record_number_of reads them; 0 for
-// any other text.
-int four_digit_record_number(std::string_view entry) {
-  if (entry.size() < 4) return 0;
-  const std::string_view number = entry.substr(entry.size() - 4);
-  if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return 0;
-  }
-  return data_record_number_of(entry);
+  if (t.selection.split_field == 0) return false;
+  return files::text_order(split_key_of(t, entry),
+                           std::string_view(t.selection.lower_bound).substr(0, 2)) < 0;
 }
 
 // Whether the split field's index key of `entry` is above the upper bound's first two
 // characters: no record of it can be in the range.
 bool key_above_upper_bound(const Torvalk& t, std::string_view entry) {
-  const int s = t.selection.split_field;
-  const std::string_view key =
-      entry.substr(std::min(entry.size(), static_cast<size_t>(2 * s - 2)), 2);
-  return files::text_order(key, std::string_view(t.selection.upper_bound).substr(0, 2)) > 0;
+  return files::text_order(split_key_of(t, entry),
+                           std::string_view(t.selection.upper_bound).substr(0, 2)) > 0;
+}
+
+// The last four characters of an index entry (all of a shorter one), where its data record number
+// stands.
+std::string_view record_number_text(std::string_view entry) {
+  return entry.size() > 4 ? entry.substr(entry.size() - 4) : entry;
+}
+
+// Four digits as a number (as the index writes record numbers), read at once; nothing for any
+// other text.
+std::optional<int> four_digits(std::string_view text) {
+  if (text.size() != 4 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return ((text[0] - '0') * 10 + (text[1] - '0')) * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+}
+
+// The data record number at the end of an index entry: its last four characters as a number.
+int data_record_number_of(std::string_view entry) {
+  const std::string_view number = record_number_text(entry);
+  if (const std::optional<int> digits = four_digits(number)) return *digits;
+  return files::round_to_whole(files::text_to_number(number));
 }
 
 // In a split, before the data record of the entry at the index position is read: unless it was
@@ -164,7 +166,7 @@ void read_run_of_records(Torvalk& t) {
     const std::optional<std::string_view> next =
         files::held_record(f, kIndexFile, t.index_position + count);
     if (!next || database::is_end_marker(*next) ||
-        four_digit_record_number(*next) != t.data_record_number + count ||
+        four_digits(record_number_text(*next)) != t.data_record_number + count ||
         key_below_lower_bound(t, *next) || key_above_upper_bound(t, *next)) {
       break;
     }
