@@ -249,7 +249,9 @@ Key TtyTerminal::wait_key(const Screen& screen) {
       continue;
     }
     if (decoded.kind != Decoded::Kind::kKey || too_small(state)) continue;
-    if (output_gone()) terminal_gone(*this);
+    // A key that came while the program waited: the output may have gone meanwhile. (One typed
+    // ahead follows a screen asked after at its drawing.)
+    if (drawn && output_gone()) terminal_gone(*this);
     return decoded.key;
   }
 }
