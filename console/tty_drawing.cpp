@@ -165,6 +165,7 @@ void draw_changes(const TerminalSequences& s, RowDraw& d, int row, const Row& ta
 // has moved by one cell, and then what still differs.
 void draw_row(const TerminalSequences& s, RowDraw& d, int row, const Row& target,
               int cursor_column) {
+  if (d.cells == target) return;  // the same bytes: most rows of most frames
   int first = 0;
   int last = 0;
   for (int c = 1; c <= kColumns; ++c) {
