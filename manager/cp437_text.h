@@ -15,8 +15,8 @@ std::string cp437_to_utf8(std::string_view bytes);
 void append_cp437_as_utf8(std::string& out, std::string_view bytes);
 
 // PC-character-set bytes of a UTF-8 text. False, with *problem set ("is not UTF-8 (a byte \xFF)",
-// "holds '☃', a character without a PC form"), when a character cannot be converted; the glyphs of the control
-// codes convert to those codes.
+// "holds '☃', a character without a PC form"), when a character cannot be converted; the glyphs of
+// the control codes convert to those codes.
 bool utf8_to_cp437(std::string_view utf8, std::string* bytes, std::string* problem);
 
 // A code the files must not hold inside a value or name: 0-31 and 127.
