@@ -153,15 +153,18 @@ void put_characters(OpenFiles& files, int number, std::string_view bytes);
 
 // A record read without a copy, for a loop that looks at each record and passes it on as it is:
 // record k (a whole number, kOverflow outside -32768..32767) as read_record gives it, fails as it
-// fails, but as a view of what the file was mapped
-// or read ahead into, where the buffer keeps what it held. A record the file does not wholly hold,
-// and any record of a file neither mapped nor read ahead, is read into the buffer as read_record
-// reads it, and the view is of the buffer. The view holds until the next read, write, cut or
-// close of this number.
+// fails, but as a view of what the file was mapped or read ahead into, where the buffer keeps what
+// it held. A record the file does not wholly hold, and any record of a file neither mapped nor
+// read ahead, is read into the buffer as read_record reads it, and the view is of the buffer. The
+// view holds until the next read, write, cut or close of this number.
 std::string_view peek_record(OpenFiles& files, int number, int record_number);
 // Record k (as peek_record numbers it) where what the file was mapped or read ahead into wholly
 // holds it; nothing otherwise, and nothing is read to find out.
 std::optional<std::string_view> held_record(const OpenFiles& files, int number, int record_number);
+// Asks the processor to bring record k into its caches where held_record would lend it, so that a
+// walk in an order of its own finds the record there when it comes to it. Reads nothing, changes
+// nothing and never fails: for any other record, number or file it does nothing.
+void prefetch_record(const OpenFiles& files, int number, int record_number);
 // For a file read ahead: reads records `first` to `first + count - 1` (count at least 1) in one
 // piece as its window, whatever it held, so that they are then lent and read from there. Fails as
 // read_record fails.

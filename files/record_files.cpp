@@ -282,6 +282,15 @@ std::optional<std::string_view> held_record(const OpenFiles& files, int number, 
   return std::string_view(ahead.bytes).substr(offset - ahead.start, length);
 }
 
+void prefetch_record(const OpenFiles& files, int number, int record_number) {
+  const std::optional<std::string_view> record = held_record(files, number, record_number);
+  if (!record) return;
+  constexpr size_t kCacheLineBytes = 64;
+  for (size_t at = 0; at < record->size(); at += kCacheLineBytes) {
+    __builtin_prefetch(record->data() + at);
+  }
+}
+
 void read_records_ahead(OpenFiles& files, int number, int first, int count) {
   OpenFile& file = record_file(files, number);
   const uint64_t offset = record_offset(file, checked_whole(first));

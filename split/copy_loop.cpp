@@ -175,6 +175,22 @@ void read_run_of_records(Torvalk& t) {
   files::read_records_ahead(f, kDataFile, t.data_record_number, count);
 }
 
+// How many entries ahead of the walk the record an entry names is asked into the processor's
+// caches: far enough for it to be there when the walk reaches it.
+constexpr int kPrefetchDistance = 8;
+
+// Asks for the data record that the index entry kPrefetchDistance places on names, where the index
+// read ahead holds that entry and the data file is mapped or read ahead: along an index in an
+// order other than the data file's, the walk would otherwise wait for every record in turn.
+void prefetch_later_record(const Torvalk& t) {
+  const std::optional<std::string_view> later =
+      files::held_record(t.rt.files, kIndexFile, t.index_position + kPrefetchDistance);
+  if (!later) return;
+  if (const std::optional<int> number = four_digits(record_number_text(*later))) {
+    files::prefetch_record(t.rt.files, kDataFile, *number);
+  }
+}
+
 // Fetches the next record the index names: the first call loads the header and opens the source.
 // Sets end_reached at the index end marker. Neither the entries nor the records are copied: the
 // record stays where the data file was read into until the next fetch.
@@ -197,6 +213,7 @@ void fetch_next_record(Torvalk& t) {
     t.data_record_number = program::run_step(t.rt, step::kTakeDataRecordNumber,
                                              [&] { return data_record_number_of(entry); });
     if (key_below_lower_bound(t, entry)) continue;
+    prefetch_later_record(t);
     t.current_record = program::run_step(t.rt, step::kReadDataRecord, [&] {
       read_run_of_records(t);
       return files::peek_record(f, kDataFile, t.data_record_number);

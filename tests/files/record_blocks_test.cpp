@@ -253,15 +253,24 @@ TEST_F(RecordBlocksTest, AWholeRecordWrittenFromElsewhereBypassesTheBuffer) {
   }
 }
 
-// Records read ahead by number are read in one piece and held; what is held is told without a
-// read, and a file mapped holds every whole record it has.
+// Records read ahead by number are read in one piece and held; what is held is told, and asked
+// into the processor's caches, without a read, and a file mapped holds every whole record it has.
+// A record that is not held, or a number that is no record or no file, is neither read nor
+// refused when it is asked for.
 TEST_F(RecordBlocksTest, RecordsReadAheadByNumberAreHeldAndToldWithoutARead) {
   open_records(10);
+  files::prefetch_record(open, 1, 1);  // opened, nothing read ahead yet
+  EXPECT_EQ(reads(), 0);
   files::read_ahead(open, 1, 100 * kLength);
   files::read_records_ahead(open, 1, 4, 3);
   EXPECT_EQ(reads(), 1);
   EXPECT_EQ(recording.bytes_read("DATA.DTA"), 3u * kLength);
+  for (const auto& [number, record_number] :
+       {std::pair{1, 0}, {1, -1}, {1, 40000}, {2, 1}, {-1, 1}, {1000, 1}}) {
+    files::prefetch_record(open, number, record_number);
+  }
   for (int k = 1; k <= 11; ++k) {
+    files::prefetch_record(open, 1, k);
     const std::optional<std::string_view> held = files::held_record(open, 1, k);
     EXPECT_EQ(held.has_value(), k >= 4 && k <= 6) << k;
     if (held) {
@@ -273,6 +282,8 @@ TEST_F(RecordBlocksTest, RecordsReadAheadByNumberAreHeldAndToldWithoutARead) {
   files::close_all(open);
   open_records(10);
   files::map_for_reading(open, 1, 100 * kLength);
+  files::prefetch_record(open, 1, 10);
+  files::prefetch_record(open, 1, 11);
   EXPECT_EQ(files::held_record(open, 1, 10), record(10));
   EXPECT_FALSE(files::held_record(open, 1, 11).has_value());
   EXPECT_FALSE(files::held_record(open, 2, 1).has_value());  // no file under that number
