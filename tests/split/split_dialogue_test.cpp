@@ -170,51 +170,63 @@ TEST_F(SplitDialogueTest, BoundsAreFilledToTheFieldWidthAndComparedInTextOrder) 
   }
 }
 
-// Index order Abbot, Adams, Baker, Clark, Davis and the range B to C: Abbot is read before the
-// selection exists, Adams is skipped by its index key unread, Baker is copied, Clark ends the copy
-// and Davis is never read. The data file holds them in another order than the index.
-TEST_F(SplitDialogueTest, OnlyTheRangeAndTheFirstRecordAreReadFromTheDataFile) {
+// What a split of the range B to C reads of the data file: Abbot, before the selection exists;
+// nothing of Adams, whose index key lies below the range; the range; Clark, whose record ends the
+// copy; nothing of Davis. Where the data file holds the records in the index's order, those that
+// follow one another on the disk within the bounds' index keys are read in one piece (Baker and
+// Bond), and Clark, above "C" by its index key, alone.
+TEST_F(SplitDialogueTest, OnlyTheFirstRecordTheRangeAndTheRecordEndingItAreRead) {
   const database::FieldList header = database::make_field_list({"NAME", "CITY"}, {5, 6});
-  const std::vector<std::vector<std::string>> data = {{"Davis", "DOVER"},
-                                                      {"Clark", "CAIRO"},
-                                                      {"Baker", "BERN"},
-                                                      {"Adams", "ALBANY"},
-                                                      {"Abbot", "AACHEN"}};
-  write_database("PEOPLE", header, data, {5, 4, 3, 2, 1});
-  RecordingFileSystem recording(files::real_file_system());
-  fs_ = &recording;
-  TorvalkRun run =
-      start({"PEOPLE", 1}, keys({"x"}) + lines({"NEW", "NAME", "B", "C"}) + keys({"x"}));
-  ASSERT_EQ(run.outcome.kind, StopKind::kHandedOver);
   const uint64_t r = 12;
-  EXPECT_EQ(recording.read_offsets("/B/PEOPLE.DTA"),
-            (std::vector<uint64_t>{4 * r, 2 * r, 1 * r}));  // Abbot, Baker, Clark
-  EXPECT_EQ(run.program->selection.lower_bound, "B    ");
-  EXPECT_EQ(run.program->selection.upper_bound, "C    ");
-  const std::string marker = database::data_end_marker(12);
-  EXPECT_EQ(fixture_.read_file('A', "NEW.DTA"), record_bytes(header, data[2]) + marker + marker);
-}
-
-// A data file in the index's order: the records that follow one another on the disk and whose
-// index keys lie within the bounds' are read in one piece, and none the walk does not look at:
-// Abbot before the selection, Baker and Bond together, Clark (above "C" by its index key) alone.
-TEST_F(SplitDialogueTest, RecordsThatFollowOneAnotherAreReadInOnePiece) {
-  const database::FieldList header = database::make_field_list({"NAME", "CITY"}, {5, 6});
-  const std::vector<std::vector<std::string>> data = {{"Abbot", "AACHEN"}, {"Adams", "ALBANY"},
-                                                      {"Baker", "BERN"},   {"Bond", "BONN"},
-                                                      {"Clark", "CAIRO"},  {"Davis", "DOVER"}};
-  write_database("PEOPLE", header, data, {1, 2, 3, 4, 5, 6});
-  RecordingFileSystem recording(files::real_file_system());
-  fs_ = &recording;
-  TorvalkRun run =
-      start({"PEOPLE", 1}, keys({"x"}) + lines({"NEW", "NAME", "B", "C"}) + keys({"x"}));
-  ASSERT_EQ(run.outcome.kind, StopKind::kHandedOver);
-  const uint64_t r = 12;
-  EXPECT_EQ(recording.read_offsets("/B/PEOPLE.DTA"), (std::vector<uint64_t>{0, 2 * r, 4 * r}));
-  EXPECT_EQ(recording.bytes_read("/B/PEOPLE.DTA"), 4 * r);
-  const std::string marker = database::data_end_marker(12);
-  EXPECT_EQ(fixture_.read_file('A', "NEW.DTA"),
-            record_bytes(header, data[2]) + record_bytes(header, data[3]) + marker + marker);
+  const struct {
+    const char* data_order;
+    std::vector<std::vector<std::string>> data;
+    std::vector<int> index_order;
+    std::vector<uint64_t> read_offsets;
+    uint64_t bytes_read;
+    std::vector<size_t> copied;  // places in `data`
+  } cases[] = {
+      {"another than the index's",
+       {{"Davis", "DOVER"},
+        {"Clark", "CAIRO"},
+        {"Baker", "BERN"},
+        {"Adams", "ALBANY"},
+        {"Abbot", "AACHEN"}},
+       {5, 4, 3, 2, 1},
+       {4 * r, 2 * r, 1 * r},
+       3 * r,
+       {2}},
+      {"the index's",
+       {{"Abbot", "AACHEN"},
+        {"Adams", "ALBANY"},
+        {"Baker", "BERN"},
+        {"Bond", "BONN"},
+        {"Clark", "CAIRO"},
+        {"Davis", "DOVER"}},
+       {1, 2, 3, 4, 5, 6},
+       {0, 2 * r, 4 * r},
+       4 * r,
+       {2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data_order);
+    empty_drive('A');
+    write_database("PEOPLE", header, c.data, c.index_order);
+    RecordingFileSystem recording(files::real_file_system());
+    fs_ = &recording;
+    TorvalkRun run =
+        start({"PEOPLE", 1}, keys({"x"}) + lines({"NEW", "NAME", "B", "C"}) + keys({"x"}));
+    fs_ = &files::real_file_system();
+    ASSERT_EQ(run.outcome.kind, StopKind::kHandedOver);
+    EXPECT_EQ(recording.read_offsets("/B/PEOPLE.DTA"), c.read_offsets);
+    EXPECT_EQ(recording.bytes_read("/B/PEOPLE.DTA"), c.bytes_read);
+    EXPECT_EQ(run.program->selection.lower_bound, "B    ");
+    EXPECT_EQ(run.program->selection.upper_bound, "C    ");
+    std::string expected;
+    for (size_t place : c.copied) expected += record_bytes(header, c.data[place]);
+    const std::string marker = database::data_end_marker(12);
+    EXPECT_EQ(fixture_.read_file('A', "NEW.DTA"), expected + marker + marker);
+  }
 }
 
 // A deleted record is never copied; one above the upper bound still ends the copy.
