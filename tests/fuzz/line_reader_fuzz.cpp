@@ -25,9 +25,11 @@ using console::Console;
 using console::Screen;
 
 constexpr size_t kLineCapacity = 255;
-// A line starting on this row or above cannot reach row 24, column 80: a prompt of at most 22
-// characters and 256 cells of line span at most five rows.
-constexpr int kLastRowThatNeverScrolls = 20;
+// A line starting on this row or above never reaches row 24: a prompt of at most 22 characters and
+// 256 cells of line, from column 80 at the latest, end on row 23, and the line end after Enter
+// goes to row 24 at most. (From row 20 that line end would be past row 24, the last row that
+// scrolls, and the screen would scroll.)
+constexpr int kLastRowThatNeverScrolls = 19;
 
 struct Reading {
   int row = 1;
