@@ -52,7 +52,8 @@ class FileSystem {
   virtual int open_path(const std::string& path, OpenHow how, int* handle) = 0;
   // Reads up to `count` bytes at `offset` into *out (fewer at the end of the file).
   virtual int read(int handle, uint64_t offset, size_t count, std::string* out) = 0;
-  // Writes all of `data` at `offset`, growing the file when needed.
+  // Writes all of `data` at `offset`, growing the file when needed. A write that fails while it
+  // grows the file (a full disk) leaves the file as it was: its old length and its old bytes.
   virtual int write(int handle, uint64_t offset, std::string_view data) = 0;
   // The file's length in bytes.
   virtual int size(int handle, uint64_t* size) = 0;

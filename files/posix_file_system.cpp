@@ -25,6 +25,26 @@ namespace {
 using namespace posix;
 
 constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+
+// Writes all of `data` at `offset` of a file that was `old_size` long. A write that fails half way
+// while growing the file (a full disk) takes its part back, so what follows the old end is either
+// all there or not there at all. The errno value, or 0.
+int write_at(int handle, uint64_t offset, std::string_view data, uint64_t old_size) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t put =
+        ::pwrite(handle, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    const int status = put < 0 ? errno : put == 0 ? ENOSPC : 0;
+    if (status != 0) {
+      if (offset + done > old_size) (void)::ftruncate(handle, static_cast<off_t>(old_size));
+      return status;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return 0;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   int open(const std::string& folder, const std::string& name, OpenHow how, int* handle) override {
@@ -129,21 +149,20 @@ class PosixFileSystem : public FileSystem {
     if (offset > kMaxOffset || data.size() > kMaxOffset - offset) return EFBIG;
     struct stat before;
     if (::fstat(handle, &before) != 0) return errno;
-    size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t put = ::pwrite(handle, data.data() + done, data.size() - done,
-                                   static_cast<off_t>(offset + done));
-      if (put < 0 && errno == EINTR) continue;
-      const int status = put < 0 ? errno : put == 0 ? ENOSPC : 0;
-      if (status != 0) {
-        // A write that fails half way while growing the file (a full disk) takes its part back,
-        // so what follows the old end is either all there or not there at all.
-        if (offset + done > static_cast<uint64_t>(before.st_size)) {
-          (void)::ftruncate(handle, before.st_size);
-        }
-        return status;
-      }
-      done += static_cast<size_t>(put);
+    const auto old_size = static_cast<uint64_t>(before.st_size);
+    if (offset >= old_size || data.size() <= old_size - offset) {
+      return write_at(handle, offset, data, old_size);
+    }
+    // A write that starts before the old end and grows the file writes what grows it first: when
+    // the disk fills, the old bytes it would have covered are still as they were.
+    const auto inside = static_cast<size_t>(old_size - offset);
+    if (const int status = write_at(handle, old_size, data.substr(inside), old_size); status != 0) {
+      return status;
+    }
+    if (const int status = write_at(handle, offset, data.substr(0, inside), old_size);
+        status != 0) {
+      (void)::ftruncate(handle, static_cast<off_t>(old_size));  // what grew it goes again
+      return status;
     }
     return 0;
   }

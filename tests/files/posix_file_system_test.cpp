@@ -116,27 +116,30 @@ TEST_F(PosixFileSystemTest, RenameReplacesTheTargetAndFolderSyncNeedsAFolder) {
   EXPECT_EQ(fs.sync_folder(drives.folder('B')), ENOENT);
 }
 
-// A file-size limit stands in for a disk that fills in the middle of a write.
-TEST_F(PosixFileSystemTest, AWriteThatFailsWhileGrowingLeavesTheOldLength) {
-  int handle = -1;
-  ASSERT_EQ(fs.open(drives.folder('A'), "F.DAT", files::OpenHow::kReadWrite, &handle), 0);
-  ASSERT_EQ(fs.write(handle, 0, std::string(100, 'a')), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{150, 150};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const int status = fs.write(handle, 100, std::string(100, 'b'));
-    _exit(status == EFBIG ? 0 : 1);
+// A file-size limit stands in for a disk that fills in the middle of a write. The file stays as
+// it was, its length and its bytes: a write from its end, and one from inside it that would have
+// covered its last bytes before it ran out of room.
+TEST_F(PosixFileSystemTest, AWriteThatFailsWhileGrowingLeavesTheFileAsItWas) {
+  for (const uint64_t offset : {100u, 60u}) {
+    SCOPED_TRACE(offset);
+    drives.write_file('A', "F.DAT", std::string(100, 'a'));
+    int handle = -1;
+    ASSERT_EQ(fs.open(drives.folder('A'), "F.DAT", files::OpenHow::kReadWrite, &handle), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{150, 150};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      const int status = fs.write(handle, offset, std::string(100, 'b'));
+      _exit(status == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with EFBIG";
+    fs.close(handle);
+    EXPECT_EQ(drives.read_file('A', "F.DAT"), std::string(100, 'a'));
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with EFBIG";
-  uint64_t size = 0;
-  ASSERT_EQ(fs.size(handle, &size), 0);
-  EXPECT_EQ(size, 100u);
-  fs.close(handle);
 }
 
 }  // namespace
