@@ -80,35 +80,24 @@ FileName parse_file_name(const Drives& drives, std::string_view name) {
   return result;
 }
 
-FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name) {
-  const std::string folder = drive_folder(drives, name.drive);
-  if (folder.empty()) errors::raise_error(errors::kBadFileNumber);
+namespace {
+
+// Where `name` lives among `entries`, the drive folder's listing, when its exact spelling names no
+// file: the exact spelling first, then the others in a fixed order; a folder of that name keeps
+// the name taken (creating the file there fails); a link leading out of the folder is no file.
+FilePlace place_among(FileSystem& fs, const std::string& folder, const std::string& typed,
+                      const std::vector<std::string>& entries) {
   auto place = [&](const std::string& entry, bool exists) {
     return FilePlace{folder, entry, folder + "/" + entry, exists};
   };
-  const std::string typed = name.dos_name();
-  // A file of the exact spelling wins over every other: found, the folder need not be looked at
-  // or listed. (A missing folder shows here as a missing entry.)
-  FileKind typed_kind = FileKind::kMissing;
-  check_disk(fs.entry_kind(folder, typed, &typed_kind));
-  if (typed_kind == FileKind::kFile) return place(typed, true);
-  FileKind folder_kind = FileKind::kMissing;
-  check_disk(fs.kind(folder, &folder_kind));
-  if (folder_kind != FileKind::kFolder) errors::raise_error(errors::kDiskNotReady);
-
-  std::vector<std::string> entries;
-  check_disk(fs.list(folder, &entries));
   std::vector<std::string> candidates;
   for (const std::string& entry : entries) {
     if (equal_ignoring_case(entry, typed)) candidates.push_back(entry);
   }
-  // The exact spelling first, then the others in a fixed order.
   std::sort(candidates.begin(), candidates.end(), [&](const std::string& a, const std::string& b) {
     if ((a == typed) != (b == typed)) return a == typed;
     return a < b;
   });
-  // A folder of that name keeps the name taken: creating the file there fails. A link leading
-  // out of the folder is no file of the drive.
   std::string taken;
   for (const std::string& candidate : candidates) {
     FileKind kind = FileKind::kMissing;
@@ -117,6 +106,42 @@ FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name
     if (kind != FileKind::kMissing && taken.empty()) taken = candidate;
   }
   return place(taken.empty() ? typed : taken, false);
+}
+
+}  // namespace
+
+FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name) {
+  return locate_files(drives, fs, {name}).front();
+}
+
+std::vector<FilePlace> locate_files(const Drives& drives, FileSystem& fs,
+                                    const std::vector<FileName>& names) {
+  std::vector<FilePlace> places;
+  std::vector<std::string> entries;
+  std::string listed;  // the folder `entries` lists; empty: none listed yet
+  for (const FileName& name : names) {
+    const std::string folder = drive_folder(drives, name.drive);
+    if (folder.empty()) errors::raise_error(errors::kBadFileNumber);
+    const std::string typed = name.dos_name();
+    // A file of the exact spelling wins over every other: found, the folder need not be looked
+    // at or listed. (A missing folder shows here as a missing entry.)
+    FileKind typed_kind = FileKind::kMissing;
+    check_disk(fs.entry_kind(folder, typed, &typed_kind));
+    if (typed_kind == FileKind::kFile) {
+      places.push_back(FilePlace{folder, typed, folder + "/" + typed, true});
+      continue;
+    }
+    // One listing serves every name of the same drive.
+    if (listed != folder) {
+      FileKind folder_kind = FileKind::kMissing;
+      check_disk(fs.kind(folder, &folder_kind));
+      if (folder_kind != FileKind::kFolder) errors::raise_error(errors::kDiskNotReady);
+      check_disk(fs.list(folder, &entries));
+      listed = folder;
+    }
+    places.push_back(place_among(fs, folder, typed, entries));
+  }
+  return places;
 }
 
 }  // namespace files

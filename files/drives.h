@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/file_system.h"
 
@@ -47,5 +48,9 @@ struct FilePlace {
   bool exists = false;  // an existing file was found
 };
 FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name);
+// The places of several names of one drive (a database's files), each as locate_file finds it, with
+// the folder listed once at most: only when an exact spelling names no file.
+std::vector<FilePlace> locate_files(const Drives& drives, FileSystem& fs,
+                                    const std::vector<FileName>& names);
 
 }  // namespace files

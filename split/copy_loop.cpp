@@ -80,8 +80,8 @@ void load_source_header(Torvalk& t) {
 void open_source(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   program::run_step(t.rt, step::kOpenData, [&] {
-    files::open_record_to_read(f, kDataFile, source_file(t, program::DatabaseFile::kData),
-                               t.fields.data_length);
+    // Through the handle that holds the source, never by its name again.
+    files::open_record_on(f, kDataFile, kSourceLockFile, t.fields.data_length);
     if (purging(t)) {
       files::map_for_reading(f, kDataFile, t.block_bytes);
     } else {
@@ -234,11 +234,16 @@ bool prepare_output(Torvalk& t) {
     if (files::remove_file(t.rt.files, new_file(t, program::DatabaseFile::kIndex))) {
       files::sync_drive(t.rt.files, 'A');
     }
-    files::open_record(t.rt.files, kNewDataFile, new_file(t, program::DatabaseFile::kData),
-                       t.fields.data_length);
+  });
+  // The new data file is opened (made where it is missing) and locked once; it is written through
+  // a second handle of the lock file.
+  if (!t.rt.files.table[kTargetLockFile] && !lock_target(t, step::kCreateNewData, true)) {
+    return false;
+  }
+  program::run_step(t.rt, step::kCreateNewData, [&] {
+    files::open_record_on(t.rt.files, kNewDataFile, kTargetLockFile, t.fields.data_length);
     files::gather_writes(t.rt.files, kNewDataFile, t.block_bytes);
   });
-  if (!t.rt.files.table[kTargetLockFile] && !lock_target(t, step::kCreateNewData)) return false;
   if (purging(t)) {
     purge_selection(t);
   } else {

@@ -45,12 +45,13 @@ std::unique_ptr<Browse> open_browse(program::Runtime& rt, const DatabaseName& na
   b->name = name;
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kShared, files::LockWait::kTry, &lock);
-  b->fields = load_field_list(rt, name);
-  const files::FilePlace index_place = database_file(rt, name, program::DatabaseFile::kIndex);
-  const files::FilePlace data_place = database_file(rt, name, program::DatabaseFile::kData);
+  b->fields = load_field_list(lock);
+  const files::FilePlace index_place = lock.places.index;
+  const files::FilePlace data_place = lock.places.data;
   if (!data_place.exists) throw Refusal{shown(name) + " has no data file"};
   if (!index_place.exists) throw Refusal{shown(name) + " has no index yet: press F4 to build it"};
-  const std::string index = read_whole_file(rt, index_place, step::kBrowseIndex);
+  open_index(lock, false);
+  const std::string index = read_index(lock, step::kBrowseIndex);
   b->data = std::make_unique<files::FileHandle>(*rt.files.fs);
   const uint64_t data_length = program::run_step(rt, step::kBrowseRecord, [&] {
     b->data->open(data_place, files::OpenHow::kRead);

@@ -11,7 +11,7 @@ namespace manager {
 std::string export_database(program::Runtime& rt, const DatabaseName& name, files::LockWait wait) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kShared, wait, &lock);
-  const LoadedDatabase db = load_database(rt, name);
+  const LoadedDatabase db = load_database(lock);
   require_consistent(db);
   return program::run_step(rt, step::kGatherRecords, [&] {
     return export_csv(db.fields, db.index, db.data, db.consistency.end_position);

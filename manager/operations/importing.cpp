@@ -25,8 +25,7 @@ ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
                              std::string_view csv_text, files::LockWait wait) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
-  refuse_if_linked(rt, name, program::DatabaseFile::kIndex);  // appended to where it stands
-  const LoadedDatabase db = load_database(rt, name);
+  const LoadedDatabase db = load_database(lock, true);  // its index is appended to in place
   // After a stopped append this import writes its own records over the ones left behind.
   require_consistent(db);
   ImportResult result;
@@ -71,18 +70,18 @@ ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
       [&] {
         // Until the entry on the old end marker is written, the old end marker hides everything
         // new.
-        write_in_place(rt, db.data_place, offset_of(position, record_length), data_block,
+        write_in_place(lock, lock.data_file, offset_of(position, record_length), data_block,
                        step::kAppendData);
-        write_in_place(rt, db.index_place, offset_of(end, entry_length),
+        write_in_place(lock, lock.index_file, offset_of(end, entry_length),
                        database::index_end_marker(entry_length), step::kAppendIndexEndMarker);
         // The entries go in with "\" in place of the first one's first character, which every
         // reader still takes for the old end marker; the last write changes that one character
         // only, so a power loss in the middle of it cannot leave half an entry.
-        write_in_place(rt, db.index_place, offset_of(position, entry_length),
+        write_in_place(lock, lock.index_file, offset_of(position, entry_length),
                        database::kEndMarkerChar + first_entry.substr(1) + later_entries,
                        step::kAppendEntries);
         entry_on_old_marker = true;
-        write_in_place(rt, db.index_place, offset_of(position, entry_length), first_entry,
+        write_in_place(lock, lock.index_file, offset_of(position, entry_length), first_entry,
                        step::kAppendFirstEntry);
       },
       [&] {
@@ -90,8 +89,8 @@ ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
         // still has its own; once the entry on it may have been written, the new records stay:
         // either index then loads.
         if (!entry_on_old_marker) {
-          files::put_back(*rt.files.fs, db.data_place, offset_of(position, record_length),
-                          database::data_end_marker(record_length));
+          put_back(lock, lock.data_file, offset_of(position, record_length),
+                   database::data_end_marker(record_length));
         }
       });
   result.added = count;

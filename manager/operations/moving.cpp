@@ -29,26 +29,27 @@ MoveResult move_database(program::Runtime& rt, const DatabaseName& from, const D
   if (same_database(rt, from, to)) {
     throw Refusal{shown(from) + " and " + shown(to) + " are one database"};
   }
-  DatabaseLock from_lock(rt);
+  DatabaseLock from_lock(rt, 0);
   lock_database(from, files::LockKind::kExclusive, wait, &from_lock);
-  DatabaseLock to_lock(rt);
+  DatabaseLock to_lock(rt, 1);
   lock_database(to, files::LockKind::kExclusive, wait, &to_lock);
 
-  const database::FieldList fields = load_field_list(rt, from);
-  const files::FilePlace from_header = database_file(rt, from, program::DatabaseFile::kHeader);
-  const files::FilePlace from_data = existing_data_file(rt, from);
-  const files::FilePlace from_index = database_file(rt, from, program::DatabaseFile::kIndex);
+  const database::FieldList fields = load_field_list(from_lock);
+  require_data_file(from_lock);
+  const files::FilePlace from_header = from_lock.places.header;
+  const files::FilePlace from_data = from_lock.places.data;
+  const files::FilePlace from_index = from_lock.places.index;
   MoveResult result;
   std::string index;
   std::string data;
   if (from_index.exists) {
-    const LoadedDatabase db = load_database(rt, from);
+    const LoadedDatabase db = load_database(from_lock);
     require_consistent(db);
     index = db.index;
     data = db.data;
     result.records = db.consistency.end_position - 1;
   } else {
-    data = read_whole_file(rt, from_data, step::kReadData);
+    data = read_data(from_lock, step::kReadData);
     const BuiltIndex built =
         program::run_step(rt, step::kBuildIndex, [&] { return build_index(fields, data); });
     if (!built.problem.empty()) throw Refusal{shown(from) + ": " + built.problem};
@@ -58,9 +59,9 @@ MoveResult move_database(program::Runtime& rt, const DatabaseName& from, const D
   }
   const std::string header = read_whole_file(rt, from_header, step::kReadData);
 
-  const files::FilePlace to_header = database_file(rt, to, program::DatabaseFile::kHeader);
-  const files::FilePlace to_data = database_file(rt, to, program::DatabaseFile::kData);
-  const files::FilePlace to_index = database_file(rt, to, program::DatabaseFile::kIndex);
+  const files::FilePlace to_header = to_lock.places.header;
+  const files::FilePlace to_data = to_lock.places.data;
+  const files::FilePlace to_index = to_lock.places.index;
   result.replaced = to_header.exists || to_data.exists || to_index.exists;
   if (result.replaced && !replace) {
     throw Refusal{shown(to) + " exists already: --replace replaces it"};
@@ -78,7 +79,9 @@ MoveResult move_database(program::Runtime& rt, const DatabaseName& from, const D
     throw;
   }
   // From here the old database of the new name is taken away: first its header, so that no
-  // program lists it while its files change.
+  // program lists it while its files change. Readers of either database wait until it is done.
+  begin_writes(from_lock);
+  begin_writes(to_lock);
   if (to_header.exists) {
     remove_file(rt, to_header, step::kRemoveReplaced);
     sync_drive_folder(rt, to_header.folder);
