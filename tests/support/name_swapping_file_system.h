@@ -5,9 +5,9 @@
 // open has its handle both go back (the outside file out again, the database's own file in). A
 // check of the name alone, before or after, sees the database's own file with one name.
 //
-// It races the first such open that comes after the program has taken a lock (`after_lock`: a
-// second open by name of a file the program holds, or the first of one it opens under the lock),
-// or the first before any lock (the one that the lock is then taken through).
+// It races the first open to be written that comes after the program has taken a lock
+// (`after_lock`: a second open by name of a file the program holds, or the first of one it opens
+// under the lock), or the first before any lock (the one that the lock is then taken through).
 
 #include <filesystem>
 #include <string>
@@ -33,7 +33,8 @@ class NameSwappingFileSystem : public FileSystemWrapper {
 
   int open(const std::string& folder, const std::string& name, files::OpenHow how,
            int* handle) override {
-    if (folder != folder_ || name != name_ || locked_ != after_lock_ || swaps_ > 0) {
+    if (folder != folder_ || name != name_ || locked_ != after_lock_ || swaps_ > 0 ||
+        how == files::OpenHow::kRead) {
       return inner_.open(folder, name, how, handle);
     }
     namespace fs = std::filesystem;
