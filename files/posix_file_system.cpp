@@ -336,6 +336,18 @@ class PosixFileSystem : public FileSystem {
 
   int identity(const std::string& folder, const std::string& name,
                FileIdentity* identity) override {
+    // An entry of the folder itself that is no link is what it is: one look, without following
+    // anything. Links and longer names are resolved beneath the folder.
+    if (names_an_entry(name) && name != "." && !name.empty()) {
+      struct stat info;
+      const std::string path = folder + "/" + name;
+      if (::lstat(path.c_str(), &info) != 0) return errno == ENOTDIR ? ENOENT : errno;
+      if (!S_ISLNK(info.st_mode)) {
+        identity->device = static_cast<uint64_t>(info.st_dev);
+        identity->inode = static_cast<uint64_t>(info.st_ino);
+        return 0;
+      }
+    }
     Descriptor entry;
     const int status = open_beneath(folder, name, O_PATH | O_CLOEXEC, &entry.fd);
     if (status == EXDEV || status == ENOTDIR) return ENOENT;
