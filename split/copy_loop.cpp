@@ -15,6 +15,7 @@
 #include "files/errors.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/database_lock.h"
 #include "program/database_name.h"
 #include "program/error_trap.h"
 #include "program/header_loader.h"
@@ -89,8 +90,11 @@ void open_source(Torvalk& t) {
     }
   });
   program::run_step(t.rt, step::kOpenIndex, [&] {
-    files::open_record_to_read(f, kIndexFile, source_file(t, program::DatabaseFile::kIndex),
-                               t.fields.index_length);
+    // Opened once, and checked to be the file the name names while the source is held.
+    program::open_held_file(
+        f, kIndexFile,
+        files::locate_file(f.drives, *f.fs, source_file(t, program::DatabaseFile::kIndex)),
+        t.fields.index_length, false);
     files::read_ahead(f, kIndexFile, std::min(t.block_bytes, kIndexWindowBytes));
   });
 }

@@ -101,6 +101,19 @@ std::string read_index(DatabaseLock& lock, int step) {
   return read_held(lock.rt, lock.index_file, step);
 }
 
+void end_reading(DatabaseLock& lock) {
+  if (!lock.held() || lock.use != program::DatabaseUse::kRead) return;
+  program::run_step(lock.rt, step::kLockDatabase,
+                    [&] { files::end_reading(lock.rt.files, lock.data_file); });
+}
+
+void begin_reading(DatabaseLock& lock) {
+  if (!lock.held() || lock.use != program::DatabaseUse::kRead) return;
+  program::run_step(lock.rt, step::kLockDatabase, [&] {
+    files::begin_reading(lock.rt.files, lock.data_file, files::LockWait::kWait);
+  });
+}
+
 void begin_writes(DatabaseLock& lock) {
   if (lock.writing || !lock.held()) return;
   program::run_step(lock.rt, step::kLockDatabase,

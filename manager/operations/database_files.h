@@ -74,6 +74,13 @@ void open_index(DatabaseLock& lock, bool to_write);
 std::string read_data(DatabaseLock& lock, int step);
 std::string read_index(DatabaseLock& lock, int step);
 
+// For a reader that holds a database open while it waits (the browse): lets go of the reading
+// part, so that a writer's moment is not kept waiting meanwhile, and takes it again (waiting out a
+// writer's moment) before the next read; the files stay open, and what was read before may have
+// changed since. Step kLockDatabase.
+void end_reading(DatabaseLock& lock);
+void begin_reading(DatabaseLock& lock);
+
 // A writer's moment: from here to the end of the operation, readers wait until its writes are
 // made and synced (they never see half of them). Step kLockDatabase.
 void begin_writes(DatabaseLock& lock);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "manager/operations/database_files.h"
 #include "split/torvalk.h"
 #include "tests/manager/manager_fixture.h"
 #include "tests/support/file_system_wrapper.h"
@@ -251,6 +252,39 @@ TEST_F(ReadersBesideAWriterTest, EveryPairOfProgramsAndCommandsAtOnce) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace testing_support
+
+namespace testing_support {
+namespace {
+
+// A reader that keeps the database open while it waits (the browse) lets go of its reading part
+// meanwhile: a writer saves without waiting for it, and its next read comes after the save.
+TEST_F(ReadersBesideAWriterTest, AReaderWaitingBetweenReadsKeepsNoWriterWaiting) {
+  fresh_database();
+  program::Runtime rt;
+  rt.files.fs = &files::real_file_system();
+  rt.files.drives = drives_;
+  manager::DatabaseLock lock(rt);
+  manager::lock_database(manager::DatabaseName{'B', "MAIL"}, files::LockKind::kShared,
+                         files::LockWait::kTry, &lock);
+  manager::end_reading(lock);
+  std::promise<void> finished;
+  std::future<void> done = finished.get_future();
+  std::thread writer([&] {
+    EXPECT_EQ(command_on(files::real_file_system(), {"delete", "MAIL", "1"}).status, 0);
+    finished.set_value();
+  });
+  const bool beside = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(beside) << "the writer waited for a reader between its reads";
+  if (!beside) files::close_all(rt.files);  // lets the writer go, so the test ends
+  writer.join();
+  if (!beside) return;
+  manager::begin_reading(lock);
+  EXPECT_EQ(manager::read_data(lock, manager::step::kReadData).substr(41, 20),
+            std::string(20, '/'));
 }
 
 }  // namespace
