@@ -104,12 +104,10 @@ class ReadersBesideAWriterTest : public ManagerTest {
         auto pausing = std::make_shared<PausingFileSystem>(go);
         held = pausing->at_pause.get_future();
         thread = std::thread([this, holder, pausing] {
-          files::FileSystem* before = fs_;
           const CommandRun run =
               command_on(*pausing, holder == Holder::kExport
                                        ? std::vector<std::string>{"export", "MAIL"}
                                        : std::vector<std::string>{"delete", "MAIL", "2"});
-          (void)before;
           EXPECT_EQ(run.status, 0) << run.err;
         });
         break;
@@ -152,25 +150,6 @@ class ReadersBesideAWriterTest : public ManagerTest {
     release();
     thread.join();
     return result;
-  }
-
-  CommandRun command_on(files::FileSystem& fs, const std::vector<std::string>& arguments,
-                        const std::string& input = "") {
-    program::Machine machine;
-    machine.fs = &fs;
-    machine.drives = drives_;
-    machine.arguments = arguments;
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    machine.input = &in;
-    machine.output = &out;
-    machine.errors = &err;
-    CommandRun run;
-    run.status = manager::run_command_line(machine);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
   }
 
   static std::vector<std::string> arguments(Second second) {
