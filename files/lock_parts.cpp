@@ -104,7 +104,11 @@ void write_in_moments(OpenFiles& files, int number) {
 
 void before_write(OpenFiles& files, int number) {
   WriteMoments& moments = files.moments;
-  if (moments.holder == 0 || number < 1 || number > kMaxFileNumber) return;
+  // Without the holder's file open (closed with all files) there is no lock to take a moment of.
+  if (moments.holder == 0 || number < 1 || number > kMaxFileNumber ||
+      !files.table[moments.holder]) {
+    return;
+  }
   if (!moments.held) {
     begin_writing_moment(files, moments.holder);
     moments.held = true;

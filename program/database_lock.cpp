@@ -34,8 +34,9 @@ bool still_named(files::OpenFiles& files, int number, const files::FilePlace& da
                  DatabaseUse use) {
   const files::FileFacts facts = files::describe_file(files, number);
   if (facts.kind != files::FileKind::kFile) errors::raise_error(errors::kFileNotFound);
-  if (use == DatabaseUse::kWrite && facts.names != 1)
-    files::check_open(EMLINK, files::OpenHow::kReadWrite);
+  if (use == DatabaseUse::kWrite && facts.names != 1) {
+    files::check_open(EMLINK, files::OpenHow::kReadWrite);  // a second name came meanwhile
+  }
   files::FileIdentity named;
   const int status = files.fs->identity(data.folder, data.name, &named);
   if (status == ENOENT) return false;
