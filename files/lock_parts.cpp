@@ -123,11 +123,24 @@ void after_sync(OpenFiles& files, int number) {
   WriteMoments& moments = files.moments;
   if (!moments.held) return;
   std::erase(moments.unsynced, number);
-  if (!moments.unsynced.empty()) return;
+  if (!moments.unsynced.empty() || moments.kept > 0) return;
   moments.held = false;
   if (moments.holder != 0 && files.table[moments.holder]) {
     // A failure to let go leaves the moment to the end of the program; nothing is lost by it.
     files.fs->unlock_range(files.table[moments.holder]->handle, kWritingMoment);
+  }
+}
+
+OneMoment::OneMoment(OpenFiles& files) : files_(files) {
+  ++files_.moments.kept;
+}
+
+OneMoment::~OneMoment() {
+  WriteMoments& moments = files_.moments;
+  if (--moments.kept > 0 || !moments.held || !moments.unsynced.empty()) return;
+  moments.held = false;
+  if (moments.holder != 0 && files_.table[moments.holder]) {
+    files_.fs->unlock_range(files_.table[moments.holder]->handle, kWritingMoment);
   }
 }
 

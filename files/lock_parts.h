@@ -80,4 +80,19 @@ void end_writing_moment(OpenFiles& files, int number);
 // written since is synced or closed. 0 turns it off (and lets go of a moment held).
 void write_in_moments(OpenFiles& files, int number);
 
+// A save of several steps made in one moment: while one of these is alive, a moment taken is not
+// let go when every file is synced, but when this ends (if every file is synced by then), so that
+// a write after a sync needs no moment of its own (two lock calls a save instead of four). Readers
+// wait the whole save out; what they read is the same as with a moment per step.
+class OneMoment {
+ public:
+  explicit OneMoment(OpenFiles& files);
+  ~OneMoment();
+  OneMoment(const OneMoment&) = delete;
+  OneMoment& operator=(const OneMoment&) = delete;
+
+ private:
+  OpenFiles& files_;
+};
+
 }  // namespace files

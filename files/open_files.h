@@ -86,6 +86,7 @@ struct WriteMoments {
   int holder = 0;
   bool held = false;
   std::vector<int> unsynced;
+  int kept = 0;  // OneMoment scopes open: a moment is let go only once the last has ended
 };
 
 struct OpenFiles {

@@ -76,6 +76,29 @@ TEST_F(WriteMomentsTest, AMomentLastsFromTheFirstWriteToTheLastSync) {
   EXPECT_FALSE(readers_kept_out());
 }
 
+TEST_F(WriteMomentsTest, ASaveOfSeveralSyncsKeepsOneMomentToItsEnd) {
+  files::OpenFiles writer = drives.open_files(fs);
+  open_writer(writer);
+  {
+    files::OneMoment save(writer);
+    write(writer, 2, 1);
+    files::sync_file(writer, 2);
+    EXPECT_TRUE(readers_kept_out());  // synced, but the save goes on
+    write(writer, 1, 1);
+    files::sync_file(writer, 1);
+    EXPECT_TRUE(readers_kept_out());
+  }
+  EXPECT_FALSE(readers_kept_out());
+  // Ended while a file written is not yet synced: the moment lasts to that sync.
+  {
+    files::OneMoment save(writer);
+    write(writer, 1, 2);
+  }
+  EXPECT_TRUE(readers_kept_out());
+  files::sync_file(writer, 1);
+  EXPECT_FALSE(readers_kept_out());
+}
+
 TEST_F(WriteMomentsTest, AFullDiskThatClosesAFileEndsItsPartOfTheMoment) {
   files::FaultyFileSystem faulty(fs);
   files::OpenFiles writer = drives.open_files(faulty);
