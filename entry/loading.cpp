@@ -116,8 +116,8 @@ files::LockOutcome try_lock(Vesprano& v, bool always, std::string* holder) {
     if (program::step_failed([&] { name = program::database_name_of(v.shared.database_name); })) {
       return files::LockOutcome::kLocked;  // nothing to hold
     }
-    const files::FilePlace data =
-        files::locate_file(f.drives, *f.fs, name.file(program::DatabaseFile::kData));
+    if (!v.places) v.places = program::locate_database(f, name);
+    const files::FilePlace data = v.places->data;
     if (!always && !data.exists) return files::LockOutcome::kLocked;  // nothing to hold yet
     const files::LockOutcome outcome =
         program::open_database(f, kLockFile, data, program::DatabaseUse::kWrite,
@@ -149,6 +149,7 @@ void lock_until_held(Vesprano& v, bool always) {
     }
     console::clear_screen(c);
     holder.clear();
+    v.places.reset();  // the disk may have changed meanwhile: looked up afresh
   }
 }
 
@@ -175,7 +176,8 @@ files::FileName data_file(const Vesprano& v) {
 bool load_header(Vesprano& v) {
   program::HeaderRefusal refusal;
   std::optional<database::FieldList> fields =
-      program::load_header(v.rt, v.shared.database_name, kHeaderLoad, &refusal);
+      v.places ? program::load_header(v.rt, v.places->header, kHeaderLoad, &refusal)
+               : program::load_header(v.rt, v.shared.database_name, kHeaderLoad, &refusal);
   const std::string reason = fields ? why_form_cannot_hold(*fields) : why_refused(refusal);
   if (reason.empty()) {
     v.fields = std::move(*fields);
@@ -189,13 +191,23 @@ bool load_header(Vesprano& v) {
 
 bool own_files_only(Vesprano& v) {
   program::DatabaseName name;
-  if (program::step_failed([&] { name = program::database_name_of(v.shared.database_name); })) {
-    return true;  // a name that is none: the opening reports it
+  v.places.reset();
+  // The files are looked up once here, for the lock and the opening that follow; a name that is
+  // none, or a drive that cannot be looked at, is left to them, which report it.
+  if (program::step_failed([&] {
+        name = program::database_name_of(v.shared.database_name);
+        v.places = program::locate_database(v.rt.files, name);
+      })) {
+    v.places.reset();
+    return true;
   }
   for (const program::DatabaseFile kind :
        {program::DatabaseFile::kIndex, program::DatabaseFile::kData}) {
     const files::FileName file = name.file(kind);
-    if (!files::is_linked(v.rt.files, file)) continue;
+    const files::FilePlace& place =
+        kind == program::DatabaseFile::kIndex ? v.places->index : v.places->data;
+    bool linked = false;
+    if (v.rt.files.fs->linked(place.folder, place.name, &linked) != 0 || !linked) continue;
     const std::string shown = name.file(file.extension);
     const std::vector<std::string> reason = {"IT IS A LINK TO ANOTHER FILE (OR HAS A SECOND NAME):",
                                              "VESPRANO DOES NOT WRITE THROUGH LINKS"};
@@ -220,8 +232,10 @@ void compute_lengths_and_open(Vesprano& v) {
     if (number != kLockFile) files::close_file(f, number);
   }
   program::run_step(v.rt, step::kOpenIndex, [&] {
-    program::open_held_file(f, kIndexFile, files::locate_file(f.drives, *f.fs, index_file(v)),
-                            v.fields.index_length, true);
+    program::open_held_file(
+        f, kIndexFile,
+        v.places ? v.places->index : files::locate_file(f.drives, *f.fs, index_file(v)),
+        v.fields.index_length, true);
     files::read_ahead(f, kIndexFile, kStartupReadAhead);
   });
   program::run_step(v.rt, step::kOpenIndex, [&] {
