@@ -2,6 +2,7 @@
 #include "manager/operations/database_files.h"
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 #include "errors/failure.h"
@@ -250,21 +251,36 @@ void write_file_durably(program::Runtime& rt, const files::FilePlace& place,
   sync_drive_folder(rt, place.folder);
 }
 
-void write_pieces_in_place(DatabaseLock& lock, int number, const std::vector<Piece>& pieces,
-                           int step) {
+namespace {
+
+// Writes `write` into held file `number` of a writer in its moment, then makes the file durable;
+// step `step`.
+void write_held(DatabaseLock& lock, int number, int step,
+                const std::function<void(files::FileSystem&, int)>& write) {
   begin_writes(lock);
   program::run_step(lock.rt, step, [&] {
     files::FileSystem& fs = *lock.rt.files.fs;
     const int handle = handle_of(lock.rt, number);
+    write(fs, handle);
+    files::check_disk(fs.sync(handle));
+  });
+}
+
+}  // namespace
+
+void write_pieces_in_place(DatabaseLock& lock, int number, const std::vector<Piece>& pieces,
+                           int step) {
+  write_held(lock, number, step, [&](files::FileSystem& fs, int handle) {
     for (const Piece& piece : pieces)
       files::check_disk(fs.write(handle, piece.offset, piece.bytes));
-    files::check_disk(fs.sync(handle));
   });
 }
 
 void write_in_place(DatabaseLock& lock, int number, uint64_t offset, std::string_view bytes,
                     int step) {
-  write_pieces_in_place(lock, number, {Piece{offset, std::string(bytes)}}, step);
+  write_held(lock, number, step, [&](files::FileSystem& fs, int handle) {
+    files::check_disk(fs.write(handle, offset, bytes));
+  });
 }
 
 bool put_back(DatabaseLock& lock, int number, uint64_t offset, std::string_view bytes) {
