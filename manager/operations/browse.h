@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Browsing a database: its records by the positions VESPRANO shows, read from the data file as
-// they are shown, found by a text, marked deleted. The screen of it is manager/screen/browse.cpp.
+// they are shown, found by a text, put in another order for the view, marked deleted and changed
+// one field at a time. The screen of it is manager/screen/browse*.cpp.
 
 #include <memory>
 #include <string>
@@ -35,19 +36,50 @@ std::unique_ptr<Browse> open_browse(program::Runtime& rt, const DatabaseName& na
 // The data record at `position` (1 to count()), read on first use.
 const std::string& record_at(program::Runtime& rt, Browse& b, int position);
 
+// Reads every record not read yet, in one read of the data file (for a search or a sort).
+void read_all(program::Runtime& rt, Browse& b);
+
 // The values of the record at `position`, in field order.
 std::vector<std::string> values_at(program::Runtime& rt, Browse& b, int position);
 
 // Whether the record at `position` is marked deleted (field 1 all "/").
 bool deleted_at(program::Runtime& rt, Browse& b, int position);
 
-// The first position after `from` holding `text` in one of its fields, letters of either case
-// alike, going round to the first record after the last and ending at `from` itself; 0 when no
-// record holds it.
-int find_text(program::Runtime& rt, Browse& b, int from, std::string_view text);
+// Whether field `field` (from 0) is numeric: its name ends with "#".
+bool numeric_field(const Browse& b, int field);
+
+// Where a text was found: the index in the positions looked through (-1: nowhere), the field
+// (from 0) and the first byte of the value that matched.
+struct Match {
+  int index = -1;
+  int field = 0;
+  int offset = 0;
+};
+
+// The first of `positions` after index `from` whose record holds `text` in one of its fields,
+// letters of either case alike (ASCII and the PC letters that have both cases), going round to
+// the first after the last and ending at `from` itself. In a record, the fields are looked
+// through from `from_field` on when it is the record at `from` (so the next match in the same
+// record is found), from the first otherwise.
+Match find_text(program::Runtime& rt, Browse& b, const std::vector<int>& positions, int from,
+                int from_field, int from_offset, std::string_view text);
+
+// `positions` ordered by field `field` (from 0): by value in a numeric field (values that are
+// no number after every number, in text order), in text order otherwise; equal values keep the
+// order they had. `descending` turns the order round (equal values still in their old order).
+std::vector<int> sorted_by_field(program::Runtime& rt, Browse& b, std::vector<int> positions,
+                                 int field, bool descending);
 
 // Marks the record at `position` deleted (refused when another program changed the database
 // since it was opened) and reads it again.
 void mark_deleted_at(program::Runtime& rt, Browse& b, int position);
+
+// Saves `value` (exactly its field's width) as field `field` (from 0) of the record at
+// `position`, as VESPRANO's modify mode saves a record: the index entry with its new keys and the
+// same data record number, then the data record, both durable before this returns; a failure
+// puts both back as they were. Refused when another program holds the database or changed it
+// since the browse read it. The record is read again afterwards.
+void save_field_at(program::Runtime& rt, Browse& b, int position, int field,
+                   const std::string& value);
 
 }  // namespace manager
