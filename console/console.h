@@ -5,6 +5,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,10 @@ void write_line_end(Console& console);
 // and scrolling: no code acts, so what is put there reads back unchanged with character_at.
 void put_glyphs(Console& console, std::string_view text);
 
+// Gives `count` cells of row `row` from `column` on (all on that row) the attribute `attribute`;
+// their characters and the cursor stay.
+void set_attributes(Console& console, int row, int column, int count, uint8_t attribute);
+
 // Prints the items in order, each followed by its separator; no items: just a line end.
 void print(Console& console, std::initializer_list<PrintItem> items);
 // Shorthands: one text with a line end, and one text with no line end.
@@ -60,6 +65,9 @@ uint8_t character_at(const Console& console, int row, int column);
 // Next key without echo: "" (never from a waiting terminal), one character, or 0 and the scan
 // code. The console shows the screen and blocks until a key comes, so polling loops do not spin.
 std::string poll_key(Console& console);
+// poll_key that also ends, with nothing, as soon as the descriptor `other` has something to read
+// (the caller reads it); waits for both without using the CPU.
+std::optional<std::string> poll_key_or_input(Console& console, int other);
 // Waits for n keys; an extended key gives only its 0.
 std::string read_keys(Console& console, int count);
 // Thrown by the line reader at Ctrl-Break, once it has written "*Break*": the program ends.

@@ -4,6 +4,7 @@
 // or the scripted terminal of the tests.
 
 #include <cstdint>
+#include <optional>
 
 #include "console/keys.h"
 #include "console/screen.h"
@@ -18,6 +19,15 @@ class Terminal {
   // waits. A terminal that can give no more keys (the tests' script) throws an exception of its
   // own, which passes through the program to whoever started it.
   virtual Key wait_key(const Screen& screen) = 0;
+
+  // wait_key that also ends, with no key, as soon as the descriptor `other` has something to read
+  // (the caller then reads it): a screen that follows something besides the keyboard waits for
+  // both at once and uses no CPU while neither comes. A terminal that cannot wait on another
+  // descriptor waits for a key alone.
+  virtual std::optional<Key> wait_key_or_input(const Screen& screen, int other) {
+    (void)other;
+    return wait_key(screen);
+  }
 
   // Starts a tone of `hertz` for `milliseconds`; returns at once. A tone asked for while another
   // sounds follows it.

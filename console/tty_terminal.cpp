@@ -209,6 +209,14 @@ void TtyTerminal::show(const Screen& screen) {
 }
 
 Key TtyTerminal::wait_key(const Screen& screen) {
+  return *wait(screen, -1);
+}
+
+std::optional<Key> TtyTerminal::wait_key_or_input(const Screen& screen, int other) {
+  return wait(screen, other);
+}
+
+std::optional<Key> TtyTerminal::wait(const Screen& screen, int other) {
   State& state = *state_;
   if (!state.active) throw std::logic_error("wait_key on a terminal already given back");
   state.model = screen;
@@ -232,9 +240,11 @@ Key TtyTerminal::wait_key(const Screen& screen) {
         continue;
       }
       const bool waiting_for_rest = awaits_more_bytes(state.decoder);
-      const Wait wait =
-          wait_for_input(STDIN_FILENO, waiting_for_rest ? kEscWaitMs : -1, state.wait_mask);
+      // While the rest of a sequence is awaited, only the terminal is listened to.
+      const Wait wait = wait_for_input(STDIN_FILENO, waiting_for_rest ? kEscWaitMs : -1,
+                                       state.wait_mask, waiting_for_rest ? -1 : other);
       if (wait == Wait::kSignal) continue;
+      if (wait == Wait::kOther) return std::nullopt;
       if (wait == Wait::kInput) {
         bytes.clear();
         const Input input = read_input(STDIN_FILENO, bytes);

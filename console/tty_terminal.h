@@ -5,6 +5,7 @@
 // are turned into PC keys by the key decoder.
 
 #include <memory>
+#include <optional>
 
 #include "console/terminal.h"
 
@@ -35,6 +36,10 @@ class TtyTerminal : public Terminal {
   // come. Throws std::logic_error after restore().
   Key wait_key(const Screen& screen) override;
 
+  // wait_key that also wakes, with no key, when `other` has something to read; keys typed ahead
+  // come first.
+  std::optional<Key> wait_key_or_input(const Screen& screen, int other) override;
+
   // Rings the terminal bell (on the Linux console at `hertz` for `milliseconds`). Never waits.
   void tone(int hertz, int milliseconds) override;
 
@@ -56,6 +61,7 @@ class TtyTerminal : public Terminal {
   struct State;
 
  private:
+  std::optional<Key> wait(const Screen& screen, int other);
   std::unique_ptr<State> state_;
 };
 

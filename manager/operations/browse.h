@@ -12,6 +12,7 @@
 #include "database/field_list.h"
 #include "files/drives.h"
 #include "files/file_handle.h"
+#include "manager/operations/database_files.h"
 #include "manager/operations/database_name.h"
 #include "program/error_trap.h"
 
@@ -56,11 +57,12 @@ struct Match {
   int offset = 0;
 };
 
-// The first of `positions` after index `from` whose record holds `text` in one of its fields,
-// letters of either case alike (ASCII and the PC letters that have both cases), going round to
-// the first after the last and ending at `from` itself. In a record, the fields are looked
-// through from `from_field` on when it is the record at `from` (so the next match in the same
-// record is found), from the first otherwise.
+// The next place after the starting point where a value of the records at `positions` holds
+// `text`, letters of either case alike (ASCII and the PC letters that have both cases): the start
+// is byte `from_offset` of field `from_field` of the record at index `from` (a field past the last
+// starts after that whole record); records are looked through in the order of `positions`, fields
+// in field order, and the search goes round from the last record to the first and ends at the
+// start itself. Index -1 when no record holds the text.
 Match find_text(program::Runtime& rt, Browse& b, const std::vector<int>& positions, int from,
                 int from_field, int from_offset, std::string_view text);
 
@@ -74,12 +76,18 @@ std::vector<int> sorted_by_field(program::Runtime& rt, Browse& b, std::vector<in
 // since it was opened) and reads it again.
 void mark_deleted_at(program::Runtime& rt, Browse& b, int position);
 
+// Takes the database of the browse for writing, for an edit of one of its records, until the
+// lock goes: the one place where the browse asks for it. A Refusal (in_use) that says so when
+// another program holds it.
+std::unique_ptr<DatabaseLock> hold_for_writing(program::Runtime& rt, const Browse& b);
+
 // Saves `value` (exactly its field's width) as field `field` (from 0) of the record at
-// `position`, as VESPRANO's modify mode saves a record: the index entry with its new keys and the
-// same data record number, then the data record, both durable before this returns; a failure
-// puts both back as they were. Refused when another program holds the database or changed it
-// since the browse read it. The record is read again afterwards.
-void save_field_at(program::Runtime& rt, Browse& b, int position, int field,
-                   const std::string& value);
+// `position`, under `held` (from hold_for_writing), as VESPRANO's modify mode saves a record:
+// the index entry with its new keys and the same data record number, then the data record, both
+// durable before this returns; a failure puts both back as they were. Refused, with nothing
+// written, when another program changed the record's place since the browse read it, or when a
+// field 1 would begin with "\". The browse then holds the record as saved.
+void save_field_at(program::Runtime& rt, Browse& b, const DatabaseLock& held, int position,
+                   int field, const std::string& value);
 
 }  // namespace manager
