@@ -183,7 +183,6 @@ bool browse_dialogue(Kalidor& k) {
   for (;;) {
     settle(*opened, view);
     draw_table(k, *opened, view);
-    view.message.clear();
     std::optional<std::string> key =
         watch.descriptor < 0 ? console::poll_key(k.rt.console)
                              : console::poll_key_or_input(k.rt.console, watch.descriptor);
@@ -191,6 +190,7 @@ bool browse_dialogue(Kalidor& k) {
       if (watch.changed(opened->name)) read_again(k, opened, view);
       continue;
     }
+    view.message.clear();  // shown until a key comes; a redraw for a change keeps it
     if (key->empty()) continue;
     if (!act(k, opened, view, *key)) return true;
   }
