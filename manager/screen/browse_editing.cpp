@@ -40,13 +40,21 @@ constexpr program::EditorSteps kEditorSteps{.cursor = step::kBrowseEditorCursor,
 std::optional<std::string> edited_value(Kalidor& k, Browse& b, BrowseView& view) {
   program::EditorState state;
   const int width = b.fields.widths[static_cast<size_t>(view.column)];
+  const int row = kFirstRecordRow + view.row - view.top;
+  const int left = view.left;
+  std::optional<std::string> typed;  // what an edit not confirmed left, edited again
   for (;;) {
     view.editing = true;
     view.left = view.column;  // the field whole, from the first column after the position
     draw_table(k, b, view);
-    program::run_step(k.rt, step::kPlaceBrowseRow, [&] {
-      console::move_cursor(k.rt.console, kFirstRecordRow + view.row - view.top, kPrefix + 1);
-    });
+    view.left = left;
+    if (typed) {
+      program::run_step(k.rt, step::kPlaceBrowseRow,
+                        [&] { console::move_cursor(k.rt.console, row, kPrefix + 1); });
+      console::put_glyphs(k.rt.console, *typed);
+    }
+    program::run_step(k.rt, step::kPlaceBrowseRow,
+                      [&] { console::move_cursor(k.rt.console, row, kPrefix + 1); });
     const program::FieldEdit edit =
         program::edit_field(k.rt, state, {.width = width, .numeric = numeric_field(b, view.column)},
                             kEditorPlaces, kEditorSteps);
@@ -65,7 +73,10 @@ std::optional<std::string> edited_value(Kalidor& k, Browse& b, BrowseView& view)
       if (answer == "\x1b") return std::nullopt;
       const program::Answer given = program::answer_of(answer);
       if (given == program::Answer::kYes) return edit.value;
-      if (given == program::Answer::kNo) break;
+      if (given == program::Answer::kNo) {
+        typed = edit.value;
+        break;
+      }
       console::beep(k.rt.console);
       program::run_step(k.rt, step::kPlaceBrowseRow,
                         [&] { console::move_cursor(k.rt.console, kMessageRow, 10); });

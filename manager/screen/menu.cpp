@@ -118,6 +118,7 @@ namespace {
   program::Outcome failed;
   failed.exit_status = 1;
   if (k.failed) {
+    files::close_all(k.rt.files);
     show_failure(k);
     failed.message = "kalidor: browse: " + k.browse_only + ": the browse failed (see the screen)";
     program::end_program(k.rt, failed);
@@ -194,6 +195,7 @@ program::Round menu_round(Kalidor& k) {
   }
   k.menu_shown = k.menu_shown && !k.failed;
   if (k.failed) {
+    files::close_all(k.rt.files);
     k.failed = false;
     show_failure(k);
   }
@@ -218,8 +220,9 @@ program::Round menu_round(Kalidor& k) {
 
 // A failure of any step: its files closed, it is shown at the menu, which is drawn again.
 void arm_failure_handler(Kalidor& k) {
+  // The files are closed where the failure is shown, once the work that failed has put back what
+  // it had begun (program::undo_on_failure) through them.
   program::arm_handler(k.rt, [&k]() -> program::Verdict {
-    files::close_all(k.rt.files);
     k.failed = true;
     program::resume_at(k.rt, resume::kMenu);
   });
