@@ -21,16 +21,7 @@ FieldEdit edit_field(Vesprano& v, int k) {
                                                .message = step::kEditorRowOne,
                                                .read_indicator = step::kEditorReadIndicator,
                                                .quit_question = step::kEditorQuitQuestion};
-  // The editor's state is VESPRANO's, also when the run stops inside the editor.
-  struct Kept {
-    Vesprano& v;
-    program::EditorState state{v.message_showing, v.quit_confirmed};
-    ~Kept() {
-      v.message_showing = state.message_showing;
-      v.quit_confirmed = state.quit_confirmed;
-    }
-  } kept{v};
-  return program::edit_field(v.rt, kept.state,
+  return program::edit_field(v.rt, v.editor,
                              {.width = field_width(v, k), .numeric = numeric_field(v, k)}, kPlaces,
                              kSteps);
 }

@@ -12,7 +12,7 @@ using program::ExitReason;
 using program::FieldEdit;
 
 // Edits field k (1 to N). The cursor must stand on the first column of field k's value area.
-// Keeps v.message_showing and sets v.quit_confirmed as the editor leaves them.
+// Keeps v.editor.message_showing and sets v.editor.quit_confirmed.
 FieldEdit edit_field(Vesprano& v, int k);
 
 }  // namespace entry

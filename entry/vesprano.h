@@ -10,6 +10,7 @@
 #include "database/field_list.h"
 #include "handoff/handoff.h"
 #include "program/error_trap.h"
+#include "program/field_editor.h"
 #include "program/outcome.h"
 #include "program/run_program.h"
 
@@ -31,8 +32,9 @@ struct Vesprano {
   std::vector<std::string> entry_values;     // entry i-1: value being typed in field i
 
   // The field editor's state that lives from one field to the next.
-  bool message_showing = false;  // a message stands in the message area on row 1
-  bool quit_confirmed = false;   // the last quit question was answered Y
+  // (message_showing: a message stands in the message area on row 1; quit_confirmed: the last
+  // quit question was answered Y.)
+  program::EditorState editor;
 };
 
 // Runs VESPRANO from its start to its end or hand-over and tells how it ended; the outcome holds
