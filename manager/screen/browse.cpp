@@ -70,8 +70,11 @@ void read_again(Kalidor& k, std::unique_ptr<Browse>& b, BrowseView& view) {
     if (fresh->fields.count != b->fields.count) view = first_view(*fresh);
     b = std::move(fresh);
     rebuild_order(k, *b, view);
+    if (view.message_of_reading) view.message.clear();
+    view.message_of_reading = false;
   } catch (const Refusal& refusal) {
-    view.message = screen_text(refusal.message);
+    view.message = screen_text(refusal.message) + ": SHOWN AS IT WAS";
+    view.message_of_reading = true;
   }
 }
 
@@ -191,6 +194,7 @@ bool browse_dialogue(Kalidor& k) {
       continue;
     }
     view.message.clear();  // shown until a key comes; a redraw for a change keeps it
+    view.message_of_reading = false;
     if (key->empty()) continue;
     if (!act(k, opened, view, *key)) return true;
   }

@@ -41,8 +41,9 @@ struct BrowseView {
   int sorted_by = -1;       // the field the view is sorted by; -1: the database's order
   bool descending = false;
   bool hide_deleted = false;
-  bool editing = false;  // the current field is being edited: shown whole, the row plain
-  std::string message;   // on row 24 until the next key
+  bool editing = false;             // the current field is being edited: shown whole, the row plain
+  std::string message;              // on row 24 until the next key
+  bool message_of_reading = false;  // it says why a change could not be read yet
   std::string last_search;
   // The text last found: its position, field, first byte and length (position 0: none).
   int match_position = 0;
