@@ -68,6 +68,9 @@ std::string poll_key(Console& console);
 // poll_key that also ends, with nothing, as soon as the descriptor `other` has something to read
 // (the caller reads it); waits for both without using the CPU.
 std::optional<std::string> poll_key_or_input(Console& console, int other);
+// The last typed character the PC cannot show that the terminal refused since the last call (a
+// Unicode code point), 0 when none; forgotten once asked.
+char32_t take_refused_character(Console& console);
 // Waits for n keys; an extended key gives only its 0.
 std::string read_keys(Console& console, int count);
 // Thrown by the line reader at Ctrl-Break, once it has written "*Break*": the program ends.

@@ -62,6 +62,10 @@ std::optional<std::string> poll_key_or_input(Console& console, int other) {
   return key_text(*key);
 }
 
+char32_t take_refused_character(Console& console) {
+  return console.terminal->take_refused_character();
+}
+
 std::string read_keys(Console& console, int count) {
   std::string keys;
   for (int i = 0; i < count; ++i) keys.push_back(static_cast<char>(next_key(console).code));

@@ -40,6 +40,11 @@ class Terminal {
   // that key came (to tell a key that follows another at once from one typed later).
   virtual int64_t milliseconds_now() = 0;
 
+  // The last typed character that the PC cannot show (and the terminal refused with its bell)
+  // since the last call, as a Unicode code point; 0 when there was none. The call forgets it. A
+  // prompt that must not lose a character silently asks it after the line is read.
+  virtual char32_t take_refused_character() { return 0; }
+
   // Brings the terminal up to date with `screen` without waiting (before the program ends or
   // hands over, so what stays on the screen is what the program left there).
   virtual void show(const Screen& screen) = 0;

@@ -78,7 +78,8 @@ struct TtyTerminal::State {
   ShownScreen shown;
   int rows = kRows;  // the terminal's size
   int columns = kColumns;
-  std::string pending;  // sent with the next frame: what taking the terminal over needs
+  std::string pending;   // sent with the next frame: what taking the terminal over needs
+  char32_t refused = 0;  // the last typed character refused, until it is asked for
 };
 
 namespace {
@@ -255,6 +256,7 @@ std::optional<Key> TtyTerminal::wait(const Screen& screen, int other) {
       decoded = next_key(state.decoder, false);  // the pause has passed
     }
     if (decoded.kind == Decoded::Kind::kRefused) {
+      if (decoded.refused != 0) state.refused = decoded.refused;
       ring_bell();
       continue;
     }
@@ -276,6 +278,12 @@ void TtyTerminal::tone(int hertz, int milliseconds) {
 }
 
 void TtyTerminal::stop_tone() {}
+
+char32_t TtyTerminal::take_refused_character() {
+  const char32_t refused = state_->refused;
+  state_->refused = 0;
+  return refused;
+}
 
 int64_t TtyTerminal::milliseconds_now() {
   timespec now{};

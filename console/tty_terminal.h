@@ -43,6 +43,9 @@ class TtyTerminal : public Terminal {
   // Rings the terminal bell (on the Linux console at `hertz` for `milliseconds`). Never waits.
   void tone(int hertz, int milliseconds) override;
 
+  // The last character refused since the last call (0: none).
+  char32_t take_refused_character() override;
+
   // A terminal bell cannot be stopped; does nothing.
   void stop_tone() override;
 

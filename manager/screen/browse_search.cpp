@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "console/console.h"
@@ -50,7 +51,17 @@ bool asked_yes(Kalidor& k, const std::string& question) {
 }
 
 void search(Kalidor& k, Browse& b, BrowseView& view) {
+  console::take_refused_character(k.rt.console);  // one typed before the question is not its
   std::string text = ask_on_message_row(k, 1, "FIND: ");
+  if (const char32_t refused = console::take_refused_character(k.rt.console); refused != 0) {
+    // The terminal rang for it and left it out of the line: searched for without it, the text
+    // would find what was not asked for.
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(refused));
+    view.message =
+        std::string("THE SEARCH CAN'T TAKE ") + code + " (NO PC FORM): NOTHING WAS SEARCHED";
+    return;
+  }
   if (text.empty()) text = view.last_search;  // "/" and Enter: the same text again
   if (text.empty()) return;
   const auto control = std::find_if(text.begin(), text.end(), [](char c) {

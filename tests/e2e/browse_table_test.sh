@@ -89,6 +89,11 @@ tmux_text RO
 tmux_bytes 01
 tmux_keys Enter
 tmux_wait_for "^THE SEARCH CAN'T TAKE THE CONTROL CHARACTER \^A$"
+# So is one the PC cannot show, which the terminal rings for.
+tmux_keys /
+tmux_text 'R€'
+tmux_keys Enter
+tmux_wait_for "^THE SEARCH CAN'T TAKE U\+20AC \(NO PC FORM\): NOTHING WAS SEARCHED$"
 
 # The view sorted by the current column, then the other way; the numbers of AGE# by value; the
 # deleted record hidden; the positions stay the database's own.

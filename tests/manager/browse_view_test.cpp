@@ -178,6 +178,20 @@ TEST_F(BrowseViewTest, TheSearchIgnoresTheCaseOfThePcLettersAndShowsItsMatch) {
   EXPECT_EQ(trimmed_row(refused.screen(), 24), "THE SEARCH CAN'T TAKE THE CONTROL CHARACTER ^A");
   EXPECT_TRUE(says(refused, "RECORD 1 OF 6"));
   EXPECT_EQ(refused.terminal->tones.size(), 1u);
+  // A typed character the PC cannot show, which the terminal refused, is said too.
+  KalidorRun euro = start({"B:PC", 0}, keys({"F6", "/", "RO", "Enter"}),
+                          [](ScriptedTerminal& terminal, int taken) {
+                            if (taken == 2) terminal.refused_before[3] = 0x20AC;
+                          });
+  EXPECT_EQ(trimmed_row(euro.screen(), 24),
+            "THE SEARCH CAN'T TAKE U+20AC (NO PC FORM): NOTHING WAS SEARCHED");
+  EXPECT_TRUE(says(euro, "RECORD 1 OF 6"));
+  // One refused before the search is not the search's.
+  KalidorRun before = start({"B:PC", 0}, keys({"F6", "/", "ROME", "Enter"}),
+                            [](ScriptedTerminal& terminal, int taken) {
+                              if (taken == 0) terminal.refused_before[1] = 0x20AC;
+                            });
+  EXPECT_EQ(trimmed_row(before.screen(), 24), "FOUND IN CITY");
 }
 
 TEST_F(BrowseViewTest, AMatchInAColumnOffTheScreenScrollsTheViewToIt) {

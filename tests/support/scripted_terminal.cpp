@@ -37,10 +37,19 @@ console::Key ScriptedTerminal::take_key() {
   }
   console::Key key = script.front();
   script.pop_front();
+  if (const auto found = refused_before.find(keys_taken); found != refused_before.end()) {
+    refused = found->second;
+  }
   const auto pause = pause_before.find(keys_taken);
   clock_ms += kKeyInterval + (pause == pause_before.end() ? 0 : pause->second);
   ++keys_taken;
   return key;
+}
+
+char32_t ScriptedTerminal::take_refused_character() {
+  const char32_t last = refused;
+  refused = 0;
+  return last;
 }
 
 void ScriptedTerminal::tone(int hertz, int milliseconds) {

@@ -37,6 +37,7 @@ class ScriptedTerminal : public console::Terminal {
   void tone(int hertz, int milliseconds) override;
   void stop_tone() override { ++tones_stopped; }
   void show(const console::Screen& screen) override;
+  char32_t take_refused_character() override;
 
   struct Tone {
     int hertz;
@@ -58,6 +59,9 @@ class ScriptedTerminal : public console::Terminal {
   // (counted from 0) pause_before[i] milliseconds later still.
   static constexpr int64_t kKeyInterval = 100;
   std::map<int, int64_t> pause_before;
+  // Key i (counted from 0) comes after a typed character the terminal refused, this one.
+  std::map<int, char32_t> refused_before;
+  char32_t refused = 0;  // the last one, until it is asked for
   int64_t clock_ms = 0;
 
  private:
