@@ -17,7 +17,7 @@ fail() {
   fail "cpack failed: $(cat "$work/cpack.log")"
 packages=("$work/package/"*.deb)
 [ ${#packages[@]} = 1 ] && [ -f "${packages[0]}" ] || fail "cpack made: ${packages[*]}"
-# Exit status 0 with the default --fail-on error; the tags it prints are kept for the message.
+# lintian itself fails on an error; a warning is found in what it prints.
 lintian "${packages[0]}" >"$work/lintian.out" 2>"$work/lintian.err" ||
   fail "lintian: $(cat "$work/lintian.out" "$work/lintian.err")"
 if grep -E '^[EW]: ' "$work/lintian.out"; then

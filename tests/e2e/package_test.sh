@@ -3,9 +3,9 @@
 # The Debian package of the build (cpack -G DEB): its control data names the package, the
 # project's version, the maintainer, a description and the shared libraries the programs need
 # (computed, with libc6 and the terminfo library among them; the C++ runtime is linked into the
-# programs); its files are exactly what
-# `cmake --install` installs, under /usr; its changelog names the version and the maintainer. Extracted with dpkg-deb -x into an empty folder, the
-# programs run from there and find each other (needs tmux, dpkg-deb, and dpkg-shlibdeps for
+# programs); its files are exactly what `cmake --install` installs, under /usr; its changelog's
+# newest entry is the version, by the maintainer. Extracted with dpkg-deb -x into an empty folder,
+# the programs run from there and find each other (needs tmux, dpkg-deb, and dpkg-shlibdeps for
 # cpack).
 # Usage: package_test.sh PATH_TO_VESPRANO (in BUILD/bin); PROJECT_VERSION and CPACK_COMMAND in the
 # environment
