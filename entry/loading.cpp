@@ -296,14 +296,17 @@ void write_end_markers(Vesprano& v) {
   v.end_position = v.current_position;
 }
 
+void reopen_closed_files(Vesprano& v) {
+  files::OpenFiles& f = v.rt.files;
+  if (!f.table[kIndexFile]) files::open_record(f, kIndexFile, index_file(v), v.fields.index_length);
+  if (!f.table[kDataFile]) files::open_record(f, kDataFile, data_file(v), v.fields.data_length);
+}
+
 bool try_end_markers_at(Vesprano& v, float position) {
   files::OpenFiles& f = v.rt.files;
   const int x = v.fields.index_length;
   const int r = v.fields.data_length;
-  auto reopen = [&] {
-    if (!f.table[kIndexFile]) files::open_record(f, kIndexFile, index_file(v), x);
-    if (!f.table[kDataFile]) files::open_record(f, kDataFile, data_file(v), r);
-  };
+  auto reopen = [&] { reopen_closed_files(v); };
   // Puts `bytes` at `position` of a record file (its buffer position is back at 0 after a read).
   auto put = [&](int file, const std::string& bytes) {
     files::read_record(f, file, position);

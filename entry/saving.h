@@ -19,7 +19,13 @@ enum class SaveKind {
 // commits the record. A record saved in place is written index entry first, then its data
 // record. Both files are durable before this returns; the positions move on only then. A full
 // disk gives the save up whole (the recovery closes a new record off, a record saved in place is
-// put back as it was) and says so.
+// put back as it was: put_back_replaced) and says so.
 void save_record(Vesprano& v, SaveKind kind);
+
+// After a full disk stopped a save in place: puts the index entry and the data record it was
+// replacing back as they stood, every byte, and makes them durable, outside the error trap. True
+// when both files hold them again (or no save in place was under way); false when the disk took
+// even that back only in part. Either way no save is under way afterwards.
+bool put_back_replaced(Vesprano& v);
 
 }  // namespace entry
