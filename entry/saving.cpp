@@ -40,7 +40,19 @@ void fill_buffer(Vesprano& v, int step, int file, const std::string& bytes) {
 }
 
 void write_buffer(Vesprano& v, int step, int file, float position) {
-  program::run_step(v.rt, step, [&] { files::write_record(v.rt.files, file, position); });
+  program::run_step(v.rt, step, [&] { write_record_now(v, file, position); });
+}
+
+// Writes `first` as record `position` of `file` and `second` as the record behind it, in one
+// piece, as the numbered step `step`.
+void write_two(Vesprano& v, int step, int file, float position, const std::string& first,
+               const std::string& second) {
+  program::run_step(v.rt, step, [&] {
+    const int k = files::round_to_whole(position);
+    files::write_record_from(v.rt.files, file, k, first);
+    files::write_record_from(v.rt.files, file, k + 1, second);
+    files::write_gathered(v.rt.files, file);
+  });
 }
 
 void sync_both(Vesprano& v, int step) {
@@ -78,7 +90,7 @@ bool put_back(Vesprano& v, int file, float at, const std::string& old) {
     if (writes == kMostWrites) return false;
     program::step_failed([&] {
       put_in_buffer(f, file, old);
-      files::write_record(f, file, at);
+      write_record_now(v, file, at);
     });
   }
 }
@@ -119,26 +131,26 @@ void save_record(Vesprano& v, SaveKind kind) {
     write_buffer(v, step::kWriteIndexRecord, file_number::kIndex, position);
   };
   if (kind == SaveKind::kNew) {
-    // The end markers go one past the new record before the index entry replaces the old index
-    // end marker, so the database loads with or without the record after every single write.
-    // The entry itself goes first with "\" in place of its first character: readers still see
-    // the end marker there, and the write that commits the record changes that one character
-    // only, so a power loss in the middle of it cannot leave half an entry.
-    write_data_record();
-    fill_buffer(v, step::kFillMaskedEntry, file_number::kIndex,
-                database::kEndMarkerChar + index_record.substr(1));
-    write_buffer(v, step::kWriteMaskedEntry, file_number::kIndex, position);
-    fill_buffer(v, step::kFillIndexMarkerAhead, file_number::kIndex,
-                database::index_end_marker(index_length(v)));
-    write_buffer(v, step::kWriteIndexMarkerAhead, file_number::kIndex, position + 1);
-    fill_buffer(v, step::kFillDataMarkerAhead, file_number::kData,
-                database::data_end_marker(data_length(v)));
-    write_buffer(v, step::kWriteDataMarkerAhead, file_number::kData, position + 1);
+    // The data record and the end marker behind it, then the entry with "\" in place of its
+    // first character (readers still see the end marker there) and the index end marker behind
+    // it: the database loads as it was after each write, and both are durable before the write
+    // that commits the record, which changes that one character only (a power loss in the middle
+    // of it cannot leave half an entry).
+    write_two(v, step::kWriteDataRecord, file_number::kData, position, data_record,
+              database::data_end_marker(data_length(v)));
+    write_two(v, step::kWriteMaskedEntry, file_number::kIndex, position,
+              database::kEndMarkerChar + index_record.substr(1),
+              database::index_end_marker(index_length(v)));
     sync_both(v, step::kSyncBeforeCommit);
-    write_index_record();
+    program::run_step(v.rt, step::kWriteIndexRecord, [&] {
+      files::write_record_from(v.rt.files, file_number::kIndex, files::round_to_whole(position),
+                               index_record);
+      files::write_gathered(v.rt.files, file_number::kIndex);
+    });
     // The record counts once it is durable: a failure before leaves the positions on it, so the
-    // recovery gives it up.
-    sync_both(v, step::kSyncSavedRecord);
+    // recovery gives it up. The data file has not changed since its sync.
+    program::run_step(v.rt, step::kSyncSavedRecord,
+                      [&] { files::sync_file(v.rt.files, file_number::kIndex); });
   } else {
     // In place: the index entry first, then the data record it names. A save that a full disk
     // stops is given up whole: the recovery puts back what stood there (put_back_replaced).

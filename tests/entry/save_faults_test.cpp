@@ -161,7 +161,8 @@ TEST_F(SaveFaultsTest, AddingAndLeavingAddModeKeepEveryConfirmedRecord) {
   // The faults of the save come before the next form waits for its first key; the later ones
   // hit leaving add mode.
   const std::vector<Injection> all = injections(script, at_confirm, at_confirm + 1);
-  ASSERT_GE(all.size(), 3u * 12);
+  // The save's three writes and three syncs, leaving add mode's two and two.
+  ASSERT_GE(all.size(), 3u * 10);
   for (const Injection& injection : all) {
     SCOPED_TRACE(describe(injection));
     VespranoRun run = run_with(script, at_confirm, injection);
