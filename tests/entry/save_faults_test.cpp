@@ -129,6 +129,8 @@ class SaveFaultsTest : public EntryTest {
     const database::Consistency check = database::check_consistency(people_header(), index, data);
     for (const std::string& problem : check.problems) {
       if (nothing_writable && problem.rfind("data file has no end marker", 0) == 0) continue;
+      // Keys of one allowed record over the data of another are looked at below.
+      if (problem.find(" has index keys unlike its data record ") != std::string::npos) continue;
       ADD_FAILURE() << problem;
     }
     VespranoRun run = start(kMail, {});
