@@ -69,9 +69,18 @@ DataLeads data_leads(const FieldList& fields, std::string_view data_bytes) {
   for (size_t offset = 0; data_bytes.size() - offset >= length; offset += length) {
     const std::string_view record = data_bytes.substr(offset, length);
     leads.firsts += record[0];
-    const std::vector<std::string> values = split_data_record(fields, record);
-    for (const std::string& value : values) leads.keys += index_key(value);
-    leads.deleted += !values.empty() && is_deleted_record(values[0]) ? '1' : '0';
+    // Each field's first two characters, blanks where it has fewer (as index_key gives them).
+    size_t at = 0;
+    for (const int width : fields.widths) {
+      const std::string_view key =
+          record.substr(std::min(at, record.size()), static_cast<size_t>(std::clamp(width, 0, 2)));
+      leads.keys.append(key);
+      leads.keys.append(2 - key.size(), ' ');
+      at += static_cast<size_t>(std::max(width, 0));
+    }
+    const int field_one = fields.widths.empty() ? 0 : std::max(fields.widths[0], 0);
+    leads.deleted +=
+        is_deleted_record(record.substr(0, static_cast<size_t>(field_one))) ? '1' : '0';
   }
   return leads;
 }
