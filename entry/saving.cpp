@@ -5,6 +5,7 @@
 #include "entry/saving.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -13,6 +14,7 @@
 #include "entry/fields.h"
 #include "entry/file_numbers.h"
 #include "entry/form.h"
+#include "entry/loading.h"
 #include "entry/steps.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
@@ -39,43 +41,68 @@ program::RecordFiles record_files(const Vesprano& v) {
   return {file_number::kIndex, file_number::kData, index_length(v), data_length(v)};
 }
 
+// Writes `first` as record `position` of `file` and `second` as the record behind it, in one
+// piece, as the numbered step `step`.
+void write_two(Vesprano& v, int step, int file, float position, const std::string& first,
+               const std::string& second) {
+  program::run_step(v.rt, step, [&] {
+    const int k = files::round_to_whole(position);
+    files::write_record_from(v.rt.files, file, k, first);
+    files::write_record_from(v.rt.files, file, k + 1, second);
+    files::write_gathered(v.rt.files, file);
+  });
+}
+
+void sync_both(Vesprano& v, int step) {
+  program::run_step(v.rt, step, [&] {
+    files::sync_file(v.rt.files, file_number::kIndex);
+    files::sync_file(v.rt.files, file_number::kData);
+  });
+}
+
 }  // namespace
 
+bool put_back_replaced(Vesprano& v) {
+  return program::put_back_replaced(v.rt, record_files(v), v.replaced,
+                                    [&v] { reopen_closed_files(v); });
+}
+
 void save_record(Vesprano& v, SaveKind kind) {
-  const program::RecordBytes bytes =
-      program::record_bytes(v.rt, v.entry_values, v.data_record_number, kSaveSteps);
+  // After a full disk that closed a file and could not open it again, it is opened first.
+  const program::RecordBytes bytes = program::record_bytes(
+      v.rt, v.entry_values, v.data_record_number, kSaveSteps, [&v] { reopen_closed_files(v); });
+  const std::string& data_record = bytes.record;
+  const std::string& index_record = bytes.entry;
   v.previous_record = v.entry_values;
   for (std::string& value : v.entry_values) value.clear();
 
   const float position = v.current_position;
-  const program::RecordFiles files = record_files(v);
   if (kind == SaveKind::kNew) {
-    // The end markers go one past the new record before the index entry replaces the old index
-    // end marker, so the database loads with or without the record after every single write.
-    // The entry itself goes first with "\" in place of its first character: readers still see
-    // the end marker there, and the write that commits the record changes that one character
-    // only, so a power loss in the middle of it cannot leave half an entry.
-    program::fill_record_buffer(v.rt, step::kFillDataRecord, files.data, bytes.record);
-    program::write_record_buffer(v.rt, step::kWriteDataRecord, files.data, v.data_record_number);
-    program::fill_record_buffer(v.rt, step::kFillMaskedEntry, files.index,
-                                database::kEndMarkerChar + bytes.entry.substr(1));
-    program::write_record_buffer(v.rt, step::kWriteMaskedEntry, files.index, position);
-    program::fill_record_buffer(v.rt, step::kFillIndexMarkerAhead, files.index,
-                                database::index_end_marker(index_length(v)));
-    program::write_record_buffer(v.rt, step::kWriteIndexMarkerAhead, files.index, position + 1);
-    program::fill_record_buffer(v.rt, step::kFillDataMarkerAhead, files.data,
-                                database::data_end_marker(data_length(v)));
-    program::write_record_buffer(v.rt, step::kWriteDataMarkerAhead, files.data, position + 1);
-    program::sync_record_files(v.rt, step::kSyncBeforeCommit, files);
-    program::fill_record_buffer(v.rt, step::kFillIndexRecord, files.index, bytes.entry);
-    program::write_record_buffer(v.rt, step::kWriteIndexRecord, files.index, position);
+    // The data record and the end marker behind it, then the entry with "\" in place of its
+    // first character (readers still see the end marker there) and the index end marker behind
+    // it: the database loads as it was after each write, and both are durable before the write
+    // that commits the record, which changes that one character only (a power loss in the middle
+    // of it cannot leave half an entry).
+    write_two(v, step::kWriteDataRecord, file_number::kData, position, data_record,
+              database::data_end_marker(data_length(v)));
+    write_two(v, step::kWriteMaskedEntry, file_number::kIndex, position,
+              database::kEndMarkerChar + index_record.substr(1),
+              database::index_end_marker(index_length(v)));
+    sync_both(v, step::kSyncBeforeCommit);
+    program::run_step(v.rt, step::kWriteIndexRecord, [&] {
+      files::write_record_from(v.rt.files, file_number::kIndex, files::round_to_whole(position),
+                               index_record);
+      files::write_gathered(v.rt.files, file_number::kIndex);
+    });
     // The record counts once it is durable: a failure before leaves the positions on it, so the
-    // recovery gives it up.
-    program::sync_record_files(v.rt, step::kSyncSavedRecord, files);
+    // recovery gives it up. The data file has not changed since its sync.
+    program::run_step(v.rt, step::kSyncSavedRecord,
+                      [&] { files::sync_file(v.rt.files, file_number::kIndex); });
   } else {
     // In place: the index entry first, then the data record it names. A save that a full disk
-    // stops is given up whole: what stood there is put back.
-    program::save_in_place(v.rt, files, position, v.data_record_number, bytes, kSaveSteps);
+    // stops is given up whole: the recovery puts back what stood there (put_back_replaced).
+    program::save_in_place(v.rt, record_files(v), position, v.data_record_number, bytes, kSaveSteps,
+                           v.replaced);
   }
   v.current_position = position + 1;
   if (kind == SaveKind::kNew) v.end_position = v.current_position;

@@ -4,6 +4,7 @@
 // files: the bytes a record's values make, and the save over a record that is there already, the
 // way VESPRANO's modify mode saves and the browse of KALIDOR saves a changed field.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,24 +40,44 @@ struct RecordBytes {
   std::string record;
 };
 
+// A record a save in place is replacing, as both files held it before: what is put back when
+// the save is given up.
+struct ReplacedRecord {
+  bool held = false;        // a save in place is under way
+  float position = 0;       // its index position
+  std::string entry;        // the index entry there before the save
+  float data_position = 0;  // its data record number
+  std::string record;       // the data record there before the save
+};
+
 // The bytes of `values` (each exactly its field's width) as the record numbered
-// `data_record_number`, made in step `steps.compose`.
+// `data_record_number`. Runs `before` first inside step `steps.compose` (a program that must make
+// its files ready for a write does it there).
 RecordBytes record_bytes(Runtime& rt, const std::vector<std::string>& values,
-                         float data_record_number, const SaveSteps& steps);
+                         float data_record_number, const SaveSteps& steps,
+                         const std::function<void()>& before = {});
 
 // Puts `bytes` into the record buffer of `file` from its first byte (wherever a read left the
-// buffer position), in step `step`.
-void fill_record_buffer(Runtime& rt, int step, int file, const std::string& bytes);
-// Writes the record buffer of `file` as its record `position`, in step `step`.
-void write_record_buffer(Runtime& rt, int step, int file, float position);
-// Makes the index file, then the data file durable, in step `step`.
-void sync_record_files(Runtime& rt, int step, const RecordFiles& files);
+// buffer position).
+void put_in_record_buffer(files::OpenFiles& files, int file, const std::string& bytes);
+// Writes the record buffer of `file` as its record `position`, with what the file has gathered
+// before it (files::write_gathered).
+void write_record_now(files::OpenFiles& files, int file, float position);
 
 // Saves `bytes` over the record at index position `position`, whose data record is
-// `data_record_number`: the index entry first, then the data record it names, then both made
-// durable. A failure that the handler answers by resuming elsewhere puts both back as they were
-// (made durable as far as that goes) before the resume goes on, so nothing half-written stays.
+// `data_record_number`: what both files hold there is kept in `replaced` (held), then the index
+// entry is written, then the data record it names, then both are made durable; `replaced` is
+// emptied once they are. A failure leaves `replaced` held, for put_back_replaced.
 void save_in_place(Runtime& rt, const RecordFiles& files, float position, float data_record_number,
-                   const RecordBytes& bytes, const SaveSteps& steps);
+                   const RecordBytes& bytes, const SaveSteps& steps, ReplacedRecord& replaced);
+
+// After a failure stopped a save in place: puts the index entry and the data record it was
+// replacing back as they stood, every byte, and makes them durable, outside the error trap. What
+// the files hold is read back (after `reopen`, which opens again a file a failure closed); where
+// it differs the old bytes are written again, twice at most. True when both files hold them again
+// (or no save in place was under way); false when even that was taken back only in part. Either
+// way `replaced` is empty afterwards.
+bool put_back_replaced(Runtime& rt, const RecordFiles& files, ReplacedRecord& replaced,
+                       const std::function<void()>& reopen = {});
 
 }  // namespace program

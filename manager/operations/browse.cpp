@@ -252,7 +252,15 @@ void save_field_at(program::Runtime& rt, Browse& b, const DatabaseLock& held, in
     throw Refusal{"field 1 can't begin with \\: the record would read as the end of the database"};
   }
   const program::RecordBytes bytes = program::record_bytes(rt, values, number, kSaveSteps);
-  program::save_in_place(rt, record_files, static_cast<float>(position), number, bytes, kSaveSteps);
+  // A failure is shown once it has unwound to the menu: on the way, what the save began is put
+  // back through the files still open.
+  program::ReplacedRecord replaced;
+  program::undo_on_failure(
+      [&] {
+        program::save_in_place(rt, record_files, static_cast<float>(position), number, bytes,
+                               kSaveSteps, replaced);
+      },
+      [&] { program::put_back_replaced(rt, record_files, replaced); });
   b.records[static_cast<size_t>(position - 1)] = bytes.record;
   b.all_read = false;
 }

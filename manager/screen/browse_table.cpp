@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,15 @@ std::string title(const Browse& b, const BrowseView& view) {
   return left + " " + where;
 }
 
+// The start of a record's row: the cursor mark, the position right-aligned in four columns, the
+// deleted mark, a blank.
+std::string record_row_prefix(int position, bool at_cursor, bool deleted) {
+  char prefix[24];
+  std::snprintf(prefix, sizeof prefix, "%c%4d%c ", at_cursor ? '>' : ' ', position,
+                deleted ? '*' : ' ');
+  return prefix;
+}
+
 }  // namespace
 
 std::string right_aligned(int number, int width) {
@@ -198,8 +208,7 @@ void draw_table(Kalidor& k, Browse& b, const BrowseView& view) {
     }
     const int position = view.order[static_cast<size_t>(index)];
     const bool current = index == view.row;
-    const std::string prefix = std::string(current ? ">" : " ") + right_aligned(position, 4) +
-                               (deleted_at(k.rt, b, position) ? "*" : " ") + " ";
+    const std::string prefix = record_row_prefix(position, current, deleted_at(k.rt, b, position));
     Row row = row_of(text_of(shown, values_at(k.rt, b, position), prefix));
     if (current && !view.editing) paint(row, 1, kWidth, kCurrent);
     if (position == view.match_position) {
