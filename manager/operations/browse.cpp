@@ -32,6 +32,20 @@ constexpr program::SaveSteps kSaveSteps{.compose = step::kBrowseCompose,
                                         .write_data = step::kBrowseWriteRecord,
                                         .sync = step::kBrowseSyncSaved};
 
+// How much of the index a browse reads at a time while it opens.
+constexpr size_t kIndexWindow = 32 * 1024;
+
+// The data record number an index entry names: its last four characters as a number (four
+// digits taken at once, as they nearly always are).
+int record_number_of(std::string_view entry) {
+  const std::string_view digits = entry.substr(entry.size() - 4);
+  if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return ((digits[0] - '0') * 10 + (digits[1] - '0')) * 100 + (digits[2] - '0') * 10 +
+           (digits[3] - '0');
+  }
+  return files::round_to_whole(database::index_entry_record_number(entry));
+}
+
 // Where `text` stands in `value`, letters of either case alike; npos when it does not.
 size_t find_folded(std::string_view value, std::string_view text, size_t from) {
   if (from > value.size()) return std::string_view::npos;
@@ -86,7 +100,6 @@ std::unique_ptr<Browse> open_browse(program::Runtime& rt, const DatabaseName& na
   const files::FilePlace data_place = database_file(rt, name, program::DatabaseFile::kData);
   if (!data_place.exists) throw Refusal{shown(name) + " has no data file"};
   if (!index_place.exists) throw Refusal{shown(name) + " has no index yet: press F4 to build it"};
-  const std::string index = read_whole_file(rt, index_place, step::kBrowseIndex);
   b->data = std::make_unique<files::FileHandle>(*rt.files.fs);
   const uint64_t data_length = program::run_step(rt, step::kBrowseRecord, [&] {
     b->data->open(data_place, files::OpenHow::kRead);
@@ -94,24 +107,39 @@ std::unique_ptr<Browse> open_browse(program::Runtime& rt, const DatabaseName& na
   });
   const auto entry_length = static_cast<size_t>(b->fields.index_length);
   const uint64_t in_data = data_length / static_cast<uint64_t>(b->fields.data_length);
+  // The index is read a window of whole entries at a time, up to its end marker.
+  files::FileHandle index(*rt.files.fs);
+  const uint64_t index_length = program::run_step(rt, step::kBrowseIndex, [&] {
+    index.open(index_place, files::OpenHow::kRead);
+    return index.size();
+  });
+  const size_t window = std::max<size_t>(kIndexWindow / entry_length, 1) * entry_length;
+  b->numbers.reserve(index_length / entry_length);
   bool sound = false;
-  for (size_t at = 0; at + entry_length <= index.size(); at += entry_length) {
-    if (index[at] == database::kEndMarkerChar) {
-      sound = true;
-      break;
+  bool broken = false;
+  for (uint64_t start = 0; start < index_length && !sound && !broken; start += window) {
+    const std::string entries =
+        program::run_step(rt, step::kBrowseIndex, [&] { return index.read(start, window); });
+    for (size_t at = 0; at + entry_length <= entries.size(); at += entry_length) {
+      if (entries[at] == database::kEndMarkerChar) {
+        sound = true;
+        break;
+      }
+      const int number = record_number_of(std::string_view(entries).substr(at, entry_length));
+      if (number < 1 || static_cast<uint64_t>(number) > in_data) {
+        broken = true;
+        break;
+      }
+      b->numbers.push_back(number);
     }
-    const int number = files::round_to_whole(
-        database::index_entry_record_number(std::string_view(index).substr(at, entry_length)));
-    if (number < 1 || static_cast<uint64_t>(number) > in_data) break;
-    b->numbers.push_back(number);
+    if (entries.size() < window) break;
   }
   if (!sound) throw Refusal{shown(name) + " is not consistent: press F5 to see why"};
-  b->records.resize(b->numbers.size());
   return b;
 }
 
 const std::string& record_at(program::Runtime& rt, Browse& b, int position) {
-  std::string& record = b.records[position - 1];
+  std::string& record = b.records[position];
   if (record.empty()) {
     const auto length = static_cast<size_t>(b.fields.data_length);
     const uint64_t at = static_cast<uint64_t>(b.numbers[position - 1] - 1) * length;
@@ -131,7 +159,7 @@ void read_all(program::Runtime& rt, Browse& b) {
     // A data file cut short since the browse was opened reads as blank records.
     std::string record = at < data.size() ? data.substr(at, length) : std::string();
     record.resize(length, ' ');
-    b.records[position - 1] = std::move(record);
+    b.records[position] = std::move(record);
   }
   b.all_read = true;
 }
@@ -191,8 +219,7 @@ std::vector<int> sorted_by_field(program::Runtime& rt, Browse& b, std::vector<in
   std::vector<Keyed> keyed;
   keyed.reserve(positions.size());
   for (int position : positions) {
-    const std::string_view text =
-        std::string_view(b.records[static_cast<size_t>(position - 1)]).substr(start, width);
+    const std::string_view text = std::string_view(b.records.at(position)).substr(start, width);
     keyed.push_back({position, numeric ? number_in(text) : std::nullopt, text});
   }
   // Text order is that of unsigned bytes, as every program of the system compares texts.
@@ -217,7 +244,7 @@ std::vector<int> sorted_by_field(program::Runtime& rt, Browse& b, std::vector<in
 void mark_deleted_at(program::Runtime& rt, Browse& b, int position) {
   const std::vector<int> expected{b.numbers[position - 1]};
   mark_deleted(rt, b.name, {position}, files::LockWait::kTry, &expected);
-  b.records[position - 1].clear();
+  b.records.erase(position);
   b.all_read = false;
   record_at(rt, b, position);
 }
@@ -261,7 +288,7 @@ void save_field_at(program::Runtime& rt, Browse& b, const DatabaseLock& held, in
                                kSaveSteps, replaced);
       },
       [&] { program::put_back_replaced(rt, record_files, replaced); });
-  b.records[static_cast<size_t>(position - 1)] = bytes.record;
+  b.records[position] = bytes.record;
   b.all_read = false;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "database/field_list.h"
@@ -21,10 +22,10 @@ namespace manager {
 struct Browse {
   DatabaseName name;
   database::FieldList fields;
-  std::vector<int> numbers;                 // the data record number at each position (from 1)
-  std::vector<std::string> records;         // the data record at each position; empty until read
-  std::unique_ptr<files::FileHandle> data;  // the data file, open for reading while browsing
-  bool all_read = false;                    // every record is in `records`
+  std::vector<int> numbers;                      // the data record number at each position (from 1)
+  std::unordered_map<int, std::string> records;  // the data record at each position read so far
+  std::unique_ptr<files::FileHandle> data;       // the data file, open for reading while browsing
+  bool all_read = false;                         // every record is in `records`
 
   int count() const { return static_cast<int>(numbers.size()); }
 };
