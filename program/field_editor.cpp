@@ -140,7 +140,7 @@ void ask_quit(const Editing& e) {
     const std::string answer = console::read_keys(c, 1);
     place(e, e.steps.quit_question, e.places.prompt_row, e.places.prompt_column);
     console::print(c, {console::blanks_item(58)});
-    const Answer given = answer_of(answer);
+    const Answer given = answer == "\x1b" && e.places.esc_quits ? Answer::kYes : answer_of(answer);
     if (given == Answer::kYes) {
       e.state.quit_confirmed = true;
       return;

@@ -36,8 +36,8 @@ struct EditedField {
 };
 
 // Where the editor writes besides the value area: its messages ("MUST BE NUMERIC", "TOO LONG",
-// cleared with `message_width` blanks), the insert indicator "INSERT ON", and the quit question.
-// None of them may reach the last column of a row.
+// cleared with `message_width` blanks), the insert indicator "INSERT ON", and the quit question
+// (and how Esc answers it). None of them may reach the last column of a row.
 struct EditorPlaces {
   int message_row = 1;
   int message_column = 5;
@@ -46,6 +46,9 @@ struct EditorPlaces {
   int insert_column = 60;
   int prompt_row = 24;
   int prompt_column = 10;
+  // Esc at the quit question gives the edit up as Y does (where Esc goes back from every
+  // question without a change); else it is a key the question does not take.
+  bool esc_quits = false;
 };
 
 // The numbered steps the editor runs its screen work in (each program has its own numbers).

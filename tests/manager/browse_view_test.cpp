@@ -231,6 +231,7 @@ TEST_F(BrowseViewTest, EscAtAQuestionOrAQuitInTheEditorChangesNothing) {
   } cases[] = {
       {{"F2", "X", "Enter", "Esc"}, "RECORD 1 IS UNCHANGED"},
       {{"F2", "X", "F10", "y"}, "RECORD 1 IS UNCHANGED"},
+      {{"F2", "X", "F10", "Esc"}, "RECORD 1 IS UNCHANGED"},
       {{"Down", "F8", "Esc"}, ""},
       {{"Down", "F8", "n"}, ""},
   };
