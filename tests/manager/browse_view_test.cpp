@@ -46,6 +46,15 @@ class BrowseViewTest : public ScreenTest {
     script.insert(script.end(), more.begin(), more.end());
     return start({"B:MAIL", 0}, script);
   }
+  // The same, the keys' names (or texts) in a list.
+  KalidorRun browse_words(const std::vector<std::string>& words) {
+    std::vector<console::Key> script = keys({"F6"});
+    for (const std::string& word : words) {
+      const std::vector<console::Key> key = keys({word});
+      script.insert(script.end(), key.begin(), key.end());
+    }
+    return start({"B:MAIL", 0}, script);
+  }
   std::string title(const KalidorRun& run) { return trimmed_row(run.screen(), 1); }
   bool says(const KalidorRun& run, const std::string& text) {
     return title(run).find(text) != std::string::npos;
@@ -67,12 +76,7 @@ TEST_F(BrowseViewTest, HashOrColonGoesToARecordAndAPositionOutsideIsRefusedInWor
       {{"#", "2.5", "Enter"}, 1, "THERE IS NO RECORD 2.5: RECORDS 1 TO 10"},
   };
   for (const auto& each : cases) {
-    std::vector<console::Key> script = keys({"F6"});
-    for (const std::string& word : each.keys) {
-      const std::vector<console::Key> key = keys({word});
-      script.insert(script.end(), key.begin(), key.end());
-    }
-    const KalidorRun run = start({"B:MAIL", 0}, script);
+    const KalidorRun run = browse_words(each.keys);
     SCOPED_TRACE(each.keys[1]);
     EXPECT_TRUE(says(run, "RECORD " + std::to_string(each.record) + " OF 10")) << title(run);
     EXPECT_EQ(trimmed_row(run.screen(), 24), each.message);
@@ -236,12 +240,7 @@ TEST_F(BrowseViewTest, EscAtAQuestionOrAQuitInTheEditorChangesNothing) {
       {{"Down", "F8", "n"}, ""},
   };
   for (const auto& each : cases) {
-    std::vector<console::Key> script = keys({"F6"});
-    for (const std::string& word : each.keys) {
-      const std::vector<console::Key> key = keys({word});
-      script.insert(script.end(), key.begin(), key.end());
-    }
-    const KalidorRun run = start({"B:MAIL", 0}, script);
+    const KalidorRun run = browse_words(each.keys);
     EXPECT_EQ(trimmed_row(run.screen(), 24), each.message) << each.keys.back();
     EXPECT_EQ(snapshot(fixture_.root), before) << each.keys.back();
     EXPECT_TRUE(run.script_ended);
@@ -311,12 +310,7 @@ TEST_F(BrowseViewTest, SSortsTheViewAndHHidesDeletedRecordsWithoutChangingTheDat
       {{"h", "h"}, "BROWSE B:MAIL ", {">   1  P10", "    2  P09", "    3* ///"}},
   };
   for (const auto& each : cases) {
-    std::vector<console::Key> script = keys({"F6"});
-    for (const std::string& word : each.keys) {
-      const std::vector<console::Key> key = keys({word});
-      script.insert(script.end(), key.begin(), key.end());
-    }
-    const KalidorRun run = start({"B:MAIL", 0}, script);
+    const KalidorRun run = browse_words(each.keys);
     SCOPED_TRACE(each.title_has);
     EXPECT_TRUE(says(run, each.title_has)) << title(run);
     for (size_t i = 0; i < each.rows.size(); ++i) {
