@@ -14,6 +14,7 @@
 #include "tests/manager/screen_fixture.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/numbered.h"
 
 namespace testing_support {
 namespace {
@@ -28,8 +29,8 @@ constexpr uint8_t kMatch = 0x0F;
 Records ten() {
   Records records;
   for (int i = 1; i <= 10; ++i) {
-    const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
-    records.push_back({"P" + n, i % 3 == 0 ? "PARIS" : "LONDON", std::to_string(i * 7)});
+    records.push_back(
+        {numbered(i < 10 ? "P0" : "P", i), i % 3 == 0 ? "PARIS" : "LONDON", std::to_string(i * 7)});
   }
   return records;
 }
