@@ -325,7 +325,14 @@ void draw_notice(const TerminalSequences& sequences, ShownScreen& shown, int row
   out += sequences.exit_line_drawing;
   out += sequences.clear_all;
   if (shown.cursor_visible != 0) out += sequences.hide_cursor;
-  const std::vector<std::string> lines = wrap_words(notice, columns);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start <= notice.size();) {
+    const size_t end = std::min(notice.find('\n', start), notice.size());
+    for (std::string& line : wrap_words(notice.substr(start, end - start), columns)) {
+      lines.push_back(std::move(line));
+    }
+    start = end + 1;
+  }
   for (int row = 0; row < rows && row < static_cast<int>(lines.size()); ++row) {
     out += sequences.move_to(row + 1, 1);
     out += lines[static_cast<size_t>(row)];

@@ -58,7 +58,8 @@ void draw_frame(const TerminalSequences& sequences, ShownScreen& shown, const Sc
                 std::string& out);
 
 // Appends to `out` a cleared terminal of `rows` x `columns` (smaller than the screen) holding
-// `notice`, word-wrapped, and no cursor; the next frame draws every cell again.
+// `notice`, each of its paragraphs (separated by '\n') word-wrapped from a line of its own, and
+// no cursor; the next frame draws every cell again.
 void draw_notice(const TerminalSequences& sequences, ShownScreen& shown, int rows, int columns,
                  std::string_view notice, std::string& out);
 

@@ -27,7 +27,7 @@ constexpr int kEscWaitMs = 30;  // how long an ESC or an unfinished sequence wai
 constexpr std::string_view kEnlargeNotice = "Please enlarge the terminal to 80 x 25";
 // Added inside tmux, whose status line leaves a window of 25 rows a pane of 24.
 constexpr std::string_view kTmuxStatusLine =
-    " (tmux's status line takes a row: a window of 26 rows, or set status off)";
+    "\ntmux's status line takes a row: make the window 26 rows, or set status off";
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
