@@ -52,20 +52,22 @@ constexpr std::string_view kHighStandIns =
 static_assert(kLowStandIns.size() == 0x20 && kHighStandIns.size() == 0x80);
 static_assert(kDoubleLines.size() == 0x256C - 0x2550 + 1);
 
-// The character set named in the locale name the environment gives, for a locale that is not
-// installed: "en_US.UTF-8@euro" gives "UTF-8".
-CharacterSet character_set_of_locale_name() {
-  const char* name = nullptr;
+// The locale the environment names for the character type: the first of LC_ALL, LC_CTYPE and
+// LANG that is set and not empty, as the C library takes it; null for none.
+const char* locale_name() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    name = std::getenv(variable);
-    if (name != nullptr && *name != '\0') break;
+    const char* name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') return name;
   }
-  if (name == nullptr || *name == '\0') return CharacterSet::kAscii;
-  std::string_view text(name);
-  const size_t dot = text.find('.');
-  if (dot == std::string_view::npos) return CharacterSet::kAscii;
-  text.remove_prefix(dot + 1);
-  return character_set_named(text.substr(0, text.find('@')));
+  return nullptr;
+}
+
+// The codeset part of a locale name ("UTF-8" of "en_US.UTF-8@euro"); empty when it has none.
+std::string_view codeset_of(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return {};
+  name.remove_prefix(dot + 1);
+  return name.substr(0, name.find('@'));
 }
 
 }  // namespace
@@ -79,8 +81,16 @@ CharacterSet character_set_named(std::string_view codeset) {
 }
 
 CharacterSet locale_character_set() {
+  const char* name = locale_name();
+  if (name == nullptr) return CharacterSet::kAscii;
+  const std::string_view text(name);
+  if (text == "C" || text == "POSIX") return CharacterSet::kAscii;
+  // A name that gives its codeset is that codeset's (as the locale's own data says, where it is
+  // installed): asking the C library would read the locale's files at every start.
+  const std::string_view codeset = codeset_of(text);
+  if (!codeset.empty()) return character_set_named(codeset);
   const locale_t user = newlocale(LC_CTYPE_MASK, "", locale_t{});
-  if (user == locale_t{}) return character_set_of_locale_name();
+  if (user == locale_t{}) return CharacterSet::kAscii;
   const CharacterSet set = character_set_named(nl_langinfo_l(CODESET, user));
   freelocale(user);
   return set;

@@ -23,10 +23,10 @@ enum class CharacterSet {
 // set could take for a control code.
 CharacterSet character_set_named(std::string_view codeset);
 
-// The set of the user's locale (LC_ALL, else LC_CTYPE, else LANG), read without changing the
-// program's own locale. A locale that is not installed is taken by the codeset its name gives
-// ("en_US.UTF-8" is UTF-8 even where only C.UTF-8 is installed); no locale at all, or "C", is
-// kAscii.
+// The set of the user's locale (LC_ALL, else LC_CTYPE, else LANG), without changing the
+// program's own locale: the codeset its name gives ("en_US.UTF-8" is UTF-8, installed or not),
+// else, for a name without one ("de_DE@euro"), the codeset of the installed locale as the C
+// library reads it. No locale at all, "C", "POSIX" and a locale not installed are kAscii.
 CharacterSet locale_character_set();
 
 // The byte of the Unicode character `glyph` in the 8-bit `set` (0x20-0x7E or 0xA0-0xFF), 0 when
