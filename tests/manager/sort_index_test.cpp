@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "manager/operations.h"
+#include "manager/operations/operations.h"
 #include "tests/manager/manager_fixture.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/file_system_wrapper.h"
