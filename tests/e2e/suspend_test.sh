@@ -4,7 +4,8 @@
 # sent from outside, give the terminal back (the cursor shown, the keypad out of transmit mode)
 # and stop the program, so the shell reports it stopped; `fg` brings it back with its whole screen
 # drawn again and the keys acting at once, without Enter. At VESPRANO's menu, KALIDOR's menu and
-# TORVALK's first screen.
+# TORVALK's first screen; and after a SIGSTOP the program cannot see, the SIGCONT of `fg` has it
+# take the terminal again.
 # Usage: suspend_test.sh PATH_TO_VESPRANO (kalidor and torvalk beside it)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,6 +56,13 @@ tmux_wait_for '^Quit\?$'
 tmux_keys n Enter
 tmux_wait_for '^ {9}WHICH ONE\?$'
 suspend_and_resume signal
+# Stopped by SIGSTOP, which it cannot see: the shell takes the terminal; once continued (fg),
+# the program takes it again and draws its screen.
+menu=$(tmux_screen)
+kill -s STOP "$(tmux_watched_pid)"
+tmux_wait_for '^\[1\]\+ +Stopped' 10
+shell_command fg
+e2e_poll 10 e2e_screen_is "$menu" || e2e_fail "the screen is not drawn again after SIGCONT"
 tmux_keys F10
 tmux_wait_for '^Quit\?$'
 tmux_keys y Enter
