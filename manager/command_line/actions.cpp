@@ -18,6 +18,7 @@
 #include "manager/operations/output_file.h"
 #include "manager/operations/plain_files.h"
 #include "manager/operations/sample_database.h"
+#include "manager/operations/step_words.h"
 
 namespace manager {
 
@@ -199,9 +200,12 @@ int Command::refuse(const std::string& message) const {
 std::string failure_text(const Command& command) {
   // The operating system's words when a file-system call failed; else the system's own.
   const int os_error = program::os_error(command.rt);
-  const std::string reason =
-      os_error != 0 ? std::string(std::strerror(os_error))
-                    : std::string(errors::error_message(program::error_number(command.rt)));
+  std::string reason = os_error != 0
+                           ? std::string(std::strerror(os_error))
+                           : std::string(errors::error_message(program::error_number(command.rt)));
+  const StepWords words = step_words(program::step_number(command.rt));
+  if (!words.doing.empty()) reason = std::string(words.doing) + ": " + reason;
+  if (!words.left.empty()) reason += "; " + std::string(words.left);
   return command.subject.empty() ? reason : command.subject + ": " + reason;
 }
 
