@@ -98,6 +98,10 @@ TEST_F(ReplaceTest, AFailedStepIsNamedWithItsReasonAndWhatItLeft) {
     const CommandRun run = failed_move(c.op, c.nth);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "kalidor: move: A:MAIL: " + c.message);
+    // Taken back: nothing of the replace is left, even before another program looks.
+    if (!c.moved) {
+      EXPECT_EQ(fixture_.list('B'), kThreeFiles);
+    }
     EXPECT_EQ(expect_one_database_whole(), c.moved);
   }
 }
