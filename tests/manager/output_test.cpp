@@ -217,9 +217,12 @@ TEST_F(OutputTest, APipeIsWrittenInOrder) {
   EXPECT_EQ(piped, csv_);
 }
 
+// The crash and power-loss loops of an export.
+class OutputCrashTest : public OutputTest {};
+
 // An export stopped at any change, by a kill or a power loss, leaves the old output or the new
 // one, whole; the next export leaves the new one and nothing beside it.
-TEST_F(OutputTest, AnExportReplacesItsOutputWholeWhereverItStops) {
+TEST_F(OutputCrashTest, AnExportReplacesItsOutputWholeWhereverItStops) {
   const CrashScenario scenario{
       .prepare = [&] { write_bytes(out("out.csv"), kOldOutput); },
       .run =
