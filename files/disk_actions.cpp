@@ -36,7 +36,7 @@ void cut_file(OpenFiles& files, int number, uint64_t length) {
     write_gathered(files, number);
   }
   OpenFile& file = open_file(files, number);
-  drop_read_ahead(files, file);
+  drop_read_ahead(file);
   file.record.gathering.known_size.reset();
   if (const int status = files.fs->set_size(file.handle, length); status != 0) {
     raise_file_error(files, number, status);

@@ -168,7 +168,7 @@ void close_file(OpenFiles& files, int number) {
   // Gathered records go to the file as far as they can: every whole record that fits.
   if (file.mode == FileMode::kRecord) {
     write_gathered_at_close(files, file);
-    drop_read_ahead(files, file);
+    drop_read_ahead(file);
   }
   files.fs->close(file.handle);
   files.table[number].reset();
