@@ -83,6 +83,26 @@ struct OpenFiles {
   FileSystem* fs = nullptr;
   Drives drives;
   std::array<std::optional<OpenFile>, kMaxFileNumber + 1> table;  // index 0 unused
+  KeptListings listings;                                          // while a ListingsKept lives
+};
+
+// Where a checked name lives, as locate_file finds it, with the listings `files` keeps.
+FilePlace locate_file(OpenFiles& files, const FileName& name);
+
+// While one lives, the names looked up through `files` (opening, removing, telling files apart)
+// list each drive folder at most once: for a check of several names of one database, made with
+// no wait between them. A file this program creates in a folder ends what was kept of it. Scopes
+// may nest; the outermost ends the keeping.
+class ListingsKept {
+ public:
+  explicit ListingsKept(OpenFiles& files);
+  ~ListingsKept();
+  ListingsKept(const ListingsKept&) = delete;
+  ListingsKept& operator=(const ListingsKept&) = delete;
+
+ private:
+  OpenFiles& files_;
+  bool was_keeping_;
 };
 
 // Opening. Number 1-127 (else kBadFileNumber) and free (else kFileAlreadyOpen); names as

@@ -232,6 +232,7 @@ void fetch_next_record(Torvalk& t) {
 // another program holds it now.
 bool prepare_output(Torvalk& t) {
   program::run_step(t.rt, step::kCreateNewData, [&] {
+    const files::ListingsKept one_listing(t.rt.files);
     // An index of the new name would name records of the data file about to be written over: it
     // is gone for good before anything of the new database is written, so that however the copy
     // stops, no old index stands beside new records.
