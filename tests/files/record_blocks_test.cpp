@@ -55,6 +55,15 @@ class RecordBlocksTest : public ::testing::Test {
     drives.write_file('B', "DATA.DTA", bytes);
     files::open_record(open, 1, "B:DATA.DTA", kLength);
   }
+  // B:DATA.DTA empty, opened afresh as record file 1 with its writes gathered in blocks of up to
+  // `limit` bytes, every fault planned before cleared.
+  void open_gathering(size_t limit) {
+    files::close_all(open);
+    faulty.clear();
+    drives.write_file('B', "DATA.DTA", "");
+    files::open_record(open, 1, "B:DATA.DTA", kLength);
+    files::gather_writes(open, 1, limit);
+  }
   std::string read(int k) {
     files::read_record(open, 1, static_cast<float>(k));
     return open.table[1]->record.buffer;
@@ -205,9 +214,7 @@ TEST_F(RecordBlocksTest, AWalkForAMarkFailsAsItsReadsFail) {
 }
 
 TEST_F(RecordBlocksTest, GatheredRecordsAreWrittenInBlocksAndAllOfThemReachTheFile) {
-  drives.write_file('B', "DATA.DTA", "");
-  files::open_record(open, 1, "B:DATA.DTA", kLength);
-  files::gather_writes(open, 1, 3 * kLength);
+  open_gathering(3 * kLength);
   std::string expected;
   for (int k = 1; k <= 7; ++k) {
     write(k, record(k));
@@ -313,10 +320,7 @@ TEST_F(RecordBlocksTest, SyncCutReadAndCloseWriteWhatIsGatheredFirst) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    files::close_all(open);
-    drives.write_file('B', "DATA.DTA", "");
-    files::open_record(open, 1, "B:DATA.DTA", kLength);
-    files::gather_writes(open, 1, 100 * kLength);
+    open_gathering(100 * kLength);
     write(1, record(1));
     write(2, record(2));
     EXPECT_EQ(on_disk(), "");
@@ -332,11 +336,7 @@ TEST_F(RecordBlocksTest, AFailedBlockIsReportedAndAFullDiskClosesTheFile) {
     bool stays_open;
   } cases[] = {{files::Fault::kDiskFull, 61, false}, {files::Fault::kNotReady, 71, true}};
   for (const auto& c : cases) {
-    files::close_all(open);
-    faulty.clear();
-    drives.write_file('B', "DATA.DTA", "");
-    files::open_record(open, 1, "B:DATA.DTA", kLength);
-    files::gather_writes(open, 1, 2 * kLength);
+    open_gathering(2 * kLength);
     write(1, record(1));
     write(2, record(2));
     faulty.fail(files::FsOperation::kWrite, 1, c.fault, true);
@@ -363,11 +363,7 @@ TEST_F(RecordBlocksTest, AFailedBlockKeepsEveryWholeRecordThatFits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    files::close_all(open);
-    faulty.clear();
-    drives.write_file('B', "DATA.DTA", "");
-    files::open_record(open, 1, "B:DATA.DTA", kLength);
-    files::gather_writes(open, 1, 20 * kLength);
+    open_gathering(20 * kLength);
     for (int k = 1; k <= 20; ++k) write(k, record(k));
     // Room for one unit: twelve records of 10 bytes, the thirteenth would pass it.
     faulty.fill_up_at(128, files::Fault::kDiskFull);
@@ -405,11 +401,7 @@ TEST_F(RecordBlocksTest, TheLastRecordsFollowEveryGatheredRecordOrAreLeftOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    files::close_all(open);
-    faulty.clear();
-    drives.write_file('B', "DATA.DTA", "");
-    files::open_record(open, 1, "B:DATA.DTA", kLength);
-    files::gather_writes(open, 1, 100 * kLength);
+    open_gathering(100 * kLength);
     std::string records;
     for (int k = 1; k <= c.gathered; ++k) {
       write(k, record(k));
