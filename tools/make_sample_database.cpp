@@ -9,7 +9,7 @@
 
 #include "database/field_list.h"
 #include "database/formats.h"
-#include "manager/sample_database.h"
+#include "manager/operations/sample_database.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "manager/csv.h"
+#include "manager/operations/csv.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The CSV reader and writer: rows, quoting, line ends and the line each row begins on.
 
-#include "manager/csv.h"
+#include "manager/operations/csv.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "manager/cp437_text.h"
+#include "manager/operations/cp437_text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "manager/operations.h"
+#include "manager/operations/operations.h"
 #include "tests/manager/manager_fixture.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/stopping_file_system.h"

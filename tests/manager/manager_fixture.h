@@ -16,7 +16,7 @@
 #include "database/formats.h"
 #include "files/file_system.h"
 #include "manager/kalidor.h"
-#include "manager/steps.h"
+#include "manager/operations/steps.h"
 #include "program/error_trap.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/scripted_terminal.h"

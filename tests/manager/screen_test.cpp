@@ -11,7 +11,7 @@
 
 #include "console/keys.h"
 #include "manager/kalidor.h"
-#include "manager/steps.h"
+#include "manager/operations/steps.h"
 #include "tests/manager/screen_fixture.h"
 #include "tests/support/faulty_file_system.h"
 

@@ -15,6 +15,7 @@
 #include "split/steps.h"
 #include "tests/split/split_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/numbered.h"
 
 namespace testing_support {
 namespace {
@@ -144,7 +145,7 @@ TEST_F(TorvalkFaultsTest, AFullDriveAKeepsEveryWholeRecordThatFits) {
   const database::FieldList header = people_header();
   const size_t r = static_cast<size_t>(header.data_length);  // 41
   std::vector<std::vector<std::string>> many;
-  for (int k = 1; k <= 3000; ++k) many.push_back({"P" + std::to_string(k), "TOWN", "1"});
+  for (int k = 1; k <= 3000; ++k) many.push_back({numbered("P", k), "TOWN", "1"});
   const std::vector<std::vector<std::string>> mail = {
       {"ADAMS", "BOSTON", "1"}, {"BAKER", "CAIRO", "3"}, {"CLARK", "DENVER", "4"}};
   // 64 KiB holds 1598 records of 41 bytes (65518 bytes).

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+#include "manager/operations/moving.h"
+
+#include "files/dos_names.h"
+#include "files/file_handle.h"
+#include "manager/operations/database_files.h"
+#include "manager/operations/operations.h"
+#include "manager/operations/steps.h"
+
+namespace manager {
+
+namespace {
+
+// Removes the file at `place` when it is there, in step `step`.
+void remove_file(program::Runtime& rt, const files::FilePlace& place, int step) {
+  program::run_step(rt, step, [&] { files::remove_if_there(*rt.files.fs, place); });
+}
+
+bool same_database(program::Runtime& rt, const DatabaseName& a, const DatabaseName& b) {
+  return files::drive_folder(rt.files.drives, a.drive) ==
+             files::drive_folder(rt.files.drives, b.drive) &&
+         files::equal_ignoring_case(a.base, b.base);
+}
+
+}  // namespace
+
+MoveResult move_database(program::Runtime& rt, const DatabaseName& from, const DatabaseName& to,
+                         bool replace, files::LockWait wait) {
+  if (same_database(rt, from, to)) {
+    throw Refusal{shown(from) + " and " + shown(to) + " are one database"};
+  }
+  DatabaseLock from_lock(rt);
+  lock_database(from, files::LockKind::kExclusive, wait, &from_lock);
+  DatabaseLock to_lock(rt);
+  lock_database(to, files::LockKind::kExclusive, wait, &to_lock);
+
+  const database::FieldList fields = load_field_list(rt, from);
+  const files::FilePlace from_header = database_file(rt, from, program::DatabaseFile::kHeader);
+  const files::FilePlace from_data = existing_data_file(rt, from);
+  const files::FilePlace from_index = database_file(rt, from, program::DatabaseFile::kIndex);
+  MoveResult result;
+  std::string index;
+  std::string data;
+  if (from_index.exists) {
+    const LoadedDatabase db = load_database(rt, from);
+    require_consistent(db);
+    index = db.index;
+    data = db.data;
+    result.records = db.consistency.end_position - 1;
+  } else {
+    data = read_whole_file(rt, from_data, step::kReadData);
+    const BuiltIndex built =
+        program::run_step(rt, step::kBuildIndex, [&] { return build_index(fields, data); });
+    if (!built.problem.empty()) throw Refusal{shown(from) + ": " + built.problem};
+    index = built.bytes;
+    result.records = built.records;
+    result.index_built = true;
+  }
+  const std::string header = read_whole_file(rt, from_header, step::kReadData);
+
+  const files::FilePlace to_header = database_file(rt, to, program::DatabaseFile::kHeader);
+  const files::FilePlace to_data = database_file(rt, to, program::DatabaseFile::kData);
+  const files::FilePlace to_index = database_file(rt, to, program::DatabaseFile::kIndex);
+  result.replaced = to_header.exists || to_data.exists || to_index.exists;
+  if (result.replaced && !replace) {
+    throw Refusal{shown(to) + " exists already: --replace replaces it"};
+  }
+
+  try {
+    write_temporary(rt, to_data, data);
+    write_temporary(rt, to_index, index);
+    write_temporary(rt, to_header, header);
+  } catch (const program::ResumeAt&) {
+    // The failure is reported; the temporary files written before it are only tidied away.
+    for (const files::FilePlace* place : {&to_data, &to_index}) {
+      rt.files.fs->remove(place->folder, temporary_name(*place));
+    }
+    throw;
+  }
+  // From here the old database of the new name is taken away: first its header, so that no
+  // program lists it while its files change.
+  if (to_header.exists) {
+    remove_file(rt, to_header, step::kRemoveReplaced);
+    sync_drive_folder(rt, to_header.folder);
+  }
+  rename_into_place(rt, to_data);
+  rename_into_place(rt, to_index);
+  sync_drive_folder(rt, to_data.folder);
+  rename_into_place(rt, to_header);
+  sync_drive_folder(rt, to_header.folder);
+
+  // The new database is whole and durable; the old one goes, its header first.
+  remove_file(rt, from_header, step::kRemoveMoved);
+  sync_drive_folder(rt, from_header.folder);
+  remove_file(rt, from_data, step::kRemoveMoved);
+  remove_file(rt, from_index, step::kRemoveMoved);
+  sync_drive_folder(rt, from_data.folder);
+  return result;
+}
+
+}  // namespace manager
