@@ -49,13 +49,20 @@ struct ReadAhead {
   bool whole_file = false;
 };
 
+// How a write that makes a record file longer ends it.
+enum class FileGrowth {
+  kWholeUnits,  // at the end of the 128-byte unit that holds its last byte, zeros after it
+  kLastRecord,  // right after its last byte: a file written from its start ends with a record
+};
+
 // A record file whose writes are gathered (gather_writes): consecutive records waiting to be
-// written in one piece from `start`, the most a block holds (0: written one by one), and the
-// file's length as this program has made it.
+// written in one piece from `start`, the most a block holds (0: written one by one), how a block
+// that grows the file ends it, and the file's length as this program has made it.
 struct GatheredWrites {
   size_t limit = 0;
   std::string records;
   uint64_t start = 0;
+  FileGrowth growth = FileGrowth::kWholeUnits;
   std::optional<uint64_t> known_size;
 };
 
@@ -218,16 +225,17 @@ void read_ahead(OpenFiles& files, int number, size_t limit);
 // trouble as read_record.
 void read_whole_file(OpenFiles& files, int number, size_t limit);
 
-// Gathering writes, for a file that is written from its start and confirmed only at its end:
-// records written one after the other are kept and written in blocks of up to `limit` bytes (at
-// least one record); a write elsewhere, a read, a cut, a sync or the end of gathering first writes
-// what is kept, and raises what that write raises (kDiskFull closing the file). A block is written
-// as it is, without the zeros to the end of a unit that write_record adds: a file written so from
-// its start ends with its last whole record. A block that fails is written again record by record
-// as far as the disk takes it, so the file holds every whole record that fits, in order, never a
-// part of one, and nothing behind them; the failure is raised all the same. The file's length is
-// asked once here (disk trouble as write_record). kBadFileMode when not a record file.
-void gather_writes(OpenFiles& files, int number, size_t limit);
+// Gathering writes, for records written one after the other and confirmed only later: they are
+// kept and written in blocks of up to `limit` bytes (at least one record); a write elsewhere, a
+// read, a cut, a sync or the end of gathering first writes what is kept, and raises what that
+// write raises (kDiskFull closing the file). A block that grows the file ends it as `growth` says:
+// in whole units as write_record does, or, for a file written from its start, with its last
+// record. A block that fails is written again record by record as far as the disk takes it, so the
+// file holds every whole record that fits, in order, never a part of one, and (kLastRecord)
+// nothing behind them; the failure is raised all the same. The file's length is asked once here
+// (disk trouble as write_record). kBadFileMode when not a record file.
+void gather_writes(OpenFiles& files, int number, size_t limit,
+                   FileGrowth growth = FileGrowth::kWholeUnits);
 // Writes what is gathered and ends gathering: later writes reach the file one by one. Disk trouble
 // as write_record.
 void stop_gathering_writes(OpenFiles& files, int number);

@@ -64,21 +64,17 @@ uint64_t current_size(OpenFiles& files, OpenFile& file) {
   return size;
 }
 
-// How a write that grows a file ends it: at the end of the unit that holds its last byte, or
-// right after its last byte.
-enum class Growth { kWholeUnits, kExact };
-
 // Writes `bytes` at `offset` of record file `number`; a file that grows, grows as `growth` says
 // (`bytes` takes the zeros that fill a unit). The errno value, or 0.
 int write_bytes(OpenFiles& files, OpenFile& file, uint64_t offset, std::string& bytes,
-                Growth growth) {
+                FileGrowth growth) {
   drop_read_ahead(file);
   const uint64_t size = current_size(files, file);
   const uint64_t end = offset + bytes.size();
   uint64_t new_size = size;
   if (end > size) {
     new_size = end;
-    if (growth == Growth::kWholeUnits) {
+    if (growth == FileGrowth::kWholeUnits) {
       new_size = (end + kUnitBytes - 1) / kUnitBytes * kUnitBytes;
       bytes.resize(static_cast<size_t>(new_size - offset), '\0');
     }
@@ -104,7 +100,7 @@ int write_gathered_records(OpenFiles& files, OpenFile& file, std::string_view la
   int status = 0;
   if (!last.empty()) {
     gathering.records += last;
-    status = write_bytes(files, file, gathering.start, gathering.records, Growth::kExact);
+    status = write_bytes(files, file, gathering.start, gathering.records, gathering.growth);
     gathering.records.resize(block);
     if (status == 0 || block == 0) {
       gathering.records.clear();
@@ -113,12 +109,12 @@ int write_gathered_records(OpenFiles& files, OpenFile& file, std::string_view la
   }
   // Had the records on their own gone through, the first failure is still reported.
   if (const int failed =
-          write_bytes(files, file, gathering.start, gathering.records, Growth::kExact);
+          write_bytes(files, file, gathering.start, gathering.records, gathering.growth);
       failed != 0) {
     if (status == 0) status = failed;
     for (size_t at = 0; block > length && at + length <= block; at += length) {
       std::string record = gathering.records.substr(at, length);
-      if (const int one = write_bytes(files, file, gathering.start + at, record, Growth::kExact);
+      if (const int one = write_bytes(files, file, gathering.start + at, record, gathering.growth);
           one != 0) {
         status = one;
         break;
@@ -196,7 +192,7 @@ void write_record_at(OpenFiles& files, int number, OpenFile& file, uint64_t offs
     file.record.gathering.records += bytes;
   } else {
     std::string copy(bytes);
-    if (const int status = write_bytes(files, file, offset, copy, Growth::kWholeUnits);
+    if (const int status = write_bytes(files, file, offset, copy, FileGrowth::kWholeUnits);
         status != 0) {
       raise_file_error(files, number, status);
     }
@@ -389,10 +385,11 @@ void read_whole_file(OpenFiles& files, int number, size_t limit) {
   file.record.ahead.whole_file = true;
 }
 
-void gather_writes(OpenFiles& files, int number, size_t limit) {
+void gather_writes(OpenFiles& files, int number, size_t limit, FileGrowth growth) {
   OpenFile& file = record_file(files, number);
   write_gathered(files, number);
   file.record.gathering.limit = limit;
+  file.record.gathering.growth = growth;
   file.record.gathering.known_size.reset();
   if (limit == 0) {
     file.record.gathering.records.shrink_to_fit();

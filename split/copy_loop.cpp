@@ -241,7 +241,7 @@ bool prepare_output(Torvalk& t) {
     }
     files::open_record(t.rt.files, kNewDataFile, new_file(t, program::DatabaseFile::kData),
                        t.fields.data_length);
-    files::gather_writes(t.rt.files, kNewDataFile, t.block_bytes);
+    files::gather_writes(t.rt.files, kNewDataFile, t.block_bytes, files::FileGrowth::kLastRecord);
   });
   if (!t.rt.files.table[kTargetLockFile] && !lock_target(t, step::kCreateNewData)) return false;
   program::run_step(t.rt, step::kCreateNewData, [&] {

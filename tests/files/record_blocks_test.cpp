@@ -56,13 +56,13 @@ class RecordBlocksTest : public ::testing::Test {
     files::open_record(open, 1, "B:DATA.DTA", kLength);
   }
   // B:DATA.DTA empty, opened afresh as record file 1 with its writes gathered in blocks of up to
-  // `limit` bytes, every fault planned before cleared.
-  void open_gathering(size_t limit) {
+  // `limit` bytes that end it as `growth` says, every fault planned before cleared.
+  void open_gathering(size_t limit, files::FileGrowth growth = files::FileGrowth::kWholeUnits) {
     files::close_all(open);
     faulty.clear();
     drives.write_file('B', "DATA.DTA", "");
     files::open_record(open, 1, "B:DATA.DTA", kLength);
-    files::gather_writes(open, 1, limit);
+    files::gather_writes(open, 1, limit, growth);
   }
   std::string read(int k) {
     files::read_record(open, 1, static_cast<float>(k));
@@ -213,23 +213,34 @@ TEST_F(RecordBlocksTest, AWalkForAMarkFailsAsItsReadsFail) {
             errors::kDiskMediaError);
 }
 
+// Blocks that grow the file end it in whole units, or with their last record.
 TEST_F(RecordBlocksTest, GatheredRecordsAreWrittenInBlocksAndAllOfThemReachTheFile) {
-  open_gathering(3 * kLength);
-  std::string expected;
-  for (int k = 1; k <= 7; ++k) {
-    write(k, record(k));
-    expected += record(k);
-  }
-  EXPECT_EQ(writes(), 2);  // records 1-3 and 4-6; record 7 is still gathered
-  EXPECT_EQ(on_disk(), expected.substr(0, 6 * kLength));  // each block ends with its last record
+  for (const files::FileGrowth growth :
+       {files::FileGrowth::kWholeUnits, files::FileGrowth::kLastRecord}) {
+    const bool units = growth == files::FileGrowth::kWholeUnits;
+    SCOPED_TRACE(units ? "whole units" : "last record");
+    // The file holding `bytes`, as a block that grew it to their end leaves it.
+    auto grown_to = [&](const std::string& bytes) {
+      return units ? bytes + std::string(128 - bytes.size(), '\0') : bytes;
+    };
+    const int writes_before = writes();
+    open_gathering(3 * kLength, growth);
+    std::string expected;
+    for (int k = 1; k <= 7; ++k) {
+      write(k, record(k));
+      expected += record(k);
+    }
+    EXPECT_EQ(writes() - writes_before, 2);  // records 1-3 and 4-6; record 7 is still gathered
+    EXPECT_EQ(on_disk(), grown_to(expected.substr(0, 6 * kLength)));
 
-  write(2, "again two!");  // elsewhere: record 7 goes first
-  expected.replace(kLength, kLength, "again two!");
-  EXPECT_EQ(writes(), 3);
-  files::stop_gathering_writes(open, 1);
-  EXPECT_EQ(on_disk(), expected);
-  write(8, record(8));  // one by one again, in whole units
-  EXPECT_EQ(on_disk(), expected + record(8) + std::string(128 - 8 * kLength, '\0'));
+    write(2, "again two!");  // elsewhere: record 7 goes first
+    expected.replace(kLength, kLength, "again two!");
+    EXPECT_EQ(writes() - writes_before, 3);
+    files::stop_gathering_writes(open, 1);
+    EXPECT_EQ(on_disk(), grown_to(expected));
+    write(8, record(8));  // one by one again, in whole units
+    EXPECT_EQ(on_disk(), expected + record(8) + std::string(128 - 8 * kLength, '\0'));
+  }
 }
 
 // A whole record written from elsewhere reaches the file as one put through the record buffer
@@ -367,15 +378,21 @@ TEST_F(RecordBlocksTest, AFailedBlockKeepsEveryWholeRecordThatFits) {
       {"close", [](files::OpenFiles& f) { files::close_file(f, 1); }, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    open_gathering(20 * kLength);
-    for (int k = 1; k <= 20; ++k) write(k, record(k));
-    // Room for one unit: twelve records of 10 bytes, the thirteenth would pass it.
-    faulty.fill_up_at(128, files::Fault::kDiskFull);
-    EXPECT_EQ(error_of([&] { c.act(open); }), c.error);
-    std::string kept;
-    for (int k = 1; k <= 12; ++k) kept += record(k);
-    EXPECT_EQ(on_disk(), kept);
+    for (const files::FileGrowth growth :
+         {files::FileGrowth::kWholeUnits, files::FileGrowth::kLastRecord}) {
+      const bool units = growth == files::FileGrowth::kWholeUnits;
+      SCOPED_TRACE(std::string(c.what) + (units ? ", whole units" : ", last record"));
+      open_gathering(20 * kLength, growth);
+      for (int k = 1; k <= 20; ++k) write(k, record(k));
+      // Room for one unit: twelve records of 10 bytes, the thirteenth would pass it.
+      faulty.fill_up_at(128, files::Fault::kDiskFull);
+      EXPECT_EQ(error_of([&] { c.act(open); }), c.error);
+      std::string kept;
+      for (int k = 1; k <= 12; ++k) kept += record(k);
+      // In whole units the last holds zeros behind the twelfth record; with the last record,
+      // nothing.
+      EXPECT_EQ(on_disk(), units ? kept + std::string(8, '\0') : kept);
+    }
   }
 }
 
@@ -406,7 +423,7 @@ TEST_F(RecordBlocksTest, TheLastRecordsFollowEveryGatheredRecordOrAreLeftOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    open_gathering(100 * kLength);
+    open_gathering(100 * kLength, files::FileGrowth::kLastRecord);
     std::string records;
     for (int k = 1; k <= c.gathered; ++k) {
       write(k, record(k));
