@@ -33,6 +33,12 @@ std::optional<Key> pending_key(Console& console) {
   return Key{code, 0, false};
 }
 
+// A key of poll key and read keys: Ctrl-Break ends the program where it always stops it.
+Key read(Console& console, const Key& key) {
+  if (key.is_break && console.break_always_stops) stop_on_break(console);
+  return key;
+}
+
 std::string key_text(const Key& key) {
   if (key.extended()) return std::string{'\0', static_cast<char>(key.scan)};
   return std::string(1, static_cast<char>(key.code));
@@ -53,13 +59,13 @@ std::optional<Key> next_key_or_input(Console& console, int other) {
 }
 
 std::string poll_key(Console& console) {
-  return key_text(next_key(console));
+  return key_text(read(console, next_key(console)));
 }
 
 std::optional<std::string> poll_key_or_input(Console& console, int other) {
   const std::optional<Key> key = next_key_or_input(console, other);
   if (!key) return std::nullopt;
-  return key_text(*key);
+  return key_text(read(console, *key));
 }
 
 char32_t take_refused_character(Console& console) {
@@ -68,7 +74,8 @@ char32_t take_refused_character(Console& console) {
 
 std::string read_keys(Console& console, int count) {
   std::string keys;
-  for (int i = 0; i < count; ++i) keys.push_back(static_cast<char>(next_key(console).code));
+  for (int i = 0; i < count; ++i)
+    keys.push_back(static_cast<char>(read(console, next_key(console)).code));
   return keys;
 }
 

@@ -5,7 +5,7 @@
 // A change another program makes to the database shows within a moment: the drive folder is
 // watched, and the wait for a key also ends when it reports a change, so nothing is polled. Esc
 // goes back to the menu (or ends a browse of the command line); F10 asks "Quit? " as the menu
-// does; Ctrl-C ends the program.
+// does; Ctrl-C ends the program, as at every screen of KALIDOR.
 
 #include <algorithm>
 #include <memory>
@@ -26,7 +26,6 @@ namespace {
 using namespace browse_screen;
 
 constexpr uint8_t kShiftTab = 15;
-constexpr uint8_t kCtrlC = 3;
 constexpr int kNarrowest = 1;
 
 // A watch on the drive folder of the database browsed, ended with the browse. None (-1) where the
@@ -117,8 +116,6 @@ bool act(Kalidor& k, std::unique_ptr<Browse>& opened, BrowseView& view, const st
         view.hide_deleted = !view.hide_deleted;
         rebuild_order(k, b, view);
         break;
-      case kCtrlC:
-        console::stop_on_break(k.rt.console);  // "*Break*", and the program ends
       default:
         break;
     }

@@ -342,6 +342,8 @@ TEST_F(BrowseViewTest, TheCommandLinesBrowseIsTheWholeRunAndEscEndsIt) {
   };
   const KalidorRun shown = browse_only("MAIL", keys({"Down"}));
   EXPECT_TRUE(says(shown, "RECORD 2 OF 10"));
+  const KalidorRun broken = browse_only("MAIL", keys({"Ctrl-C"}));
+  EXPECT_EQ(broken.outcome.kind, program::StopKind::kBreak);
   const KalidorRun ended = browse_only("mail", keys({"Esc"}));
   EXPECT_EQ(ended.outcome.kind, program::StopKind::kEnded);
   EXPECT_EQ(ended.outcome.exit_status, 0);
