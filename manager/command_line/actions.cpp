@@ -219,6 +219,8 @@ int run_command(Command& command, const std::vector<std::string>& operands) {
   if (verb == "export") return export_to(command, operands);
   if (verb == "import") return import_from(command, operands);
   if (verb == "delete") return delete_records(command, operands);
+  // `kalidor browse NAME` alone is the screen program; with an option it comes here.
+  if (verb == "browse") return command.refuse("the browse takes a NAME and no option");
   return move(command, operands);
 }
 

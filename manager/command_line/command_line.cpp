@@ -49,6 +49,8 @@ constexpr const char* kHelpText =
     "  index NAME                   build the index from the data file, in data-file order\n"
     "  check NAME                   the consistency rules; one line per problem\n"
     "  sample [NAME]                write the sample database CLIENTS (or NAME) to drive B\n"
+    "  browse NAME                  the records on the screen, as F6 of the screen program\n"
+    "                               shows them; Esc ends it\n"
     "\n"
     "Options:\n"
     "  --wait       wait while another program holds the database (else exit status 3)\n"
@@ -82,6 +84,7 @@ const CommandShape kShapes[] = {
     {"move", {"FROM", "TO"}, 2},
     {"index", {"NAME"}, 1},
     {"check", {"NAME"}, 1},
+    {"browse", {"NAME"}, 1},
     {"sample", {"NAME"}, 0},
 };
 
