@@ -18,15 +18,13 @@ namespace files {
 
 namespace {
 
-constexpr uint64_t kMaxRecordOffset = 8388608;
-
 // The byte offset of record `record_number` (rounded) of `file`, after the record-number checks.
 uint64_t record_offset(const OpenFile& file, int record_number) {
   if (record_number == 0) errors::raise_error(errors::kBadRecordNumber);
   if (record_number < 0) errors::raise_error(errors::kIllegalFunctionCall);
   const uint64_t offset =
       static_cast<uint64_t>(record_number - 1) * static_cast<uint64_t>(file.record.record_length);
-  if (offset >= kMaxRecordOffset) errors::raise_error(errors::kIllegalFunctionCall);
+  if (offset >= kRecordOffsetLimit) errors::raise_error(errors::kIllegalFunctionCall);
   return offset;
 }
 
@@ -270,7 +268,7 @@ std::optional<std::string_view> held_record(const OpenFiles& files, int number, 
   }
   const auto length = static_cast<uint64_t>(file->record.record_length);
   const uint64_t offset = static_cast<uint64_t>(record_number - 1) * length;
-  if (offset >= kMaxRecordOffset) return std::nullopt;
+  if (offset >= kRecordOffsetLimit) return std::nullopt;
   const ReadAhead& ahead = file->record.ahead;
   if (ahead.mapped != nullptr) {
     if (offset + length > ahead.mapped_size) return std::nullopt;

@@ -7,19 +7,17 @@
 #include "files/numbers.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/deleting.h"
+#include "manager/operations/letter_case.h"
 #include "manager/operations/steps.h"
 
 namespace manager {
 
 namespace {
 
-char folded(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool holds(std::string_view value, std::string_view text) {
-  return std::search(value.begin(), value.end(), text.begin(), text.end(),
-                     [](char a, char b) { return folded(a) == folded(b); }) != value.end();
+  return std::search(value.begin(), value.end(), text.begin(), text.end(), [](char a, char b) {
+           return capital_letter(a) == capital_letter(b);
+         }) != value.end();
 }
 
 // Reads every record at once, for a search through them all.

@@ -51,6 +51,7 @@ bool CsvReader::line_end() {
 bool CsvReader::next(CsvRow* row) {
   if (failed_ || at_ >= text_.size()) return false;
   row->line = line_;
+  row->blank = text_[at_] == '\r' || text_[at_] == '\n';
   size_t count = 0;
   for (;;) {
     if (row->values.size() <= count) row->values.emplace_back();
@@ -118,8 +119,8 @@ CsvText parse_csv(std::string_view text) {
   return result;
 }
 
-void append_csv_value(std::string& row, std::string_view value) {
-  if (!needs_quotes(value)) {
+void append_csv_value(std::string& row, std::string_view value, bool alone) {
+  if (!needs_quotes(value) && !(alone && value.empty())) {
     row += value;
     return;
   }
@@ -135,7 +136,7 @@ std::string csv_row(const std::vector<std::string>& values) {
   std::string row;
   for (size_t i = 0; i < values.size(); ++i) {
     if (i > 0) row += ',';
-    append_csv_value(row, values[i]);
+    append_csv_value(row, values[i], values.size() == 1);
   }
   return row + "\r\n";
 }

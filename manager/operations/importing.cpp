@@ -5,6 +5,8 @@
 
 #include "database/formats.h"
 #include "files/file_handle.h"
+#include "manager/operations/capacity.h"
+#include "manager/operations/counted.h"
 #include "manager/operations/csv_transfer.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/index_building.h"
@@ -21,8 +23,21 @@ size_t offset_of(int position, int length) {
 
 }  // namespace
 
+std::string room_problem(const database::FieldList& fields, const std::string& shown_name,
+                         int count, int room) {
+  if (count <= room) return {};
+  const int most = most_records(fields);
+  const std::string limit = most < kMostRecords
+                                ? std::to_string(most) + " at most for records of " +
+                                      std::to_string(fields.data_length) + " bytes"
+                                : std::to_string(kMostRecords) + " at most";
+  return "the file holds " + records_counted(count) + " and " + shown_name + " has room for " +
+         std::to_string(room) + " more (" + limit + "): nothing was added";
+}
+
 ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
-                             std::string_view csv_text, files::LockWait wait) {
+                             std::string_view csv_text, files::LockWait wait,
+                             const ImportChoice& choice) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
   refuse_if_linked(rt, name, program::DatabaseFile::kIndex);  // appended to where it stands
@@ -30,20 +45,20 @@ ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
   // After a stopped append this import writes its own records over the ones left behind.
   require_consistent(db);
   ImportResult result;
-  ImportPlan plan =
-      program::run_step(rt, step::kPlanImport, [&] { return plan_import(db.fields, csv_text); });
+  ImportPlan plan = program::run_step(rt, step::kPlanImport,
+                                      [&] { return plan_import(db.fields, csv_text, choice); });
   if (!plan.problems.empty()) {
     result.problems = plan.problems;
     return result;
   }
   const int position = db.consistency.end_position;  // the first new record goes here
-  const int room = std::max(kMostRecords - (position - 1), 0);
+  const int room = std::max(most_records(db.fields) - (position - 1), 0);
   const int count = plan.count;
-  if (count > room) {
-    throw Refusal{"the file holds " + std::to_string(count) + " records and " + shown(name) +
-                  " has room for " + std::to_string(room) + " more (" +
-                  std::to_string(kMostRecords) + " at most): nothing was added"};
+  if (const std::string problem = room_problem(db.fields, shown(name), count, room);
+      !problem.empty()) {
+    throw Refusal{problem};
   }
+  result.cut_values = plan.cut_values;
   if (count == 0) return result;
 
   const int record_length = db.fields.data_length;

@@ -53,6 +53,47 @@ TEST_F(CommandWordsTest, StatusAndMessageOfEachKindOfCommandLine) {
        "",
        "kalidor: check: --replace is for move only\n" + kTry},
       {{"fr\x1b[2Job"}, 2, "", "kalidor: unknown command 'fr\\x1B[2Job'\n" + kTry},
+      // Options of one command given to another, or with a word they do not take.
+      {{"import", "MAIL", "-", "--fields", "NAME"},
+       2,
+       "",
+       "kalidor: import: --fields is for export only\n" + kTry},
+      {{"export", "MAIL", "--cut"},
+       2,
+       "",
+       "kalidor: export: --cut is for create and import only\n" + kTry},
+      {{"list", "--where", "A=B"}, 2, "", "kalidor: list: --where is for export only\n" + kTry},
+      {{"export", "MAIL", "--format", "xml"},
+       2,
+       "",
+       "kalidor: export: --format takes csv, tsv or jsonl, not 'xml'\n" + kTry},
+      {{"list", "--format", "jsonl"},
+       2,
+       "",
+       "kalidor: list: --format takes tsv, not 'jsonl'\n" + kTry},
+      {{"export", "MAIL", "--deleted", "all"},
+       2,
+       "",
+       "kalidor: export: --deleted takes keep, skip or only, not 'all'\n" + kTry},
+      {{"export", "MAIL", "--order", "name"},
+       2,
+       "",
+       "kalidor: export: --order takes index or data, not 'name'\n" + kTry},
+      {{"export", "MAIL", "--fields"},
+       2,
+       "",
+       "kalidor: option '--fields' requires an argument\n" + kTry},
+      {{"create", "NEW", "--dry-run", "A:1"},
+       2,
+       "",
+       "kalidor: create: --dry-run is for create --from only\n" + kTry},
+      {{"create", "NEW", "--from", "x.csv", "A:1"},
+       2,
+       "",
+       "kalidor: create: --from takes the fields from the file; unexpected argument 'A:1'\n" +
+           kTry},
+      {{"info"}, 2, "", "kalidor: info: missing NAME\n" + kTry},
+      {{"list", "A:", "B:"}, 2, "", "kalidor: list: unexpected argument 'B:'\n" + kTry},
       // Help and version, wherever they stand.
       {{"--help"}, 0, "Usage: kalidor...", ""},
       {{"-h"}, 0, "Usage: kalidor...", ""},
@@ -60,6 +101,8 @@ TEST_F(CommandWordsTest, StatusAndMessageOfEachKindOfCommandLine) {
       {{"--version"}, 0, "kalidor " + std::string(program::kVersion) + "\n", ""},
       // Options anywhere; "--" ends them.
       {{"check", "MAIL", "--wait"}, 0, "B:MAIL: 2 records, consistent\n", ""},
+      {{"check", "MAIL", "--quiet"}, 0, "", ""},
+      {{"-q", "check", "MAIL"}, 0, "", ""},
       {{"--wait", "check", "MAIL"}, 0, "B:MAIL: 2 records, consistent\n", ""},
       {{"--", "check", "MAIL"}, 0, "B:MAIL: 2 records, consistent\n", ""},
       {{"check", "--", "--wait"},
@@ -176,7 +219,7 @@ TEST_F(CommandWordsTest, FileArgumentsArePathsOfTheWorkingFolder) {
 TEST_F(CommandWordsTest, NamesOutsideAsciiAreStoredInPcCodesAndShownInUtf8) {
   const CommandRun created = command({"create", "ÄÖ", "N:3"});
   ASSERT_EQ(created.status, 0) << created.err;
-  EXPECT_EQ(created.out, "created B:ÄÖ with 1 fields\n");
+  EXPECT_EQ(created.out, "created B:ÄÖ with 1 field\n");
   EXPECT_EQ(fixture_.list('B'),
             (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX", "\x8e\x99.DTA",
                                       "\x8e\x99.HDR", "\x8e\x99.INX"}));

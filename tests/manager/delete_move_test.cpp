@@ -127,7 +127,7 @@ TEST_F(MoveTest, AnIndexThereIsKeptAndADatabaseInTheWayNeedsReplace) {
   const CommandRun replaced = command({"move", "--replace", "A:MAIL", "B:MAIL"});
   ASSERT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(replaced.out,
-            "A:MAIL moved to B:MAIL: 1 records, index built, the old B:MAIL replaced\n");
+            "A:MAIL moved to B:MAIL: 1 record, index built, the old B:MAIL replaced\n");
   EXPECT_EQ(records_of("MAIL", people_header()), (Records{{"NEW", "ONE", "9"}}));
   EXPECT_EQ(fixture_.list('A'), std::vector<std::string>{});
   EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
