@@ -145,12 +145,68 @@ TEST_F(CommandWordsTest, StatusAndMessageOfEachKindOfCommandLine) {
 
 TEST_F(CommandWordsTest, HelpNamesEveryCommandAndHowNumericFieldsSort) {
   const std::string help = command({"--help"}).out;
-  for (const char* word :
-       {"create NAME", "import NAME FILE", "export NAME [FILE]", "sort NAME FIELD...",
-        "delete NAME POSITION...", "move FROM TO", "index NAME", "check NAME", "sample [NAME]",
-        "--wait", "--replace", "--version", "sort as text too"}) {
+  for (const char* word : {"create NAME",
+                           "import NAME FILE",
+                           "export NAME [FILE]",
+                           "sort NAME FIELD...",
+                           "delete NAME POSITION...",
+                           "move FROM TO",
+                           "index NAME",
+                           "check NAME",
+                           "sample [NAME]",
+                           "--wait",
+                           "--replace",
+                           "--version",
+                           "sort as text too",
+                           "list [A:|B:]",
+                           "info NAME",
+                           "create NAME --from FILE",
+                           "--dry-run",
+                           "--ignore-extra",
+                           "--cut",
+                           "--fields LIST",
+                           "--where F=PATTERN",
+                           "--deleted WHICH",
+                           "--order ORDER",
+                           "--format FORMAT",
+                           "--no-header",
+                           "-q, --quiet"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
+}
+
+// --quiet leaves out the lines that say a command did its work, never what a command is asked
+// to print nor a refusal.
+TEST_F(CommandWordsTest, QuietLeavesOutStatusLinesOnly) {
+  const struct {
+    Arguments arguments;
+    std::string input;
+    bool prints;  // standard output is the command's result, kept with --quiet
+  } cases[] = {
+      {{"create", "NEW", "NAME:20", "CITY:15", "ZIP#:5"}, "", false},
+      {{"import", "NEW", "-"}, "NAME\nA\nB\n", false},
+      {{"sort", "NEW", "NAME"}, "", false},
+      {{"index", "NEW"}, "", false},
+      {{"check", "NEW"}, "", false},
+      {{"delete", "NEW", "1"}, "", false},
+      {{"sample", "SAMPLE"}, "", false},
+      {{"create", "FROM", "--from", "-"}, "a\nb\n", false},
+      {{"move", "FROM", "A:FROM"}, "", false},
+      {{"export", "NEW"}, "", true},
+      {{"list"}, "", true},
+      {{"info", "NEW"}, "", true},
+      {{"create", "DRY", "--from", "-", "--dry-run"}, "a\nb\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    Arguments quiet = c.arguments;
+    quiet.push_back("--quiet");
+    const CommandRun run = command(quiet, c.input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.empty(), !c.prints) << run.out;
+  }
+  const CommandRun refused = command({"check", "NOSUCH", "--quiet"});
+  EXPECT_EQ(refused.err, "kalidor: check: there is no database B:NOSUCH (no header file)\n");
 }
 
 TEST_F(CommandWordsTest, AMissingDriveNamesItsFolderAndTheVariable) {
