@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # What `cmake --install --strip` puts into an empty prefix, and nothing else: the three programs
-# in bin, stripped; the manual pages in share/man/man1 and man5; the README, the licence and the
+# in bin, stripped; the manual pages in share/man/man1 and man5; KALIDOR's bash completion in
+# share/bash-completion/completions; the README, the licence and the
 # sample database CLIENTS (consistent, as KALIDOR checks it) in share/doc/vesprano. The installed
 # programs answer --version with the project's version and --help without a terminal.
 # Usage: install_tree_test.sh PATH_TO_VESPRANO (in BUILD/bin); PROJECT_VERSION in the environment
@@ -22,6 +23,7 @@ expected=$(sort <<'TREE'
 bin/kalidor
 bin/torvalk
 bin/vesprano
+share/bash-completion/completions/kalidor
 share/doc/vesprano/LICENSE
 share/doc/vesprano/README.md
 share/doc/vesprano/examples/CLIENTS.DTA
