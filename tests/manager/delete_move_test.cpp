@@ -62,10 +62,12 @@ TEST_F(DeleteTest, AFieldOneOfWidthOneGetsItsKeyWithABlank) {
 
 TEST_F(DeleteTest, APositionOutsideTheDatabaseRefusesTheWholeCommand) {
   write_database("EMPTY", people_header(), {});
+  write_database("SINGLE", people_header(), {{"SMITH", "LONDON", "1"}});
   const struct {
     std::vector<std::string> arguments;
     std::string message;
   } cases[] = {
+      {{"delete", "SINGLE", "2"}, "there is no record 2 in B:SINGLE (it holds record 1 only)"},
       {{"delete", "MAIL", "2", "6"}, "there is no record 6 in B:MAIL (records 1 to 5)"},
       {{"delete", "MAIL", "4-9"}, "there is no record 6 in B:MAIL (records 1 to 5)"},
       {{"delete", "MAIL", "0"}, "'0' is no position"},
