@@ -10,6 +10,7 @@
 #include "files/dos_names.h"
 #include "files/errors.h"
 #include "files/numbers.h"
+#include "manager/operations/capacity.h"
 #include "manager/operations/counted.h"
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/operations.h"
@@ -283,7 +284,11 @@ void create_dialogue(Kalidor& k) {
     k.database = name;
     k.chosen = true;
     refresh_summary(k);
-    show_and_wait(k, {name.text() + " IS CREATED"});
+    // Long records leave room for fewer records than a record number allows: said here.
+    const int most = most_records(new_field_list(fields));
+    show_and_wait(k, {name.text() + " IS CREATED" +
+                      (most < kMostRecords ? ": IT CAN HOLD " + counted(most, "RECORD", "RECORDS")
+                                           : std::string())});
   }
 }
 
