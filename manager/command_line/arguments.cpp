@@ -21,23 +21,27 @@ std::string folder_shown(const std::string& folder) {
   return "./" + folder;
 }
 
+void check_drive(Command& command, char drive) {
+  const std::string folder = files::drive_folder(command.rt.files.drives, drive);
+  files::FileKind kind = files::FileKind::kMissing;
+  const int status = command.rt.files.fs->kind(folder, &kind);
+  if (status != 0 || kind != files::FileKind::kFolder) {
+    const std::string letter(1, drive);
+    throw Refusal{"drive " + letter + " (" + folder_shown(folder) + ") " +
+                  (status != 0 ? std::string("cannot be used: ") + std::strerror(status)
+                   : kind == files::FileKind::kMissing ? "does not exist"
+                                                       : "is no folder") +
+                  "; set DRIVE_" + letter + " or create it"};
+  }
+}
+
 DatabaseName database_argument(Command& command, const std::string& text) {
   std::string typed;
   std::string problem;
   if (!utf8_to_cp437(text, &typed, &problem)) throw Refusal{"the database name " + problem};
   DatabaseName name;
   if (!parse_database_name(typed, &name, &problem)) throw Refusal{problem};
-  const std::string folder = files::drive_folder(command.rt.files.drives, name.drive);
-  files::FileKind kind = files::FileKind::kMissing;
-  const int status = command.rt.files.fs->kind(folder, &kind);
-  if (status != 0 || kind != files::FileKind::kFolder) {
-    const std::string drive(1, name.drive);
-    throw Refusal{"drive " + drive + " (" + folder_shown(folder) + ") " +
-                  (status != 0 ? std::string("cannot be used: ") + std::strerror(status)
-                   : kind == files::FileKind::kMissing ? "does not exist"
-                                                       : "is no folder") +
-                  "; set DRIVE_" + drive + " or create it"};
-  }
+  check_drive(command, name.drive);
   command.subject = shown(name);
   return name;
 }

@@ -40,6 +40,10 @@ struct Command {
 // otherwise. It becomes what a failure is about.
 DatabaseName database_argument(Command& command, const std::string& text);
 
+// A Refusal, naming the folder and the variable that sets it, unless drive `drive` ('A' or 'B')
+// is a folder.
+void check_drive(Command& command, char drive);
+
 // The folder of a drive as a user finds it from the working folder ("./B" for "B").
 std::string folder_shown(const std::string& folder);
 

@@ -49,8 +49,7 @@ char drive_operand(const std::string& text) {
 
 int list_databases(Command& command, const std::vector<std::string>& operands) {
   const char drive = operands.empty() ? 'B' : drive_operand(operands[0]);
-  // The drive's folder is checked as for a database on it.
-  database_argument(command, std::string(1, drive) + ":X");
+  check_drive(command, drive);
   command.subject = "drive " + std::string(1, drive);
   const std::vector<DatabaseSummary> summaries = summarize_drive(command.rt, drive, command.wait);
   const bool tsv = command.options.format == "tsv";

@@ -87,10 +87,6 @@ void append_line(std::string& out, ExportFormat format, const std::vector<std::s
 
 }  // namespace
 
-bool value_matches(std::string_view value, std::string_view pattern) {
-  return fnmatch(in_capitals(pattern).c_str(), in_capitals(value).c_str(), 0) == 0;
-}
-
 std::string export_records(const database::FieldList& fields, std::string_view index,
                            std::string_view data, int end_position, const ExportShape& shape) {
   const auto entry_length = static_cast<size_t>(fields.index_length);

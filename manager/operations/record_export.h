@@ -45,7 +45,4 @@ struct ExportShape {
 std::string export_records(const database::FieldList& fields, std::string_view index,
                            std::string_view data, int end_position, const ExportShape& shape);
 
-// Whether `value` (PC characters, trailing blanks cut) matches `pattern` as FieldPattern says.
-bool value_matches(std::string_view value, std::string_view pattern);
-
 }  // namespace manager

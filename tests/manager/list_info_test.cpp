@@ -59,6 +59,11 @@ TEST_F(ListInfoTest, ADriveWithoutDatabasesAndDriveA) {
   const CommandRun wrong = command({"list", "C:"});
   EXPECT_EQ(wrong.status, 1);
   EXPECT_EQ(wrong.err, "kalidor: list: 'C:' is no drive (A: or B:)\n");
+  fixture_.remove_drive('A');
+  const CommandRun missing = command({"list", "A:"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "kalidor: list: drive A (" + fixture_.folder('A') +
+                             ") does not exist; set DRIVE_A or create it\n");
 }
 
 TEST_F(ListInfoTest, InfoShowsFieldsRecordsCapacityFilesAndIndex) {
