@@ -110,7 +110,8 @@ std::vector<NewField> fields_from_csv(std::string_view csv_text) {
     if (row.blank) continue;
     for (size_t column = 0; column < std::min(columns, row.values.size()); ++column) {
       const std::string value = pc_form(row.values[column]);
-      const std::string_view kept = value.substr(0, value.find_last_not_of(' ') + 1);
+      const std::string_view kept =
+          std::string_view(value).substr(0, value.find_last_not_of(' ') + 1);
       longest[column] = std::max(longest[column], kept.size());
       if (kept.find_first_not_of(' ') == std::string_view::npos) continue;
       any_value[column] = true;
