@@ -7,6 +7,7 @@
 #include "manager/operations/browse.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,10 +88,13 @@ void put_row(Kalidor& k, int row, std::string text) {
   console::put_glyphs(k.rt.console, text);
 }
 
-std::string right_aligned(int number, int width) {
-  std::string text = std::to_string(number);
-  return std::string(static_cast<size_t>(std::max(width - static_cast<int>(text.size()), 0)), ' ') +
-         text;
+// The start of a record's row: the cursor mark, the position right-aligned in four columns,
+// the deleted mark, a blank.
+std::string record_row_prefix(int position, bool at_cursor, bool deleted) {
+  char prefix[24];
+  std::snprintf(prefix, sizeof prefix, "%c%4d%c ", at_cursor ? '>' : ' ', position,
+                deleted ? '*' : ' ');
+  return prefix;
 }
 
 void draw(Kalidor& k, Browse& b, const View& view) {
@@ -108,9 +112,8 @@ void draw(Kalidor& k, Browse& b, const View& view) {
       put_row(k, kFirstRecordRow + row, "");
       continue;
     }
-    const std::string prefix = std::string(position == view.cursor ? ">" : " ") +
-                               right_aligned(position, 4) +
-                               (deleted_at(k.rt, b, position) ? "*" : " ") + " ";
+    const std::string prefix =
+        record_row_prefix(position, position == view.cursor, deleted_at(k.rt, b, position));
     put_row(k, kFirstRecordRow + row, row_of(shown, values_at(k.rt, b, position), prefix));
   }
   put_row(k, kMessageRow, view.message);

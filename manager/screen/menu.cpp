@@ -161,8 +161,17 @@ program::Round menu_round(Kalidor& k) {
   }
   if (!k.started) {
     k.started = true;
+    // Ctrl-Break ends KALIDOR at every screen, as at its line prompts.
+    k.rt.console.break_always_stops = true;
     program::reset_soft_keys(k.rt, step::kClearSoftKeys);
     take_handed_database(k);
+  }
+  if (!k.rt.notes.empty()) {  // what an operation did besides its work
+    std::vector<std::string> lines;
+    for (const std::string& note : k.rt.notes) lines.push_back(screen_text(note));
+    k.rt.notes.clear();
+    show_and_wait(k, lines);
+    k.menu_shown = false;
   }
   if (!k.menu_shown) {
     draw_menu(k);

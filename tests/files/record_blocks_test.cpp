@@ -294,13 +294,18 @@ TEST_F(RecordBlocksTest, ALentOrWholeRecordIsRefusedAsAReadOneIs) {
   open_records(3);
   files::read_ahead(open, 1, 10 * kLength);
   const std::string whole(kLength, 'w');
-  for (const auto& [record_number, error] : {std::pair{0, errors::kBadRecordNumber},
-                                             {-1, errors::kIllegalFunctionCall},
-                                             {32768, errors::kOverflow},
-                                             {-32769, errors::kOverflow}}) {
-    SCOPED_TRACE(record_number);
-    EXPECT_EQ(error_of([&] { files::peek_record(open, 1, record_number); }), error);
-    EXPECT_EQ(error_of([&] { files::write_record_from(open, 1, record_number, whole); }), error);
+  const struct {
+    int record_number;
+    int error;
+  } cases[] = {{0, errors::kBadRecordNumber},
+               {-1, errors::kIllegalFunctionCall},
+               {32768, errors::kOverflow},
+               {-32769, errors::kOverflow}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record_number);
+    EXPECT_EQ(error_of([&] { files::peek_record(open, 1, c.record_number); }), c.error);
+    EXPECT_EQ(error_of([&] { files::write_record_from(open, 1, c.record_number, whole); }),
+              c.error);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "console/keys.h"
 #include "tests/manager/screen_fixture.h"
+#include "tests/support/numbered.h"
 
 namespace testing_support {
 namespace {
@@ -23,7 +24,7 @@ constexpr uint8_t kShiftTab = 15;  // the scan code of Shift-Tab
 Records thirty() {
   Records records;
   for (int i = 1; i <= 30; ++i) {
-    const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+    const std::string n = numbered(i < 10 ? "0" : "", i);
     records.push_back({"P" + n, i % 5 == 0 ? "PARIS" : "LONDON", n});
   }
   return records;
@@ -94,7 +95,7 @@ TEST_F(BrowseTest, KeysMoveTheCursorAndTheRowsFollowIt) {
     const KalidorRun run = browse(each.keys);
     const int row = 3 + each.cursor - each.top;
     EXPECT_EQ(trimmed_row(run.screen(), row).substr(0, 5),
-              ">" + std::string(each.cursor < 10 ? "   " : "  ") + std::to_string(each.cursor));
+              numbered(each.cursor < 10 ? ">   " : ">  ", each.cursor));
     EXPECT_EQ(trimmed_row(run.screen(), 3).substr(1, 4),
               std::string(each.top < 10 ? "   " : "  ") + std::to_string(each.top));
     EXPECT_EQ(run.screen().cursor_row, row);

@@ -15,6 +15,7 @@
 #include "split/steps.h"
 #include "tests/split/split_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/numbered.h"
 
 namespace testing_support {
 namespace {
@@ -159,7 +160,7 @@ TEST_F(TorvalkFaultsTest, AFullDriveAKeepsEveryWholeRecordThatFits) {
   const database::FieldList header = people_header();
   const size_t r = static_cast<size_t>(header.data_length);  // 41
   std::vector<std::vector<std::string>> many;
-  for (int k = 1; k <= 3000; ++k) many.push_back({"P" + std::to_string(k), "TOWN", "1"});
+  for (int k = 1; k <= 3000; ++k) many.push_back({numbered("P", k), "TOWN", "1"});
   const std::vector<std::vector<std::string>> mail = {
       {"ADAMS", "BOSTON", "1"}, {"BAKER", "CAIRO", "3"}, {"CLARK", "DENVER", "4"}};
   // Records are stored in whole 128-byte units: k records of 41 bytes take 41 k bytes rounded up
