@@ -59,7 +59,7 @@ constexpr const char* kHelpText =
     "  -q, --quiet        no status lines when the command succeeds\n"
     "  --replace          let move replace a database of the new name\n"
     "  --from FILE        create: the fields and records of a CSV file\n"
-    "  --dry-run          create --from: print the FIELD:WIDTH list it would make, write nothing\n"
+    "  --dry-run          create --from: print the FIELD:WIDTH list it would make, no more\n"
     "  --ignore-extra     import: leave out columns that name no field\n"
     "  --cut              import, create --from: cut values too long to their field's width\n"
     "  --fields LIST      export: these fields, in this order (names or positions, by commas)\n"
