@@ -10,8 +10,11 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A value that begins with the byte-order mark is quoted too: at the start of a text the reader
 // would skip the mark.
 bool needs_quotes(std::string_view value) {
-  return value.find_first_of(",\"\r\n") != std::string_view::npos ||
-         value.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  // One pass over the value (find_first_of looks each character up in the set anew).
+  for (const char c : value) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return value.substr(0, kByteOrderMark.size()) == kByteOrderMark;
 }
 
 // Whether `c` ends a value that is not quoted: a comma, a line end, or a quote (which breaks
