@@ -18,15 +18,13 @@ namespace files {
 
 namespace {
 
-constexpr uint64_t kMaxRecordOffset = 8388608;
-
 // The byte offset of record `record_number` (rounded) of `file`, after the record-number checks.
 uint64_t record_offset(const OpenFile& file, int record_number) {
   if (record_number == 0) errors::raise_error(errors::kBadRecordNumber);
   if (record_number < 0) errors::raise_error(errors::kIllegalFunctionCall);
   const uint64_t offset =
       static_cast<uint64_t>(record_number - 1) * static_cast<uint64_t>(file.record.record_length);
-  if (offset >= kMaxRecordOffset) errors::raise_error(errors::kIllegalFunctionCall);
+  if (offset >= kRecordOffsetLimit) errors::raise_error(errors::kIllegalFunctionCall);
   return offset;
 }
 
@@ -290,7 +288,7 @@ std::optional<std::string_view> held_record(const OpenFiles& files, int number, 
   }
   const auto length = static_cast<uint64_t>(file->record.record_length);
   const uint64_t offset = static_cast<uint64_t>(record_number - 1) * length;
-  if (offset >= kMaxRecordOffset) return std::nullopt;
+  if (offset >= kRecordOffsetLimit) return std::nullopt;
   const ReadAhead& ahead = file->record.ahead;
   if (offset < ahead.start || offset + length > ahead.start + ahead.bytes.size()) {
     return std::nullopt;
@@ -379,8 +377,8 @@ void read_whole_file(OpenFiles& files, int number, size_t limit) {
   write_gathered(files, number);
   uint64_t size = 0;
   check_disk(files.fs->size(file.handle, &size));
-  // The last record that can be read starts before kMaxRecordOffset.
-  const uint64_t reach = kMaxRecordOffset + static_cast<uint64_t>(file.record.record_length);
+  // The last record that can be read starts before kRecordOffsetLimit.
+  const uint64_t reach = kRecordOffsetLimit + static_cast<uint64_t>(file.record.record_length);
   read_block_ahead(files, file, 0, static_cast<size_t>(std::min(size, reach)));
   file.record.ahead.whole_file = true;
 }

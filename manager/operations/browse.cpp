@@ -12,6 +12,7 @@
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/deleting.h"
+#include "manager/operations/letter_case.h"
 #include "manager/operations/steps.h"
 #include "program/record_saving.h"
 
@@ -49,9 +50,7 @@ int record_number_of(std::string_view entry) {
 // Where `text` stands in `value`, letters of either case alike; npos when it does not.
 size_t find_folded(std::string_view value, std::string_view text, size_t from) {
   if (from > value.size()) return std::string_view::npos;
-  const auto same = [](char a, char b) {
-    return folded_case(static_cast<unsigned char>(a)) == folded_case(static_cast<unsigned char>(b));
-  };
+  const auto same = [](char a, char b) { return capital_letter(a) == capital_letter(b); };
   const auto found = std::search(value.begin() + static_cast<std::ptrdiff_t>(from), value.end(),
                                  text.begin(), text.end(), same);
   return found == value.end() ? std::string_view::npos : static_cast<size_t>(found - value.begin());

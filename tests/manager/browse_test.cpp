@@ -273,7 +273,7 @@ TEST_F(TakeTest, F7BringsADatabaseFromDriveAAndAsksBeforeItReplacesOne) {
   EXPECT_EQ(snapshot(fixture_.root), before);
 
   KalidorRun taken = start({"", 0}, keys({"F7", "MAIL", "Enter", "Enter", "y"}));
-  EXPECT_EQ(trimmed_row(taken.screen(), 1), "A:MAIL IS NOW B:MAIL: 1 RECORDS, ITS INDEX BUILT");
+  EXPECT_EQ(trimmed_row(taken.screen(), 1), "A:MAIL IS NOW B:MAIL: 1 RECORD, ITS INDEX BUILT");
   EXPECT_EQ(fixture_.list('A'), std::vector<std::string>{});
   EXPECT_EQ(records_of("MAIL", people_header()), (Records{{"ADAMS", "ROME", "7"}}));
   EXPECT_TRUE(vesprano_opens("MAIL"));
@@ -284,7 +284,7 @@ TEST_F(TakeTest, F7BringsADatabaseFromDriveAAndAsksBeforeItReplacesOne) {
   EXPECT_EQ(trimmed_row(wrong_drive.screen(), 6), "THAT IS NO NAME ON DRIVE A");
   KalidorRun renamed = start({"", 0}, keys({"F7", "A:NEW", "Enter", "COPY", "Enter", "x"}));
   EXPECT_EQ(trimmed_row(renamed.screen(), 3), "        DATABASE: B:COPY");
-  EXPECT_EQ(trimmed_row(renamed.screen(), 4), "        3 FIELDS, 1 RECORDS");
+  EXPECT_EQ(trimmed_row(renamed.screen(), 4), "        3 FIELDS, 1 RECORD");
   // Nothing left on drive A: there is nothing to take.
   KalidorRun nothing = start({"", 0}, keys({"F7"}));
   EXPECT_EQ(trimmed_row(nothing.screen(), 2), "CAN'T FIND A HEADER FILE");
@@ -295,7 +295,7 @@ TEST_F(TakeTest, ADatabaseOnDriveAIsChosenWithItsDriveAndVespranoIsToldToWait) {
   install_program("vesprano");
   KalidorRun run = start({"", 0}, keys({"F2", "A:RESULT", "Enter", "F4", "x"}));
   EXPECT_EQ(trimmed_row(run.screen(), 3), "        DATABASE: A:RESULT");
-  EXPECT_EQ(trimmed_row(run.screen(), 4), "        3 FIELDS, 1 RECORDS");
+  EXPECT_EQ(trimmed_row(run.screen(), 4), "        3 FIELDS, 1 RECORD");
   EXPECT_TRUE(fixture_.file_exists('A', "RESULT.INX"));
   KalidorRun refused = start({"", 0}, keys({"F2", "A:RESULT", "Enter", "F9"}));
   EXPECT_EQ(trimmed_row(refused.screen(), 1),

@@ -230,6 +230,59 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
   EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
 }
 
+// create --from makes its database, then appends every row at once: after a stop or a power loss
+// it is not there (and made again by the next create), or there and whole, with none of the rows
+// or all of them.
+TEST_F(ManagerCrashTest, ADatabaseMadeOfACsvFileIsWholeWithItsRecordsOrNotThere) {
+  const Records rows = {{"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO", "12345"},
+                        {"ADAMS", "ROME", "10"}};
+  std::string csv = "name,city,zip\n";
+  for (const std::vector<std::string>& row : rows)
+    csv += row[0] + "," + row[1] + "," + row[2] + "\n";
+  bool confirmed = false;
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            empty_drive_b();
+            confirmed = false;
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            confirmed = finished(fs, {"create", "NEW", "--from", "-"}, csv);
+          },
+      .check =
+          [&](const CrashPoint&) {
+            const bool listed = fixture_.file_exists('B', "NEW.HDR");
+            if (confirmed) {
+              EXPECT_TRUE(listed);
+            }
+            if (listed) {
+              // The fields that the file's values call for are those of people_header(). Once
+              // listed the database is whole: empty until the append of its rows is done (a stop
+              // in the middle leaves what a stopped import leaves).
+              ASSERT_TRUE(vesprano_opens("NEW"));
+              const std::string index = fixture_.read_file('B', "NEW.INX");
+              const std::string data = fixture_.read_file('B', "NEW.DTA");
+              EXPECT_TRUE(
+                  database::check_consistency(people_header(), index, data).consistent ||
+                  database::consistent_but_for_an_unfinished_append(people_header(), index, data));
+              fs_ = &unsynced_file_system();
+              EXPECT_EQ(command({"check", "NEW"}).status, 0);
+              const Records records = records_of("NEW", people_header());
+              if (confirmed) {
+                EXPECT_EQ(records, rows);
+              } else {
+                EXPECT_TRUE(records.empty() || records == rows);
+              }
+            }
+            if (!listed) expect_create_again_makes_new_whole(false);
+          },
+  };
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 15);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
 // A create whose last folder sync fails takes its files away again: a stop or a power loss in the
 // middle of that leaves the database whole, or files that a create makes again.
 TEST_F(ManagerCrashTest, ACreateThatFailsAtItsLastStepIsUndoneWhereverTheUndoStops) {

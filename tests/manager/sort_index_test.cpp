@@ -145,9 +145,10 @@ TEST_F(SortTest, RefusalsChangeNothing) {
     const char* message;
   };
   const std::vector<Refused> cases = {
-      {{"sort", "MAIL", "name"}, "name is not a field of B:MAIL (NAME, CITY, ZIP#)"},
+      {{"sort", "MAIL", "names"}, "names is not a field of B:MAIL (NAME, CITY, ZIP#)"},
       {{"sort", "MAIL", "NAME "}, "is not a field"},
-      {{"sort", "MAIL", "ZIP"}, "is not a field"},
+      {{"sort", "MAIL", "ZIP#", "4"}, "4 is not a field"},
+      {{"sort", "MAIL", "0"}, "0 is not a field"},
       {{"sort", "NOINX", "NAME"}, "B:NOINX has no index file"},
       {{"sort", "SHORT", "NAME"}, "B:SHORT is not consistent"},
       {{"sort", "NOSUCH", "NAME"}, "there is no database B:NOSUCH"},
