@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Copies a file, or LENGTH bytes of it from OFFSET, into a new file and makes the copy durable:
-// the kernel copies (copy_file_range), then the copy and the folder that names it are synced.
-// The physical limit of a durable copy on this machine: bench/run's reference for the purge and
-// the split. Usage: durable_copy SOURCE TARGET [OFFSET LENGTH]; exits 1 with a message on failure.
+// Copies a file into a new file and makes the copy durable: the kernel copies
+// (copy_file_range), then the copy and the folder that names it are synced. The physical limit of
+// a durable copy on this machine: bench/run's reference for the purge.
+// Usage: durable_copy SOURCE TARGET; exits 1 with a message on failure.
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <libgen.h>
@@ -18,22 +18,16 @@ static int fail(const char* what) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 5) {
-    fprintf(stderr, "usage: durable_copy SOURCE TARGET [OFFSET LENGTH]\n");
+  if (argc != 3) {
+    fprintf(stderr, "usage: durable_copy SOURCE TARGET\n");
     return 2;
   }
   int source = open(argv[1], O_RDONLY);
   if (source < 0) return fail(argv[1]);
+  struct stat status;
+  if (fstat(source, &status) != 0) return fail(argv[1]);
   off_t offset = 0;
-  off_t length;
-  if (argc == 5) {
-    offset = strtoll(argv[3], NULL, 10);
-    length = strtoll(argv[4], NULL, 10);
-  } else {
-    struct stat status;
-    if (fstat(source, &status) != 0) return fail(argv[1]);
-    length = status.st_size;
-  }
+  off_t length = status.st_size;
   int target = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (target < 0) return fail(argv[2]);
   while (length > 0) {

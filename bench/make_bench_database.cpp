@@ -28,16 +28,11 @@ constexpr int kNoteLines = 10;
 
 using Record = std::vector<std::string>;
 
+// The fields: NAME, KEY, CITY and the kNoteLines lines of notes.
 const database::FieldList& fields() {
-  static const database::FieldList list = [] {
-    std::vector<std::string> names = {"NAME", "KEY", "CITY"};
-    std::vector<int> widths = {20, 6, 20};
-    for (int line = 1; line <= kNoteLines; ++line) {
-      names.push_back("N" + std::to_string(line));
-      widths.push_back(46);
-    }
-    return database::make_field_list(names, widths);
-  }();
+  static const database::FieldList list = database::make_field_list(
+      {"NAME", "KEY", "CITY", "N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9", "N10"},
+      {20, 6, 20, 46, 46, 46, 46, 46, 46, 46, 46, 46, 46});
   return list;
 }
 

@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: MIT
-// TORVALK's copy over the real file system: a purge of 9999 records of 507 bytes timed against
-// copying the same data file with cp and an fsync of it and of its folder in the same run (target:
-// within 1.5 times), and the data-file bytes a split of 100 of 9999 sorted records reads (target,
-// counted from the records made: the first record, the few before the range that share the lower
-// bound's index key, the range, and the one that ends the copy).
+// TORVALK's copy over the real file system, in-process: the time of a purge of 9999 records of
+// 507 bytes (for profiling; bench/run times whole processes against whole processes), and the
+// data-file bytes a split of 100 of 9999 sorted records reads (target, counted from the records
+// made: the first record, the few before the range that share the lower bound's index key, the
+// range, and the one that ends the copy).
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -102,50 +98,18 @@ program::Outcome run(files::FileSystem& fs, float mode, std::vector<console::Key
   return split::run_torvalk_program(machine);
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// Each round purges, then copies the same data file with cp and an fsync, so both see the same
-// load; the ratio is of the medians, which one slow fsync does not move.
-void BM_PurgeAgainstCpAndFsync(benchmark::State& state) {
+void BM_Purge(benchmark::State& state) {
   const Drives& d = drives();
-  std::vector<double> purges;
-  std::vector<double> copies;
   for (auto _ : state) {
+    state.PauseTiming();
     d.empty_drive_a();
-    auto start = std::chrono::steady_clock::now();
+    state.ResumeTiming();
     const program::Outcome outcome =
         run(files::real_file_system(), 2, testing_support::keys({"x", "NEW", "Enter", "x"}));
-    const double purge = seconds_since(start);
     if (outcome.kind != program::StopKind::kHandedOver) state.SkipWithError("purge failed");
-
-    const std::string copy = d.drives.folder_a + "/COPY.DTA";
-    start = std::chrono::steady_clock::now();
-    const std::string command = "cp " + d.drives.folder_b + "/BIG.DTA " + copy;
-    if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
-    // Durable as the purge's result is: the file's bytes, then its name in the folder.
-    for (const std::string& synced : {copy, d.drives.folder_a}) {
-      const int fd = ::open(synced.c_str(), O_RDONLY);
-      ::fsync(fd);
-      ::close(fd);
-    }
-    const double copied = seconds_since(start);
-
-    state.SetIterationTime(purge);
-    purges.push_back(purge);
-    copies.push_back(copied);
   }
-  state.counters["purge_median_ms"] = benchmark::Counter(median(purges) * 1000);
-  state.counters["cp_fsync_median_ms"] = benchmark::Counter(median(copies) * 1000);
-  state.counters["purge_over_cp"] = benchmark::Counter(median(purges) / median(copies));
 }
-BENCHMARK(BM_PurgeAgainstCpAndFsync)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Purge)->Unit(benchmark::kMillisecond);
 
 // Of the sorted keys: the first record (read before the range is asked for), those after it whose
 // index key is the lower bound's but whose key is below it (the index cannot tell them apart), the

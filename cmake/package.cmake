@@ -25,3 +25,23 @@ set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
+
+# The two files a distribution's tools look for in DOCDIR: `copyright` in the machine-readable
+# form (the licence's text and holders taken from LICENSE; Expat is that form's name for this MIT
+# licence) and `changelog.gz`, the project's changes in the Debian changelog form, its newest
+# entry the project's version.
+file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE copyright_line REGEX "^Copyright \\(c\\) " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright \\(c\\) " "" copyright_holders "${copyright_line}")
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE license_text)
+string(REGEX REPLACE "^.*(Permission is hereby granted)" "\\1" license_text "${license_text}")
+string(STRIP "${license_text}" license_text)
+# Each line indented by one blank, an empty line written as " .".
+string(REGEX REPLACE "\n\n" "\n.\n" license_paragraph "${license_text}")
+string(REPLACE "\n" "\n " license_paragraph " ${license_paragraph}")
+set(package_docs_folder ${CMAKE_BINARY_DIR}/package-docs)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/copyright.in ${package_docs_folder}/copyright @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/changelog.in ${package_docs_folder}/changelog @ONLY)
+add_gzipped_copy(${package_docs_folder}/changelog compressed_changelog)
+add_custom_target(compressed_changelog ALL DEPENDS ${compressed_changelog})
+install(FILES ${package_docs_folder}/copyright ${compressed_changelog}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -26,8 +26,10 @@
 #include "files/open_files.h"
 #include "program/database_lock.h"
 #include "program/database_name.h"
+#include "program/database_replace.h"
 #include "program/error_trap.h"
 #include "program/header_loader.h"
+#include "program/record_saving.h"
 
 namespace entry {
 
@@ -153,17 +155,43 @@ void lock_until_held(Vesprano& v, bool always) {
   }
 }
 
-// Ends start-up's reading ahead: from here on every read reaches the file, as the saves that
-// follow write to it.
-void stop_reading_ahead(files::OpenFiles& f) {
-  files::read_ahead(f, kIndexFile, 0);
-  files::read_ahead(f, kDataFile, 0);
+// Makes file `number` of the database ready for the saves: no reading ahead, every read reaches
+// the file; writes gathered two records at most, so that a save writes a record and the end
+// marker behind it in one piece (write_record_now writes what is gathered). The file's length is
+// asked once here and kept from then on: under the lock only this program changes it.
+void ready_for_saves(Vesprano& v, int number) {
+  files::OpenFiles& f = v.rt.files;
+  const int length = number == kIndexFile ? v.fields.index_length : v.fields.data_length;
+  files::read_ahead(f, number, 0);
+  files::gather_writes(f, number, 2 * static_cast<size_t>(length));
+}
+
+// Ends start-up's reading ahead: ready_for_saves for both files.
+void stop_reading_ahead(Vesprano& v) {
+  ready_for_saves(v, kIndexFile);
+  ready_for_saves(v, kDataFile);
 }
 
 }  // namespace
 
 void lock_database(Vesprano& v) {
   lock_until_held(v, false);
+  program::DatabaseName name;
+  if (program::step_failed([&] { name = program::database_name_of(v.shared.database_name); })) {
+    return;  // a name that is none: the opening reports it
+  }
+  const program::ReplaceLeft left = program::run_step(
+      v.rt, step::kFinishReplace, [&] { return program::finish_replace(v.rt.files, name); });
+  if (left == program::ReplaceLeft::kNone) return;
+  v.places.reset();           // the files changed: looked up afresh
+  lock_until_held(v, false);  // the lock goes to the files the name holds now
+  console::Console& c = v.rt.console;
+  console::clear_screen(c);
+  console::print_line(c, program::replace_left_note(name.text(), left));
+  console::print_line(c);
+  console::print_text(c, "Press any key to go on ");
+  if (console::read_keys(c, 1) == "\x03") console::stop_on_break(c);
+  console::clear_screen(c);
 }
 
 files::FileName index_file(const Vesprano& v) {
@@ -282,7 +310,7 @@ void load_previous_record(Vesprano& v) {
     // A database without records: nothing to copy from, so the previous record is blank.
     program::run_step(v.rt, step::kBlankPreviousRecord, [&] {
       for (int i = 0; i < n; ++i) v.previous_record[i] = files::blanks(v.fields.widths[i]);
-      stop_reading_ahead(f);
+      stop_reading_ahead(v);
     });
     v.end_position = v.current_position;
     return;
@@ -304,7 +332,7 @@ void load_previous_record(Vesprano& v) {
   v.current_position += 1;
   program::run_step(v.rt, step::kRereadEndMarker, [&] {
     files::read_record(f, kIndexFile, v.current_position);
-    stop_reading_ahead(f);
+    stop_reading_ahead(v);
   });
   v.end_position = v.current_position;
 }
@@ -318,12 +346,12 @@ void write_end_markers(Vesprano& v) {
     files::write_items(f, kIndexFile, {console::text_item(database::index_end_marker(x))});
   });
   program::run_step(v.rt, step::kWriteIndexEndMarker,
-                    [&] { files::write_record(f, kIndexFile, v.current_position); });
+                    [&] { write_record_now(v, kIndexFile, v.current_position); });
   program::run_step(v.rt, step::kFillDataEndMarker, [&] {
     files::write_items(f, kDataFile, {console::text_item(database::data_end_marker(r))});
   });
   program::run_step(v.rt, step::kWriteDataEndMarker,
-                    [&] { files::write_record(f, kDataFile, v.current_position); });
+                    [&] { write_record_now(v, kDataFile, v.current_position); });
   program::run_step(v.rt, step::kSyncEndMarkers, [&] {
     files::sync_file(f, kIndexFile);
     files::sync_file(f, kDataFile);
@@ -331,20 +359,33 @@ void write_end_markers(Vesprano& v) {
   v.end_position = v.current_position;
 }
 
+void write_record_now(Vesprano& v, int number, float position) {
+  program::write_record_now(v.rt.files, number, position);
+}
+
+void reopen_closed_files(Vesprano& v) {
+  files::OpenFiles& f = v.rt.files;
+  // Through the handles kept of both files, never by their names again.
+  if (!f.table[kIndexFile]) {
+    files::open_record_on(f, kIndexFile, kIndexCopy, v.fields.index_length);
+    ready_for_saves(v, kIndexFile);
+  }
+  if (!f.table[kDataFile]) {
+    files::open_record_on(f, kDataFile, kLockFile, v.fields.data_length);
+    ready_for_saves(v, kDataFile);
+  }
+}
+
 bool try_end_markers_at(Vesprano& v, float position) {
   files::OpenFiles& f = v.rt.files;
   const int x = v.fields.index_length;
   const int r = v.fields.data_length;
-  // Through the handles kept of both files, never by their names again.
-  auto reopen = [&] {
-    if (!f.table[kIndexFile]) files::open_record_on(f, kIndexFile, kIndexCopy, x);
-    if (!f.table[kDataFile]) files::open_record_on(f, kDataFile, kLockFile, r);
-  };
+  auto reopen = [&] { reopen_closed_files(v); };
   // Puts `bytes` at `position` of a record file (its buffer position is back at 0 after a read).
   auto put = [&](int file, const std::string& bytes) {
     files::read_record(f, file, position);
     files::write_items(f, file, {console::text_item(bytes)});
-    files::write_record(f, file, position);
+    write_record_now(v, file, position);
   };
   // A write that found no room closed its file again; later steps find both files open. Nothing
   // more can be done when that fails too.

@@ -5,6 +5,7 @@
 #include "entry/saving.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -13,10 +14,13 @@
 #include "entry/fields.h"
 #include "entry/file_numbers.h"
 #include "entry/form.h"
+#include "entry/loading.h"
 #include "entry/steps.h"
+#include "files/lock_parts.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
 #include "program/error_trap.h"
+#include "program/record_saving.h"
 #include "program/resume_point.h"
 #include "program/start_of_run.h"
 
@@ -24,21 +28,30 @@ namespace entry {
 
 namespace {
 
-// Puts `bytes` into the record buffer of `file` from its first byte (wherever a read left the
-// buffer position).
-void put_in_buffer(files::OpenFiles& f, int file, const std::string& bytes) {
-  const std::vector<files::BoundField> whole =
-      files::bind_fields(f, file, {static_cast<int>(bytes.size())});
-  files::set_left_justified(f, whole[0], bytes);
+// The steps of VESPRANO's saves.
+constexpr program::SaveSteps kSaveSteps{.compose = step::kComposeRecord,
+                                        .read_entry = step::kReadEntryToReplace,
+                                        .read_record = step::kReadRecordToReplace,
+                                        .fill_index = step::kFillIndexRecord,
+                                        .write_index = step::kWriteIndexRecord,
+                                        .fill_data = step::kFillDataRecord,
+                                        .write_data = step::kWriteDataRecord,
+                                        .sync = step::kSyncSavedRecord};
+
+program::RecordFiles record_files(const Vesprano& v) {
+  return {file_number::kIndex, file_number::kData, index_length(v), data_length(v)};
 }
 
-// put_in_buffer as the numbered step `step`.
-void fill_buffer(Vesprano& v, int step, int file, const std::string& bytes) {
-  program::run_step(v.rt, step, [&] { put_in_buffer(v.rt.files, file, bytes); });
-}
-
-void write_buffer(Vesprano& v, int step, int file, float position) {
-  program::run_step(v.rt, step, [&] { files::write_record(v.rt.files, file, position); });
+// Writes `first` as record `position` of `file` and `second` as the record behind it, in one
+// piece, as the numbered step `step`.
+void write_two(Vesprano& v, int step, int file, float position, const std::string& first,
+               const std::string& second) {
+  program::run_step(v.rt, step, [&] {
+    const int k = files::round_to_whole(position);
+    files::write_record_from(v.rt.files, file, k, first);
+    files::write_record_from(v.rt.files, file, k + 1, second);
+    files::write_gathered(v.rt.files, file);
+  });
 }
 
 void sync_both(Vesprano& v, int step) {
@@ -48,91 +61,52 @@ void sync_both(Vesprano& v, int step) {
   });
 }
 
-// The `length` bytes of record `position` of `file`.
-std::string read_whole(Vesprano& v, int step, int file, float position, int length) {
-  return program::run_step(v.rt, step, [&] {
-    files::read_record(v.rt.files, file, position);
-    return files::read_characters(v.rt.files, file, length);
-  });
-}
-
-// Puts the index entry and the data record of a save in place back as they were, and makes them
-// durable, after a failure the recovery has reported already: nothing here raises a failure, and
-// what cannot be done stays undone.
-void put_back(Vesprano& v, float position, const std::string& entry, float data_position,
-              const std::string& record) {
-  files::OpenFiles& f = v.rt.files;
-  auto put = [&](int file, float at, const std::string& bytes) {
-    program::step_failed([&] {
-      put_in_buffer(f, file, bytes);
-      files::write_record(f, file, at);
-      files::sync_file(f, file);
-    });
-  };
-  put(file_number::kIndex, position, entry);
-  put(file_number::kData, data_position, record);
-}
-
 }  // namespace
 
+bool put_back_replaced(Vesprano& v) {
+  return program::put_back_replaced(v.rt, record_files(v), v.replaced,
+                                    [&v] { reopen_closed_files(v); });
+}
+
 void save_record(Vesprano& v, SaveKind kind) {
-  std::string data_record;
-  std::string index_record;
-  program::run_step(v.rt, step::kComposeRecord, [&] {
-    data_record.clear();
-    for (const std::string& value : v.entry_values) data_record += value;
-    data_record += database::kCarriageReturn;
-    index_record =
-        database::build_index_entry(v.entry_values, files::round_to_whole(v.data_record_number));
-  });
+  // The whole save is one writing moment: readers wait it out, and its writes after a sync take
+  // no moment of their own (two lock calls a save).
+  const files::OneMoment moment(v.rt.files);
+  // After a full disk that closed a file and could not open it again, it is opened first.
+  const program::RecordBytes bytes = program::record_bytes(
+      v.rt, v.entry_values, v.data_record_number, kSaveSteps, [&v] { reopen_closed_files(v); });
+  const std::string& data_record = bytes.record;
+  const std::string& index_record = bytes.entry;
   v.previous_record = v.entry_values;
   for (std::string& value : v.entry_values) value.clear();
 
   const float position = v.current_position;
-  auto write_data_record = [&] {
-    fill_buffer(v, step::kFillDataRecord, file_number::kData, data_record);
-    write_buffer(v, step::kWriteDataRecord, file_number::kData, v.data_record_number);
-  };
-  auto write_index_record = [&] {
-    fill_buffer(v, step::kFillIndexRecord, file_number::kIndex, index_record);
-    write_buffer(v, step::kWriteIndexRecord, file_number::kIndex, position);
-  };
   if (kind == SaveKind::kNew) {
-    // The end markers go one past the new record before the index entry replaces the old index
-    // end marker, so the database loads with or without the record after every single write.
-    // The entry itself goes first with "\" in place of its first character: readers still see
-    // the end marker there, and the write that commits the record changes that one character
-    // only, so a power loss in the middle of it cannot leave half an entry.
-    write_data_record();
-    fill_buffer(v, step::kFillMaskedEntry, file_number::kIndex,
-                database::kEndMarkerChar + index_record.substr(1));
-    write_buffer(v, step::kWriteMaskedEntry, file_number::kIndex, position);
-    fill_buffer(v, step::kFillIndexMarkerAhead, file_number::kIndex,
-                database::index_end_marker(index_length(v)));
-    write_buffer(v, step::kWriteIndexMarkerAhead, file_number::kIndex, position + 1);
-    fill_buffer(v, step::kFillDataMarkerAhead, file_number::kData,
-                database::data_end_marker(data_length(v)));
-    write_buffer(v, step::kWriteDataMarkerAhead, file_number::kData, position + 1);
+    // The data record and the end marker behind it, then the entry with "\" in place of its
+    // first character (readers still see the end marker there) and the index end marker behind
+    // it: the database loads as it was after each write, and both are durable before the write
+    // that commits the record, which changes that one character only (a power loss in the middle
+    // of it cannot leave half an entry).
+    write_two(v, step::kWriteDataRecord, file_number::kData, position, data_record,
+              database::data_end_marker(data_length(v)));
+    write_two(v, step::kWriteMaskedEntry, file_number::kIndex, position,
+              database::kEndMarkerChar + index_record.substr(1),
+              database::index_end_marker(index_length(v)));
     sync_both(v, step::kSyncBeforeCommit);
-    write_index_record();
+    program::run_step(v.rt, step::kWriteIndexRecord, [&] {
+      files::write_record_from(v.rt.files, file_number::kIndex, files::round_to_whole(position),
+                               index_record);
+      files::write_gathered(v.rt.files, file_number::kIndex);
+    });
     // The record counts once it is durable: a failure before leaves the positions on it, so the
-    // recovery gives it up.
-    sync_both(v, step::kSyncSavedRecord);
+    // recovery gives it up. The data file has not changed since its sync.
+    program::run_step(v.rt, step::kSyncSavedRecord,
+                      [&] { files::sync_file(v.rt.files, file_number::kIndex); });
   } else {
     // In place: the index entry first, then the data record it names. A save that a full disk
-    // stops is given up whole: what stood there is put back.
-    const std::string old_entry =
-        read_whole(v, step::kReadEntryToReplace, file_number::kIndex, position, index_length(v));
-    const std::string old_record = read_whole(v, step::kReadRecordToReplace, file_number::kData,
-                                              v.data_record_number, data_length(v));
-    const float data_position = v.data_record_number;
-    program::undo_on_failure(
-        [&] {
-          write_index_record();
-          write_data_record();
-          sync_both(v, step::kSyncSavedRecord);
-        },
-        [&] { put_back(v, position, old_entry, data_position, old_record); });
+    // stops is given up whole: the recovery puts back what stood there (put_back_replaced).
+    program::save_in_place(v.rt, record_files(v), position, v.data_record_number, bytes, kSaveSteps,
+                           v.replaced);
   }
   v.current_position = position + 1;
   if (kind == SaveKind::kNew) v.end_position = v.current_position;

@@ -12,7 +12,9 @@
 #include "handoff/handoff.h"
 #include "program/database_lock.h"
 #include "program/error_trap.h"
+#include "program/field_editor.h"
 #include "program/outcome.h"
+#include "program/record_saving.h"
 #include "program/run_program.h"
 
 namespace entry {
@@ -35,10 +37,12 @@ struct Vesprano {
   database::FieldList fields;                // the loaded header: N, names, widths, R and X
   std::vector<std::string> previous_record;  // entry i-1: value of field i, its field's width
   std::vector<std::string> entry_values;     // entry i-1: value being typed in field i
+  program::ReplacedRecord replaced;          // the record a save in place is replacing
 
   // The field editor's state that lives from one field to the next.
-  bool message_showing = false;  // a message stands in the message area on row 1
-  bool quit_confirmed = false;   // the last quit question was answered Y
+  // (message_showing: a message stands in the message area on row 1; quit_confirmed: the last
+  // quit question was answered Y.)
+  program::EditorState editor;
 };
 
 // Runs VESPRANO from its start to its end or hand-over and tells how it ended; the outcome holds

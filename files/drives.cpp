@@ -82,22 +82,52 @@ FileName parse_file_name(const Drives& drives, std::string_view name) {
 
 namespace {
 
-// Where `name` lives among `entries`, the drive folder's listing, when its exact spelling names no
-// file: the exact spelling first, then the others in a fixed order; a folder of that name keeps
-// the name taken (creating the file there fails); a link leading out of the folder is no file.
-FilePlace place_among(FileSystem& fs, const std::string& folder, const std::string& typed,
-                      const std::vector<std::string>& entries) {
+// The names of the entries of `folder`: from `kept` when it holds them, else listed (and kept
+// there when it keeps listings). kDiskNotReady when the folder is missing.
+const std::vector<std::string>& folder_names(FileSystem& fs, const std::string& folder,
+                                             KeptListings* kept, std::vector<std::string>* listed) {
+  if (kept != nullptr && kept->keeping) {
+    for (const auto& [kept_folder, names] : kept->folders) {
+      if (kept_folder == folder) return names;
+    }
+  }
+  FileKind folder_kind = FileKind::kMissing;
+  check_disk(fs.kind(folder, &folder_kind));
+  if (folder_kind != FileKind::kFolder) errors::raise_error(errors::kDiskNotReady);
+  check_disk(fs.list(folder, listed));
+  if (kept == nullptr || !kept->keeping) return *listed;
+  kept->folders.emplace_back(folder, std::move(*listed));
+  return kept->folders.back().second;
+}
+
+}  // namespace
+
+FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name,
+                      KeptListings* kept) {
+  const std::string folder = drive_folder(drives, name.drive);
+  if (folder.empty()) errors::raise_error(errors::kBadFileNumber);
   auto place = [&](const std::string& entry, bool exists) {
     return FilePlace{folder, entry, folder + "/" + entry, exists};
   };
+  const std::string typed = name.dos_name();
+  // A file of the exact spelling wins over every other: found, the folder need not be looked at
+  // or listed. (A missing folder shows here as a missing entry.)
+  FileKind typed_kind = FileKind::kMissing;
+  check_disk(fs.entry_kind(folder, typed, &typed_kind));
+  if (typed_kind == FileKind::kFile) return place(typed, true);
+  std::vector<std::string> listed;
+  const std::vector<std::string>& entries = folder_names(fs, folder, kept, &listed);
   std::vector<std::string> candidates;
   for (const std::string& entry : entries) {
     if (equal_ignoring_case(entry, typed)) candidates.push_back(entry);
   }
+  // The exact spelling first, then the others in a fixed order.
   std::sort(candidates.begin(), candidates.end(), [&](const std::string& a, const std::string& b) {
     if ((a == typed) != (b == typed)) return a == typed;
     return a < b;
   });
+  // A folder of that name keeps the name taken: creating the file there fails. A link leading
+  // out of the folder is no file of the drive.
   std::string taken;
   for (const std::string& candidate : candidates) {
     FileKind kind = FileKind::kMissing;
@@ -106,42 +136,6 @@ FilePlace place_among(FileSystem& fs, const std::string& folder, const std::stri
     if (kind != FileKind::kMissing && taken.empty()) taken = candidate;
   }
   return place(taken.empty() ? typed : taken, false);
-}
-
-}  // namespace
-
-FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name) {
-  return locate_files(drives, fs, {name}).front();
-}
-
-std::vector<FilePlace> locate_files(const Drives& drives, FileSystem& fs,
-                                    const std::vector<FileName>& names) {
-  std::vector<FilePlace> places;
-  std::vector<std::string> entries;
-  std::string listed;  // the folder `entries` lists; empty: none listed yet
-  for (const FileName& name : names) {
-    const std::string folder = drive_folder(drives, name.drive);
-    if (folder.empty()) errors::raise_error(errors::kBadFileNumber);
-    const std::string typed = name.dos_name();
-    // A file of the exact spelling wins over every other: found, the folder need not be looked
-    // at or listed. (A missing folder shows here as a missing entry.)
-    FileKind typed_kind = FileKind::kMissing;
-    check_disk(fs.entry_kind(folder, typed, &typed_kind));
-    if (typed_kind == FileKind::kFile) {
-      places.push_back(FilePlace{folder, typed, folder + "/" + typed, true});
-      continue;
-    }
-    // One listing serves every name of the same drive.
-    if (listed != folder) {
-      FileKind folder_kind = FileKind::kMissing;
-      check_disk(fs.kind(folder, &folder_kind));
-      if (folder_kind != FileKind::kFolder) errors::raise_error(errors::kDiskNotReady);
-      check_disk(fs.list(folder, &entries));
-      listed = folder;
-    }
-    places.push_back(place_among(fs, folder, typed, entries));
-  }
-  return places;
 }
 
 }  // namespace files

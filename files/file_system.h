@@ -12,6 +12,7 @@
 // through: a name that is a link, or a file that has other names (a hard link), does not open to
 // be written (EEXIST, EMLINK), so that no write ever lands in another file.
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,6 +54,16 @@ struct ByteRange {
   uint64_t length = 0;
 };
 
+// Where a command's output named by a path goes (FileSystem::open_output).
+struct OutputTarget {
+  std::string folder;  // the folder that holds the file at the end of the path's links
+  std::string name;    // that file's name in it: a plain name, no link
+  FileKind kind = FileKind::kMissing;  // kMissing: no file of that name yet
+  FileIdentity identity;               // of an existing file
+  unsigned mode = 0;                   // the permission bits of an existing file
+  int handle = -1;  // kOther (a pipe, terminal or device): open to be written in order
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -64,10 +75,20 @@ class FileSystem {
   // relative to the working folder or absolute, of any length, links followed. EISDIR for a
   // folder.
   virtual int open_path(const std::string& path, OpenHow how, int* handle) = 0;
+  // Where the output `path` (relative to the working folder or absolute) goes, links followed as
+  // the shell's ">" follows them: *target. The file is first opened to write, which neither
+  // creates nor empties it, so that one the user may not write is EACCES, as for ">"; a pipe,
+  // terminal or device (kOther) stays open as target->handle, to be written in order and closed.
+  // For a regular file (kFile, closed again: an output replaces it whole by a rename) or none yet
+  // (kMissing), the links are followed by hand, a last one that leads to no file included, to the
+  // folder and name of the file itself. EISDIR for a folder, ELOOP for links in a loop, EAGAIN
+  // when the names change under the look.
+  virtual int open_output(const std::string& path, OutputTarget* target) = 0;
   // Reads up to `count` bytes at `offset` into *out (fewer at the end of the file).
   virtual int read(int handle, uint64_t offset, size_t count, std::string* out) = 0;
   // Writes all of `data` at `offset`, growing the file when needed. A write that fails while it
   // grows the file (a full disk) leaves the file as it was: its old length and its old bytes.
+  // A handle of a pipe, terminal or device is written in order: `offset` means nothing there.
   virtual int write(int handle, uint64_t offset, std::string_view data) = 0;
   // The file's length in bytes.
   virtual int size(int handle, uint64_t* size) = 0;
@@ -145,6 +166,27 @@ class FileSystem {
   virtual int rename(const std::string& folder, const std::string& from, const std::string& to) = 0;
   // Makes the entries of `folder` durable (after a create, rename or remove in it).
   virtual int sync_folder(const std::string& folder) = 0;
+
+  // Starts watching the entries of `folder`: *watch becomes a descriptor that has something to
+  // read (for poll) once an entry there is made, written, renamed or removed. An errno value where
+  // the folder cannot be watched; ENOSYS from a file system that cannot watch at all.
+  virtual int watch_folder(const std::string& folder, int* watch) {
+    (void)folder;
+    (void)watch;
+    return ENOSYS;
+  }
+  // Appends to `names` the names of the entries changed since the last call, taking them from
+  // `watch` without waiting (none when nothing changed).
+  virtual int changed_entries(int watch, std::vector<std::string>* names) {
+    (void)watch;
+    (void)names;
+    return ENOSYS;
+  }
+  // Ends a watch that watch_folder started.
+  virtual int end_watch(int watch) {
+    (void)watch;
+    return ENOSYS;
+  }
 };
 
 // The real file system of this machine.

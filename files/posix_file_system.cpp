@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -25,6 +26,7 @@ namespace {
 using namespace posix;
 
 constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+constexpr int kMaxOutputLinks = 40;  // links in a row before they count as a loop, as in the kernel
 
 // Writes all of `data` at `offset` of a file that was `old_size` long. A write that fails half way
 // while growing the file (a full disk) takes its part back, so what follows the old end is either
@@ -41,6 +43,18 @@ int write_at(int handle, uint64_t offset, std::string_view data, uint64_t old_si
       return status;
     }
     done += static_cast<size_t>(put);
+  }
+  return 0;
+}
+
+// Writes all of `data` to a pipe, terminal or device, in order: such a file has no offsets.
+int write_in_order(int handle, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t put = ::write(handle, data.data(), data.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return EIO;
+    data.remove_prefix(static_cast<size_t>(put));
   }
   return 0;
 }
@@ -124,6 +138,72 @@ class PosixFileSystem : public FileSystem {
     return 0;
   }
 
+  int open_output(const std::string& path, OutputTarget* target) override {
+    target->kind = FileKind::kMissing;
+    target->handle = -1;
+    // First the file the path opens, links followed as ">" follows them (/dev/stdout too): what
+    // the user may do with it and what it is are told on the file itself. Nothing is created.
+    struct stat opened;
+    bool exists = false;
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != ENOENT) return errno;
+    if (fd >= 0) {
+      exists = true;
+      const bool looked = ::fstat(fd, &opened) == 0;
+      const int status = errno;
+      if (looked && !S_ISREG(opened.st_mode)) {
+        target->kind = FileKind::kOther;
+        target->identity = {static_cast<uint64_t>(opened.st_dev),
+                            static_cast<uint64_t>(opened.st_ino)};
+        target->handle = fd;
+        return 0;
+      }
+      ::close(fd);
+      if (!looked) return status;
+    }
+    // A regular file, or none: the links are followed by hand, a last one that leads nowhere
+    // included, to the name of the file itself, which the output replaces in its own folder.
+    std::string at = path;
+    struct stat info;
+    bool named = true;
+    for (int links = 0;; ++links) {
+      if (::lstat(at.c_str(), &info) != 0) {
+        if (errno != ENOENT) return errno;
+        named = false;
+        break;
+      }
+      if (!S_ISLNK(info.st_mode)) break;
+      if (links == kMaxOutputLinks) return ELOOP;
+      char link[PATH_MAX];
+      const ssize_t length = ::readlink(at.c_str(), link, sizeof link);
+      if (length < 0) return errno == EINVAL ? EAGAIN : errno;  // no link any more: a race
+      if (static_cast<size_t>(length) == sizeof link) return ENAMETOOLONG;
+      const std::string_view leads_to(link, static_cast<size_t>(length));
+      const size_t slash = at.rfind('/');
+      at = leads_to.starts_with('/') || slash == std::string::npos
+               ? std::string(leads_to)
+               : at.substr(0, slash + 1) + std::string(leads_to);
+    }
+    // The name found must be the file opened (or, for none, still none): else the names changed
+    // meanwhile, and the output is not written.
+    if (named != exists ||
+        (exists && (info.st_dev != opened.st_dev || info.st_ino != opened.st_ino))) {
+      return EAGAIN;
+    }
+    const size_t slash = at.rfind('/');
+    target->folder = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
+    target->name = slash == std::string::npos ? at : at.substr(slash + 1);
+    if (target->name.empty() || target->name == "." || target->name == "..") return EISDIR;
+    if (!exists) return 0;
+    target->kind = FileKind::kFile;
+    target->identity = {static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino)};
+    target->mode = static_cast<unsigned>(opened.st_mode) & 07777u;
+    return 0;
+  }
+
   int read(int handle, uint64_t offset, size_t count, std::string* out) override {
     out->clear();
     if (offset > kMaxOffset) return 0;
@@ -149,6 +229,7 @@ class PosixFileSystem : public FileSystem {
     if (offset > kMaxOffset || data.size() > kMaxOffset - offset) return EFBIG;
     struct stat before;
     if (::fstat(handle, &before) != 0) return errno;
+    if (!S_ISREG(before.st_mode)) return write_in_order(handle, data);
     const auto old_size = static_cast<uint64_t>(before.st_size);
     if (offset >= old_size || data.size() <= old_size - offset) {
       return write_at(handle, offset, data, old_size);
@@ -400,6 +481,39 @@ class PosixFileSystem : public FileSystem {
     if (dir.fd < 0) return errno;
     return sync(dir.fd);
   }
+
+  int watch_folder(const std::string& folder, int* watch) override {
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return errno;
+    // Writes in place, renames into place, removals: every way a program of the system changes a
+    // database's files. Reads and opens are not seen.
+    constexpr uint32_t kChanges =
+        IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+    if (::inotify_add_watch(fd, folder.c_str(), kChanges | IN_ONLYDIR) < 0) {
+      const int error = errno;
+      ::close(fd);
+      return error;
+    }
+    *watch = fd;
+    return 0;
+  }
+
+  int changed_entries(int watch, std::vector<std::string>* names) override {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(watch, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return errno == EAGAIN ? 0 : errno;
+      if (got == 0) return 0;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0) names->emplace_back(event->name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+  int end_watch(int watch) override { return close(watch); }
 };
 
 }  // namespace

@@ -47,11 +47,10 @@ bool still_named(files::OpenFiles& files, int number, const files::FilePlace& da
 }  // namespace
 
 DatabasePlaces locate_database(files::OpenFiles& files, const DatabaseName& name) {
-  const std::vector<files::FilePlace> places =
-      files::locate_files(files.drives, *files.fs,
-                          {name.file(DatabaseFile::kHeader), name.file(DatabaseFile::kData),
-                           name.file(DatabaseFile::kIndex)});
-  return DatabasePlaces{places[0], places[1], places[2]};
+  const files::ListingsKept kept(files);
+  return DatabasePlaces{files::locate_file(files, name.file(DatabaseFile::kHeader)),
+                        files::locate_file(files, name.file(DatabaseFile::kData)),
+                        files::locate_file(files, name.file(DatabaseFile::kIndex))};
 }
 
 files::LockOutcome open_database(files::OpenFiles& files, int number, const files::FilePlace& data,

@@ -5,9 +5,9 @@
 # Usage: scripts/install-deps.sh [PACKAGE ...]
 set -euo pipefail
 # groff-base and mandoc check the manual pages; dpkg-dev (dpkg-shlibdeps) and file let CPack
-# compute the package's library dependencies.
+# compute the package's library dependencies; lintian checks the package.
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev tmux strace groff-base mandoc dpkg-dev file "$@")
+          libbenchmark-dev tmux strace groff-base mandoc dpkg-dev file lintian "$@")
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

@@ -2,6 +2,8 @@
 #pragma once
 // The locks TORVALK holds on the source and on the new database.
 
+#include <string>
+
 #include "split/torvalk.h"
 
 namespace split {
@@ -16,6 +18,12 @@ constexpr int kTargetLockFile = 5;
 // `step`: it must exist, unless `make` (it is made empty then). False when another program holds
 // it (the file is then left alone).
 bool lock_target(Torvalk& t, int step, bool make = false);
+// Finishes or undoes, in step `step`, a replace of the database `name` ("B:MAIL") that a stopped
+// program left (program::finish_replace), under the lock already taken; with `tell`, prints what
+// was done with an empty line after it (the new database's own is not told: the copy's screen
+// follows at once). True when something was done: the caller then locks the files the name holds
+// now.
+bool finish_left_replace(Torvalk& t, const std::string& name, int step, bool tell);
 // Closes every file but the two lock files.
 void close_all_but_locks(Torvalk& t);
 

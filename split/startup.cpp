@@ -78,8 +78,8 @@ bool existence_test(Torvalk& t, const std::string& name, bool lock_shared = fals
   t.found = !program::step_failed([&] {
     const program::DatabaseName database = program::database_name_of(name);
     // A missing file is the usual answer here: told by looking, not by a failed open.
-    const files::FilePlace data = files::locate_file(t.rt.files.drives, *t.rt.files.fs,
-                                                     database.file(program::DatabaseFile::kData));
+    const files::FilePlace data =
+        files::locate_file(t.rt.files, database.file(program::DatabaseFile::kData));
     t.found = data.exists;
     if (t.found && lock_shared) {
       t.found =
@@ -105,7 +105,9 @@ void find_source(Torvalk& t) {
     if (t.shared.operation_mode == 0) {
       t.shared.database_name = ask_name(t, "WHAT FILE DO YOU WANT TO SPLIT? ");
     }
-    if (existence_test(t, "B:" + t.shared.database_name, true)) {
+    if (existence_test(t, "B:" + t.shared.database_name, true) &&
+        (!finish_left_replace(t, "B:" + t.shared.database_name, step::kFinishSourceReplace, true) ||
+         existence_test(t, "B:" + t.shared.database_name, true))) {
       return;
     }
     print_line(t.rt.console);
@@ -167,22 +169,37 @@ void report_target_in_use(Torvalk& t) {
   print_line(t.rt.console, t.result_name + " IS IN USE");
 }
 
+// The checks of a typed new name, with one listing of drive A for all of them: whether its data
+// file is there, then the message when a file of it is a file of the source or a link. False
+// after a message.
+bool result_name_usable(Torvalk& t, bool* exists) {
+  const files::ListingsKept one_listing(t.rt.files);
+  *exists = existence_test(t, "A:" + t.result_name);
+  if (target_is_source(t)) {
+    print_line(t.rt.console, t.result_name + " IS THE FILE BEING COPIED");
+    return false;
+  }
+  if (target_is_linked(t)) {
+    print_line(t.rt.console, t.result_name + " IS A LINK TO ANOTHER FILE");
+    return false;
+  }
+  return true;
+}
+
 // Asks for the new database's name until it is free on drive A or may be replaced; one that is
 // there is locked then, and one another program holds is asked again.
 void settle_result_name(Torvalk& t) {
   for (;;) {
     t.result_name = ask_name(t, "WHAT WOULD YOU LIKE TO NAME THE RESULTING FILE? ");
-    const bool exists = existence_test(t, "A:" + t.result_name);
-    if (target_is_source(t)) {
-      print_line(t.rt.console, t.result_name + " IS THE FILE BEING COPIED");
-      continue;
-    }
-    if (target_is_linked(t)) {
-      print_line(t.rt.console, t.result_name + " IS A LINK TO ANOTHER FILE");
-      continue;
-    }
+    bool exists = false;
+    if (!result_name_usable(t, &exists)) continue;
     if (exists && !replace_confirmed(t)) continue;
-    if (!exists || lock_target(t, step::kLockTarget)) return;
+    if (!exists) return;
+    if (lock_target(t, step::kLockTarget) &&
+        (!finish_left_replace(t, "A:" + t.result_name, step::kFinishTargetReplace, false) ||
+         lock_target(t, step::kLockTarget))) {
+      return;
+    }
     report_target_in_use(t);
   }
 }

@@ -13,8 +13,10 @@ constexpr int kListDatabases = 20;
 constexpr int kReadBackRow = 30;
 // 40 and 50: the existence tests of the source and of the new name, whose failures only mean
 // "not there" and reach no handler (program::step_failed).
+constexpr int kFinishSourceReplace = 42;  // a replace a stopped program left, finished
 constexpr int kBackAtMissingSource = 45;
 constexpr int kLockTarget = 55;  // an existing data file of the new name locked
+constexpr int kFinishTargetReplace = 57;
 
 // Header loading and opening the source.
 constexpr int kOpenHeader = 100;
@@ -29,14 +31,13 @@ constexpr int kOpenIndex = 150;
 constexpr int kReadIndexEntry = 200;
 constexpr int kTakeDataRecordNumber = 210;
 constexpr int kReadDataRecord = 220;
-constexpr int kCreateNewData = 230;  // after the old index of the new name is gone, durably
-constexpr int kWriteRecord = 240;    // also writes the records gathered before it, and at the end
-                                     // of the walk those still gathered
+constexpr int kCreateNewData = 230;  // after the old index of the new name is gone, durably;
+                                     // then locked and emptied
+constexpr int kWriteRecord = 240;    // also writes the records gathered before it
 
 // The finish.
-constexpr int kWriteFirstEndMarker = 300;
-constexpr int kWriteSecondEndMarker = 310;
-constexpr int kCutNewData = 320;
+constexpr int kCheckSourceLength = 290;  // the source's data file as long as when it was opened
+constexpr int kWriteEndMarkers = 300;    // the records still gathered and both end markers
 constexpr int kSyncNewData = 330;
 constexpr int kOpenHeaderForCopy = 340;
 constexpr int kCreateNewHeader = 350;

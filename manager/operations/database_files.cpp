@@ -13,6 +13,7 @@
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/steps.h"
 #include "program/database_lock.h"
+#include "program/database_replace.h"
 #include "program/header_loader.h"
 
 namespace manager {
@@ -68,21 +69,33 @@ void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWa
   lock->places = places != nullptr ? *places : program::run_step(rt, step::kFindFile, [&] {
     return program::locate_database(rt.files, name);
   });
-  if (kind == files::LockKind::kExclusive) {
-    refuse_if_linked(rt, name, program::DatabaseFile::kData, lock->places.data);
-  }
-  if (!lock->places.data.exists && !make) return;
-  const files::LockOutcome outcome = program::run_step(rt, step::kLockDatabase, [&] {
-    return program::open_database(rt.files, lock->data_file, lock->places.data, lock->use, wait,
-                                  "KALIDOR", make);
-  });
-  lock->places.data.exists = lock->held();
-  if (outcome == files::LockOutcome::kInUse) {
-    const std::string holder = database_holder_words(rt, name);
-    throw Refusal{
-        shown(name) + " is in use by another program" + (holder.empty() ? "" : " (" + holder + ")"),
-        true};
-  }
+  const auto take_lock = [&] {
+    if (kind == files::LockKind::kExclusive) {
+      refuse_if_linked(rt, name, program::DatabaseFile::kData, lock->places.data);
+    }
+    if (!lock->places.data.exists && !make) return;
+    const files::LockOutcome outcome = program::run_step(rt, step::kLockDatabase, [&] {
+      return program::open_database(rt.files, lock->data_file, lock->places.data, lock->use, wait,
+                                    "KALIDOR", make);
+    });
+    lock->places.data.exists = lock->held();
+    if (outcome == files::LockOutcome::kInUse) {
+      std::string refusal = shown(name) + " is in use by another program";
+      const std::string holder = database_holder_words(rt, name);
+      if (!holder.empty()) refusal += " (" + holder + ")";
+      throw Refusal{refusal, true};
+    }
+  };
+  take_lock();
+  // A replace a stopped program left is settled under the lock just taken, before anything is
+  // read; the lock then goes to the files the name holds now.
+  const program::ReplaceLeft left = program::run_step(
+      rt, step::kFinishReplace, [&] { return program::finish_replace(rt.files, name); });
+  if (left == program::ReplaceLeft::kNone) return;
+  rt.notes.push_back(program::replace_left_note(shown(name), left));
+  lock->places = program::run_step(rt, step::kFindFile,
+                                   [&] { return program::locate_database(rt.files, name); });
+  take_lock();
 }
 
 void open_index(DatabaseLock& lock, bool to_write) {
@@ -100,6 +113,23 @@ std::string read_data(DatabaseLock& lock, int step) {
 
 std::string read_index(DatabaseLock& lock, int step) {
   return read_held(lock.rt, lock.index_file, step);
+}
+
+std::string read_held_bytes(DatabaseLock& lock, int number, uint64_t offset, size_t length,
+                            int step) {
+  return program::run_step(lock.rt, step, [&] {
+    std::string bytes;
+    files::check_disk(lock.rt.files.fs->read(handle_of(lock.rt, number), offset, length, &bytes));
+    return bytes;
+  });
+}
+
+uint64_t held_length(DatabaseLock& lock, int number, int step) {
+  return program::run_step(lock.rt, step, [&] {
+    uint64_t size = 0;
+    files::check_disk(lock.rt.files.fs->size(handle_of(lock.rt, number), &size));
+    return size;
+  });
 }
 
 void end_reading(DatabaseLock& lock) {

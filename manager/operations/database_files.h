@@ -34,7 +34,9 @@ struct Refusal {
 // name and is renamed into place. Released when this goes out of scope, or when the program ends
 // however it ends.
 struct DatabaseLock {
-  // `slot` 0 or 1: two databases held at once (a move) each have files of their own.
+  // `slot` 0 or 1: two databases held at once (a move) each have files of their own; 3 or
+  // 4 (kKeptSlot and the one after it): a database held open beside the operations (a browse, and
+  // the one that reads it again).
   explicit DatabaseLock(program::Runtime& runtime, int slot = 0)
       : rt(runtime), data_file(kLockFile - 2 * slot), index_file(kLockFile - 2 * slot - 1) {}
   ~DatabaseLock();
@@ -45,6 +47,7 @@ struct DatabaseLock {
   bool held() const { return rt.files.table[data_file].has_value(); }
 
   static constexpr int kLockFile = files::kMaxFileNumber;  // no other file of the manager has it
+  static constexpr int kKeptSlot = 3;
   program::Runtime& rt;
   const int data_file;
   const int index_file;
@@ -73,6 +76,11 @@ void open_index(DatabaseLock& lock, bool to_write);
 // The whole data file, or the whole index (open_index first), read through the held files.
 std::string read_data(DatabaseLock& lock, int step);
 std::string read_index(DatabaseLock& lock, int step);
+// Up to `length` bytes of held file `number` (data_file or index_file) from `offset` (fewer at
+// its end), and its length, read through the held file.
+std::string read_held_bytes(DatabaseLock& lock, int number, uint64_t offset, size_t length,
+                            int step);
+uint64_t held_length(DatabaseLock& lock, int number, int step);
 
 // For a reader that holds a database open while it waits (the browse): lets go of the reading
 // part, so that a writer's moment is not kept waiting meanwhile, and takes it again (waiting out a

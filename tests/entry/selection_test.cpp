@@ -8,6 +8,7 @@
 
 #include "console/keys.h"
 #include "tests/entry/entry_fixture.h"
+#include "tests/support/numbered.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
@@ -153,7 +154,7 @@ TEST_F(SelectionTest, RetryScreenLeadsBackWithEscAndEndsWithCtrlBreak) {
 TEST_F(SelectionTest, HeaderTheFormCannotHoldIsToldAndTheNameAskedAgain) {
   write_mail();
   std::vector<std::string> names;
-  for (int i = 1; i <= 43; ++i) names.push_back("F" + std::to_string(i));
+  for (int i = 1; i <= 43; ++i) names.push_back(numbered("F", i));
   struct Case {
     const char* what;
     std::string header;  // WIDE.HDR

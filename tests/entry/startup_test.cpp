@@ -193,8 +193,8 @@ namespace testing_support {
 namespace {
 
 // Start-up reads the index it walks in blocks, not an entry at a time, and asks each file's size
-// no more than once or twice: for 3000 records a read and a size call per entry would be 3000 of
-// each.
+// no more than twice (the data file's to bound the walk, and each file's once for the saves that
+// follow): for 3000 records a read and a size call per entry would be 3000 of each.
 TEST_F(VespranoStartupTest, BigDatabaseOpensInAFewBlockReads) {
   constexpr int kRecords = 3000;
   write_big(kRecords);
@@ -212,7 +212,8 @@ TEST_F(VespranoStartupTest, BigDatabaseOpensInAFewBlockReads) {
   EXPECT_LE(recording.bytes_read("/BIG.INX"), 2 * index_bytes);
   // The data file is read for the last record only, and its reread is served from that read.
   EXPECT_EQ(recording.read_offsets("/BIG.DTA"), std::vector<uint64_t>{41 * (kRecords - 1)});
-  EXPECT_LE(recording.size_calls("/BIG.INX") + recording.size_calls("/BIG.DTA"), 2);
+  EXPECT_LE(recording.size_calls("/BIG.INX"), 1);
+  EXPECT_LE(recording.size_calls("/BIG.DTA"), 2);
 }
 
 // Start-up's reading ahead ends with start-up: after it every read reaches the file, one record
@@ -261,6 +262,30 @@ TEST_F(VespranoStartupTest, ReadsAndWritesAfterStartupReachTheFiles) {
             database::build_data_record(people_header(), {"ADAMS", "", ""}));
   EXPECT_EQ(index.substr(10 * (kRecords + 1), 10), database::index_end_marker(10));
   EXPECT_EQ(data.substr(41 * (kRecords + 1), 41), database::data_end_marker(41));
+}
+
+// A replace of the database that a stopped program left is finished before anything is read,
+// and a screen says so until a key is pressed; the listing never shows the replace's files.
+TEST_F(VespranoStartupTest, AReplaceAStoppedProgramLeftIsFinishedAndToldBeforeTheMenu) {
+  write_mail();
+  leave_committed_replace("MAIL", people_header(), {{"NEW", "ONE", "9"}}, 1);
+  VespranoRun run =
+      start_prepared({"", 0}, keys({"MAIL", "Enter", "Enter"}),
+                     [](ScriptedTerminal& terminal) { terminal.keep_screens = true; });
+  EXPECT_TRUE(run.script_ended);
+  const std::vector<console::Screen>& screens = run.terminal->screens_at_wait;
+  ASSERT_GE(screens.size(), 3u);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(row_of(screens[0], row).find("REPLACING"), std::string::npos) << row;
+  }
+  const console::Screen& told = screens[screens.size() - 2];
+  EXPECT_EQ(trimmed_row(told, 1),
+            "B:MAIL: an interrupted replace was finished: the new database is in "
+            "place");
+  EXPECT_EQ(trimmed_row(told, 3), "Press any key to go on");
+  EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "MAIN MENU");
+  EXPECT_EQ(run.program->previous_record[0], database::fit_to_width("NEW", 20));
+  EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
 }
 
 }  // namespace

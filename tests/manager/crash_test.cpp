@@ -112,6 +112,13 @@ class ManagerCrashTest : public ManagerTest {
 
   std::vector<std::string> folders() const { return {fixture_.folder('A'), fixture_.folder('B')}; }
 
+  // The nine people in the order MAIL shows them.
+  Records records_of_people() const {
+    Records shown;
+    for (int number : kShown) shown.push_back(kPeople[static_cast<size_t>(number - 1)]);
+    return shown;
+  }
+
   bool confirmed_ = false;  // the command reported success before the stop
   std::string index_before_, index_after_, data_before_, header_before_;
 };
@@ -223,6 +230,59 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
   EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
 }
 
+// create --from makes its database, then appends every row at once: after a stop or a power loss
+// it is not there (and made again by the next create), or there and whole, with none of the rows
+// or all of them.
+TEST_F(ManagerCrashTest, ADatabaseMadeOfACsvFileIsWholeWithItsRecordsOrNotThere) {
+  const Records rows = {{"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO", "12345"},
+                        {"ADAMS", "ROME", "10"}};
+  std::string csv = "name,city,zip\n";
+  for (const std::vector<std::string>& row : rows)
+    csv += row[0] + "," + row[1] + "," + row[2] + "\n";
+  bool confirmed = false;
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            empty_drive_b();
+            confirmed = false;
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            confirmed = finished(fs, {"create", "NEW", "--from", "-"}, csv);
+          },
+      .check =
+          [&](const CrashPoint&) {
+            const bool listed = fixture_.file_exists('B', "NEW.HDR");
+            if (confirmed) {
+              EXPECT_TRUE(listed);
+            }
+            if (listed) {
+              // The fields that the file's values call for are those of people_header(). Once
+              // listed the database is whole: empty until the append of its rows is done (a stop
+              // in the middle leaves what a stopped import leaves).
+              ASSERT_TRUE(vesprano_opens("NEW"));
+              const std::string index = fixture_.read_file('B', "NEW.INX");
+              const std::string data = fixture_.read_file('B', "NEW.DTA");
+              EXPECT_TRUE(
+                  database::check_consistency(people_header(), index, data).consistent ||
+                  database::consistent_but_for_an_unfinished_append(people_header(), index, data));
+              fs_ = &unsynced_file_system();
+              EXPECT_EQ(command({"check", "NEW"}).status, 0);
+              const Records records = records_of("NEW", people_header());
+              if (confirmed) {
+                EXPECT_EQ(records, rows);
+              } else {
+                EXPECT_TRUE(records.empty() || records == rows);
+              }
+            }
+            if (!listed) expect_create_again_makes_new_whole(false);
+          },
+  };
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 15);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
 // A create whose last folder sync fails takes its files away again: a stop or a power loss in the
 // middle of that leaves the database whole, or files that a create makes again.
 TEST_F(ManagerCrashTest, ACreateThatFailsAtItsLastStepIsUndoneWhereverTheUndoStops) {
@@ -295,13 +355,80 @@ TEST_F(ManagerCrashTest, MarkingRecordsDeletedLeavesEachMarkedOrNotWhereverItSto
   EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
 }
 
-// A move that replaces a database: wherever it stops, the database moved is whole on one drive or
-// the other, and what drive B lists opens.
-TEST_F(ManagerCrashTest, AMoveLeavesTheDatabaseWholeOnOneDriveWhereverItStops) {
+// A move that replaces a database: wherever it stops, and whichever program opens B:MAIL next,
+// that program finds the old database or the new one, whole, under the name, and no file of the
+// replace beside it; the database moved is never lost.
+TEST_F(ManagerCrashTest, AMoveReplacesTheDatabaseWholeForTheNextProgramWhereverItStops) {
   const Records moved = {{"ADAMS", "ROME", "10"}, {"BAKER", "OSLO", "11"}};
   const DatabaseBytes result = database_bytes(people_header(), moved, {});
   const std::string result_data = result.data + database::data_end_marker(41);
-  bool confirmed = false;
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } next_programs[] = {
+      {"kalidor check",
+       [&] {
+         command({"check", "MAIL"});
+       }},
+      {"kalidor export",
+       [&] {
+         command({"export", "MAIL"});
+       }},
+      {"VESPRANO", [&] { vesprano_opens("MAIL"); }},
+  };
+  for (const auto& next : next_programs) {
+    SCOPED_TRACE(next.name);
+    bool confirmed = false;
+    const CrashScenario scenario{
+        .prepare =
+            [&] {
+              for (const std::string& name : fixture_.list('A')) {
+                std::filesystem::remove(fixture_.path('A', name));
+              }
+              empty_drive_b();
+              write_database("MAIL", people_header(), kPeople, kShown);
+              fixture_.write_file('A', "MAIL.HDR", result.header);
+              fixture_.write_file('A', "MAIL.DTA", result_data);
+              confirmed = false;
+            },
+        .run =
+            [&](files::FileSystem& fs) {
+              confirmed = finished(fs, {"move", "--replace", "A:MAIL", "MAIL"});
+            },
+        .check =
+            [&](const CrashPoint&) {
+              fs_ = &unsynced_file_system();
+              next.open();
+              EXPECT_EQ(fixture_.list('B'),
+                        (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
+              expect_sound("MAIL");
+              const Records now = records_of("MAIL", people_header());
+              const bool new_on_b = now == moved;
+              EXPECT_TRUE(new_on_b || now == records_of_people()) << now.size() << " records";
+              const bool whole_on_a = fixture_.file_exists('A', "MAIL.HDR") &&
+                                      fixture_.read_file('A', "MAIL.DTA") == result_data;
+              EXPECT_TRUE(new_on_b || whole_on_a) << "the moved database is lost";
+              if (confirmed) {
+                EXPECT_TRUE(new_on_b);
+                EXPECT_FALSE(fixture_.file_exists('A', "MAIL.HDR"));
+              }
+            },
+    };
+    // The record made and synced, three new files written and synced, the folder synced, the
+    // record written and synced, three renames, the folder synced, the record removed, the
+    // folder synced, the old files removed.
+    const int changes = crash_at_every_change(scenario);
+    EXPECT_GE(changes, 18);
+    EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+  }
+}
+
+// A move whose record of the renames cannot be made durable takes the replace back, and once it
+// has reported that, B:MAIL is the old database even after a power loss. A stop before the report
+// may leave the record whole (it was written, only its sync failed): the next program then
+// finishes the replace. Either way it finds one database whole and nothing of the replace.
+TEST_F(ManagerCrashTest, AReplaceTakenBackAfterAFailureLeavesTheOldDatabaseWhereverItStops) {
+  const DatabaseBytes result = database_bytes(people_header(), {{"ADAMS", "ROME", "10"}}, {});
   const CrashScenario scenario{
       .prepare =
           [&] {
@@ -311,33 +438,36 @@ TEST_F(ManagerCrashTest, AMoveLeavesTheDatabaseWholeOnOneDriveWhereverItStops) {
             empty_drive_b();
             write_database("MAIL", people_header(), kPeople, kShown);
             fixture_.write_file('A', "MAIL.HDR", result.header);
-            fixture_.write_file('A', "MAIL.DTA", result_data);
-            confirmed = false;
+            fixture_.write_file('A', "MAIL.DTA", result.data);
           },
       .run =
           [&](files::FileSystem& fs) {
-            confirmed = finished(fs, {"move", "--replace", "A:MAIL", "MAIL"});
+            // The fourth sync is the record's: the three new files are synced before it.
+            files::FaultyFileSystem faulty(fs);
+            faulty.fail(files::FsOperation::kSync, 4, files::Fault::kMediaError);
+            fs_ = &faulty;
+            struct Restore {
+              files::FileSystem*& fs;
+              ~Restore() { fs = &unsynced_file_system(); }
+            } restore{fs_};
+            EXPECT_EQ(command({"move", "--replace", "A:MAIL", "MAIL"}).status, 1);
           },
       .check =
-          [&](const CrashPoint&) {
-            const bool on_b = fixture_.file_exists('B', "MAIL.HDR");
-            const bool new_on_b = on_b && records_of("MAIL", people_header()) == moved;
-            if (on_b) {
-              expect_sound("MAIL");
-              const Records now = records_of("MAIL", people_header());
-              EXPECT_TRUE(new_on_b || now.size() == kPeople.size());
+          [&](const CrashPoint& point) {
+            fs_ = &unsynced_file_system();
+            EXPECT_EQ(command({"check", "MAIL"}).status, 0);
+            EXPECT_EQ(fixture_.list('B'),
+                      (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
+            const Records now = records_of("MAIL", people_header());
+            if (!point.stopped) {
+              EXPECT_EQ(now, records_of_people());
+            } else {
+              const Records moved = {{"ADAMS", "ROME", "10"}};
+              EXPECT_TRUE(now == records_of_people() || now == moved) << now.size() << " records";
             }
-            const bool whole_on_a = fixture_.file_exists('A', "MAIL.HDR") &&
-                                    fixture_.read_file('A', "MAIL.DTA") == result_data;
-            EXPECT_TRUE(new_on_b || whole_on_a) << "the moved database is lost";
-            if (confirmed) {
-              EXPECT_TRUE(new_on_b);
-              EXPECT_FALSE(fixture_.file_exists('A', "MAIL.HDR"));
-            }
+            EXPECT_EQ(fixture_.read_file('A', "MAIL.DTA"), result.data);
           },
   };
-  // Three temporary files written and synced, the old header removed, three renames, the folder
-  // synced, the old files removed.
   const int changes = crash_at_every_change(scenario);
   EXPECT_GE(changes, 12);
   EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);

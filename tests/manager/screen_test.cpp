@@ -107,6 +107,17 @@ TEST_F(ScreenTest, CreatingAsksNamesAndWidthsOneByOneWithTheChecksOfTheCommandLi
   EXPECT_EQ(fixture_.read_file('B', "NEW.HDR"), "NAME\r\n20\r\nZIP#\r\n5\r\n");
   EXPECT_TRUE(vesprano_opens("NEW"));
 
+  // Records of 13 x 66 + 1 bytes: the database can hold fewer than 9999 of them, and says so.
+  std::vector<console::Key> wide = keys({"F1", "WIDE", "Enter"});
+  for (int i = 1; i <= 13; ++i) {
+    const std::string field = "N" + std::to_string(i);  // "F1" would be a function key
+    for (const console::Key& key : keys({field, "Enter", "66", "Enter"})) wide.push_back(key);
+  }
+  for (const console::Key& key : keys({"Enter", "y"})) wide.push_back(key);
+  run = start({"", 0}, wide);
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "B:WIDE IS CREATED: IT CAN HOLD 9766 RECORDS")
+      << screen_dump(run.screen());
+
   run = start({"", 0}, keys({"F1", "NEW2", "Enter", "A", "Enter", "1", "Enter", "Enter", "n"}));
   EXPECT_FALSE(fixture_.file_exists('B', "NEW2.HDR"));
   EXPECT_EQ(trimmed_row(run.screen(), 3), "        NO DATABASE CHOSEN");
@@ -208,6 +219,35 @@ TEST_F(ScreenTest, AFailureIsShownWithItsStepAndTheMenuComesBackWithNoFileLeftOp
   EXPECT_EQ(records_of("MAIL", people_header())[0][0], "BROWN");
 }
 
+// Ctrl-C and Ctrl-Break end KALIDOR with "*Break*" at every screen, as at its line prompts: the
+// menu, a screen waiting for any key, the browse; the files closed, the console reset.
+TEST_F(ScreenTest, CtrlBreakEndsTheProgramAtEveryScreen) {
+  write_mail();
+  struct Case {
+    const char* what;
+    std::vector<console::Key> script;
+  };
+  const Case cases[] = {
+      {"the menu, Ctrl-C", keys({"Ctrl-C"})},
+      {"the menu, Ctrl-Break", keys({"Ctrl-Break"})},
+      {"the check's result", keys({"F5", "Ctrl-C"})},
+      {"the browse", keys({"F6", "Ctrl-C"})},
+      {"a line prompt", keys({"F3", "Ctrl-C"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KalidorRun run = start({"B:MAIL", 0}, c.script);
+    ASSERT_EQ(run.stop(), StopKind::kBreak) << screen_dump(run.screen());
+    bool shown = false;
+    for (int row = 1; row <= console::kRows; ++row) {
+      shown = shown || trimmed_row(run.screen(), row).rfind("*Break*", 0) == 0;
+    }
+    EXPECT_TRUE(shown) << screen_dump(run.screen());
+    EXPECT_TRUE(run.screen().cursor_visible);
+    for (const auto& file : run.program->rt.files.table) EXPECT_FALSE(file.has_value());
+  }
+}
+
 TEST_F(ScreenTest, ADatabaseAnotherProgramHoldsIsShownInUseAndNothingIsWritten) {
   write_mail();
   const std::string index = fixture_.read_file('B', "MAIL.INX");
@@ -227,6 +267,34 @@ TEST_F(ScreenTest, ADatabaseAnotherProgramHoldsIsShownInUseAndNothingIsWritten) 
   run = start({"B:MAIL", 0}, keys({"F3", "NAME", "Enter"}));
   EXPECT_EQ(trimmed_row(run.screen(), 1), "B:MAIL IS SORTED BY NAME");
   EXPECT_NE(fixture_.read_file('B', "MAIL.INX"), index);
+}
+
+// F7 that fails at its renames says which step failed, why, and what stays; the next opening of
+// the name finishes the replace and the menu says so before it is drawn.
+TEST_F(ScreenTest, ATakeThatFailsNamesItsStepAndTheNextOpeningFinishesIt) {
+  write_mail();
+  const DatabaseBytes result = database_bytes(people_header(), {{"NEW", "ONE", "9"}}, {});
+  fixture_.write_file('A', "MAIL.HDR", result.header);
+  fixture_.write_file('A', "MAIL.DTA", result.data);
+  files::FaultyFileSystem faulty(files::real_file_system());
+  faulty.fail(files::FsOperation::kRename, 1, files::Fault::kMediaError);
+  fs_ = &faulty;
+  KalidorRun failed = start({"", 0}, keys({"F7", "MAIL", "Enter", "Enter", "y"}));
+  fs_ = &files::real_file_system();
+  EXPECT_EQ(trimmed_row(failed.screen(), 1), "CAN'T TAKE A:MAIL TO B:MAIL");
+  EXPECT_EQ(trimmed_row(failed.screen(), 2),
+            "DISK MEDIA ERROR IN LINE " + std::to_string(manager::step::kReplaceRename));
+  EXPECT_EQ(trimmed_row(failed.screen(), 3) + " " + trimmed_row(failed.screen(), 4),
+            "RENAMING THE NEW FILES INTO PLACE: INPUT/OUTPUT ERROR; THE REPLACE IS RECORDED: "
+            "THE NEXT PROGRAM THAT OPENS THE DATABASE FINISHES IT");
+
+  KalidorRun next = start({"B:MAIL", 0}, {});
+  EXPECT_EQ(trimmed_row(next.screen(), 1),
+            "B:MAIL: AN INTERRUPTED REPLACE WAS FINISHED: THE NEW DATABASE IS IN PLACE");
+  EXPECT_EQ(trimmed_row(next.screen(), 3), "PRESS ANY KEY TO GO ON");
+  EXPECT_EQ(records_of("MAIL", people_header()),
+            (std::vector<std::vector<std::string>>{{"NEW", "ONE", "9"}}));
+  EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
 }
 
 }  // namespace

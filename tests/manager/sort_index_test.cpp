@@ -145,9 +145,10 @@ TEST_F(SortTest, RefusalsChangeNothing) {
     const char* message;
   };
   const std::vector<Refused> cases = {
-      {{"sort", "MAIL", "name"}, "name is not a field of B:MAIL (NAME, CITY, ZIP#)"},
+      {{"sort", "MAIL", "names"}, "names is not a field of B:MAIL (NAME, CITY, ZIP#)"},
       {{"sort", "MAIL", "NAME "}, "is not a field"},
-      {{"sort", "MAIL", "ZIP"}, "is not a field"},
+      {{"sort", "MAIL", "ZIP#", "4"}, "4 is not a field"},
+      {{"sort", "MAIL", "0"}, "0 is not a field"},
       {{"sort", "NOINX", "NAME"}, "B:NOINX has no index file"},
       {{"sort", "SHORT", "NAME"}, "B:SHORT is not consistent"},
       {{"sort", "NOSUCH", "NAME"}, "there is no database B:NOSUCH"},
@@ -352,6 +353,24 @@ TEST_F(SortTest, AFailedReadIsReportedAndLeavesTheOldIndex) {
     }
   }
   EXPECT_EQ(sorted_despite_a_failure, 1);  // the mapping of the data file
+}
+
+// An entry whose index keys are not the first two characters of its record's fields (what a
+// save that a full disk stopped part way may leave) is reported by check, which fails; the readers
+// do not rely on the keys, so the database is still exported; building the index again mends it.
+TEST_F(SortTest, CheckReportsIndexKeysUnlikeTheirRecord) {
+  std::string index = fixture_.read_file('B', "MAIL.INX");
+  ASSERT_EQ(index.substr(10, 10), "alTH3 0003");  // entry 2 names data record 3
+  index.replace(10, 4, std::string("CH\0\0", 4));
+  fixture_.write_file('B', "MAIL.INX", index);
+  const CommandRun checked = command({"check", "MAIL"});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.out,
+            "B:MAIL: entry 2 has index keys unlike its data record 3: field 1 \"CH\" (the record "
+            "\"al\"), field 2 \"\\x00\\x00\" (the record \"TH\")\n");
+  EXPECT_EQ(command({"export", "MAIL"}).status, 0);
+  ASSERT_EQ(command({"index", "MAIL"}).status, 0);
+  EXPECT_EQ(command({"check", "MAIL"}).out, "B:MAIL: 9 records, consistent\n");
 }
 
 class IndexTest : public ManagerTest {

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "errors/failure.h"
 #include "tests/support/drive_fixture.h"
+#include "tests/support/numbered.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
@@ -25,8 +26,7 @@ class DatabaseListingTest : public ::testing::Test {
     rt_.files = drives_.open_files(files::real_file_system());
   }
   void write_headers(int count) {
-    for (int i = 1; i <= count; ++i)
-      drives_.write_file('B', "D" + std::to_string(1000 + i) + ".HDR", "");
+    for (int i = 1; i <= count; ++i) drives_.write_file('B', numbered("D", 1000 + i) + ".HDR", "");
   }
 
   DriveFixture drives_;

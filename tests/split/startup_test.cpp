@@ -14,6 +14,7 @@
 #include "console/keys.h"
 #include "split/steps.h"
 #include "tests/split/split_fixture.h"
+#include "tests/support/file_system_wrapper.h"
 #include "tests/support/held_lock.h"
 
 namespace testing_support {
@@ -375,6 +376,94 @@ TEST_F(TorvalkStartupTest, AResultLinkedOutOfDriveAIsAskedAgain) {
   EXPECT_EQ(trimmed_row(run.screen(), 11), kResultPrompt);
   EXPECT_EQ(snapshot(fixture_.folder('A')), before_a);
   EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
+}
+
+// A replace that a stopped program left, of the source on drive B or of the new database on drive
+// A, is settled under TORVALK's lock before anything is read or written; a line says so for the
+// source, and the copy is made from the new source.
+TEST_F(TorvalkStartupTest, AReplaceAStoppedProgramLeftIsFinishedFirstAndToldInALine) {
+  const std::vector<std::vector<std::string>> replaced = {{"NEW", "ONE", "9"},
+                                                          {std::string(20, '/'), "GONE", "8"}};
+  write_mail();
+  leave_committed_replace("MAIL", people_header(), replaced, 2);
+  TorvalkRun run = start({"MAIL", 2}, keys({"x", "NEW", "Enter", "x"}),
+                         [](ScriptedTerminal& terminal) { terminal.keep_screens = true; });
+  EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver);
+  const std::vector<console::Screen>& screens = run.terminal->screens_at_wait;
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_NE(shown_rows(screens[1])
+                .find("B:MAIL: an interrupted replace was finished: the new "
+                      "database is in place"),
+            std::string::npos)
+      << shown_rows(screens[1]);
+  EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
+  EXPECT_EQ(fixture_.read_file('A', "NEW.DTA").substr(0, 41),
+            record_bytes(people_header(), replaced[0]));
+
+  // The new database's own, which TORVALK is about to replace: undone, since it never committed,
+  // before TORVALK writes it, so that no later opening puts its files over TORVALK's.
+  fixture_.write_file('A', "OLD.DTA", "OLD DATA");
+  fixture_.write_file('A', "OLD.REPLACING", "");
+  fixture_.write_file('A', "OLD.REPLACING.DTA", "half");
+  TorvalkRun again = start({"MAIL", 2}, keys({"x", "OLD", "Enter", "Y", "Enter", "x"}));
+  EXPECT_EQ(again.outcome.kind, StopKind::kHandedOver);
+  EXPECT_EQ(fixture_.list('A'),
+            (std::vector<std::string>{"NEW.DTA", "NEW.HDR", "OLD.DTA", "OLD.HDR"}));
+}
+
+// Passes every call on and counts the listings of one folder.
+class CountingListings : public FileSystemWrapper {
+ public:
+  CountingListings(files::FileSystem& inner, std::string folder)
+      : FileSystemWrapper(inner), folder_(std::move(folder)) {}
+  int list(const std::string& folder, std::vector<std::string>* names) override {
+    if (folder == folder_) ++listings;
+    return inner_.list(folder, names);
+  }
+  int listings = 0;
+
+ private:
+  std::string folder_;
+};
+
+// The new name is checked with one listing of drive A for all its files (its data file there, a
+// file of the source, a link), and the new files are made with one more each time a file of
+// another spelling could be there: names found in another letter case are still found and
+// written under their own spelling.
+TEST_F(TorvalkStartupTest, TheNewNameIsCheckedWithOneListingOfDriveA) {
+  write_mail();
+  const struct {
+    const char* what;
+    std::vector<std::string> on_drive_a;  // files there before, "NAME=BYTES"
+    std::vector<console::Key> script;
+    int listings;  // of drive A, the whole run
+    std::vector<std::string> after;
+  } cases[] = {
+      // The name check, the new data file, the new header.
+      {"a new name", {}, keys({"x", "NEW", "Enter", "x"}), 3, {"NEW.DTA", "NEW.HDR"}},
+      // The name check; the new data file locked, then made with its old index gone; the header.
+      {"an old database in small letters",
+       {"new.dta=OLD", "new.hdr=OLD", "new.inx=OLD"},
+       keys({"x", "NEW", "Enter", "y", "Enter", "x"}),
+       4,
+       {"new.dta", "new.hdr"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    empty_drive('A');
+    for (const std::string& file : c.on_drive_a) {
+      const size_t equals = file.find('=');
+      fixture_.write_file('A', file.substr(0, equals), file.substr(equals + 1));
+    }
+    CountingListings counting(files::real_file_system(), fixture_.folder('A'));
+    fs_ = &counting;
+    TorvalkRun run = start({"MAIL", 2}, c.script);
+    fs_ = &files::real_file_system();
+    EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver) << screen_dump(run.screen());
+    EXPECT_EQ(counting.listings, c.listings);
+    EXPECT_EQ(fixture_.list('A'), c.after);
+    EXPECT_NE(fixture_.read_file('A', c.after[0]), "OLD");
+  }
 }
 
 }  // namespace

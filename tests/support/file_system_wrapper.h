@@ -24,6 +24,9 @@ class FileSystemWrapper : public files::FileSystem {
   int open_path(const std::string& path, files::OpenHow how, int* handle) override {
     return inner_.open_path(path, how, handle);
   }
+  int open_output(const std::string& path, files::OutputTarget* target) override {
+    return inner_.open_output(path, target);
+  }
   int read(int handle, uint64_t offset, size_t count, std::string* out) override {
     return inner_.read(handle, offset, count, out);
   }
@@ -87,6 +90,13 @@ class FileSystemWrapper : public files::FileSystem {
     return inner_.rename(folder, from, to);
   }
   int sync_folder(const std::string& folder) override { return inner_.sync_folder(folder); }
+  int watch_folder(const std::string& folder, int* watch) override {
+    return inner_.watch_folder(folder, watch);
+  }
+  int changed_entries(int watch, std::vector<std::string>* names) override {
+    return inner_.changed_entries(watch, names);
+  }
+  int end_watch(int watch) override { return inner_.end_watch(watch); }
 
  protected:
   files::FileSystem& inner_;

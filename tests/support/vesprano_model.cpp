@@ -311,6 +311,24 @@ class Model {
     }
   }
 
+  // What is typed after "#": a record number in range or past the end, or one that is none.
+  std::string typed_record_number() {
+    switch (pick(6)) {
+      case 0:
+        return "0";
+      case 1:
+        return "-2";
+      case 2:
+        return std::to_string(end_ + pick(3));
+      case 3:
+        return "AB";
+      case 4:
+        return std::to_string(1 + pick(end_ - 1)) + ".3";
+      default:
+        return std::to_string(1 + pick(end_ - 1));
+    }
+  }
+
   // The record selection: true with the current position on a record, false after Enter.
   bool select(int& selections) {
     for (;;) {
@@ -322,27 +340,7 @@ class Model {
       switch (pick(6)) {
         case 0: {
           key('#');
-          std::string line;
-          switch (pick(6)) {
-            case 0:
-              line = "0";
-              break;
-            case 1:
-              line = "-2";
-              break;
-            case 2:
-              line = std::to_string(end_ + pick(3));
-              break;
-            case 3:
-              line = "AB";
-              break;
-            case 4:
-              line = std::to_string(1 + pick(end_ - 1)) + ".3";
-              break;
-            default:
-              line = std::to_string(1 + pick(end_ - 1));
-              break;
-          }
+          const std::string line = typed_record_number();
           type(line);
           key(kEnter);
           current_ = line == "AB" ? 0 : std::stoi(line);
