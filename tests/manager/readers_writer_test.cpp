@@ -14,9 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "manager/operations/browse.h"
 #include "manager/operations/database_files.h"
 #include "split/torvalk.h"
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/counting_file_system.h"
 #include "tests/support/file_system_wrapper.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -264,6 +266,60 @@ TEST_F(ReadersBesideAWriterTest, AReaderWaitingBetweenReadsKeepsNoWriterWaiting)
   manager::begin_reading(lock);
   EXPECT_EQ(manager::read_data(lock, manager::step::kReadData).substr(41, 20),
             std::string(20, '/'));
+}
+
+}  // namespace
+}  // namespace testing_support
+
+namespace testing_support {
+namespace {
+
+// The browse keeps its database open between reads without the reading part: a writer saves
+// beside it at once, and the browse's next read finds what was saved, through the files it opened
+// (none by name again). Its edit, while VESPRANO holds the database, is refused naming the holder;
+// its reads go on beside it.
+TEST_F(ReadersBesideAWriterTest, ABrowseReadsBesideAWriterAndNamesWhoHoldsItsEdit) {
+  fresh_database();
+  CountingFileSystem counting(files::real_file_system());
+  program::Runtime rt;
+  rt.files.fs = &counting;
+  rt.files.drives = drives_;
+  const manager::DatabaseName name{'B', "MAIL"};
+  std::unique_ptr<manager::Browse> browse = manager::open_browse(rt, name);
+  ASSERT_EQ(browse->count(), 2);
+  const int opened = counting.calls("open");
+  std::promise<void> finished;
+  std::future<void> done = finished.get_future();
+  std::thread writer([&] {
+    EXPECT_EQ(command_on(files::real_file_system(), {"delete", "MAIL", "1"}).status, 0);
+    finished.set_value();
+  });
+  const bool beside = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(beside) << "the writer waited for a browse between its reads";
+  if (!beside) files::close_all(rt.files);  // lets the writer go, so the test ends
+  writer.join();
+  if (!beside) return;
+  EXPECT_TRUE(manager::deleted_at(rt, *browse, 1));
+  EXPECT_FALSE(manager::deleted_at(rt, *browse, 2));
+  EXPECT_EQ(counting.calls("open"), opened) << "the browse opened a file by name again";
+
+  std::promise<void> go;
+  std::shared_future<void> released = go.get_future().share();
+  std::thread holder = start_holder(Holder::kVesprano, released);
+  try {
+    manager::hold_for_writing(rt, *browse);
+    ADD_FAILURE() << "the edit was not refused";
+  } catch (const manager::Refusal& refusal) {
+    EXPECT_TRUE(refusal.in_use);
+    EXPECT_EQ(refusal.message, "B:MAIL is in use by another program (VESPRANO, process " +
+                                   std::to_string(getpid()) + ")");
+  }
+  browse->records.clear();
+  const int opened_by_edit = counting.calls("open");
+  EXPECT_EQ(manager::values_at(rt, *browse, 2)[0], "SMITH" + std::string(15, ' '));
+  EXPECT_EQ(counting.calls("open"), opened_by_edit);
+  go.set_value();
+  holder.join();
 }
 
 }  // namespace
