@@ -25,6 +25,7 @@
 #include "files/open_files.h"
 #include "program/database_lock.h"
 #include "program/database_name.h"
+#include "program/database_replace.h"
 #include "program/error_trap.h"
 #include "program/header_loader.h"
 
@@ -147,6 +148,21 @@ void stop_reading_ahead(files::OpenFiles& f) {
 
 void lock_database(Vesprano& v) {
   lock_until_held(v, false);
+  program::DatabaseName name;
+  if (program::step_failed([&] { name = program::database_name_of(v.shared.database_name); })) {
+    return;  // a name that is none: the opening reports it
+  }
+  const program::ReplaceLeft left = program::run_step(
+      v.rt, step::kFinishReplace, [&] { return program::finish_replace(v.rt.files, name); });
+  if (left == program::ReplaceLeft::kNone) return;
+  lock_until_held(v, false);  // the lock goes to the files the name holds now
+  console::Console& c = v.rt.console;
+  console::clear_screen(c);
+  console::print_line(c, program::replace_left_note(name.text(), left));
+  console::print_line(c);
+  console::print_text(c, "Press any key to go on ");
+  if (console::read_keys(c, 1) == "\x03") console::stop_on_break(c);
+  console::clear_screen(c);
 }
 
 files::FileName index_file(const Vesprano& v) {

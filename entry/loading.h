@@ -14,7 +14,9 @@ namespace entry {
 // is locked first, for this program alone, until the program ends or hands over: while another
 // program holds it, "Database in use by another program" is shown and a key tries again (Esc gives
 // up through the exit path). Without its data file there is nothing to lock yet; the opening
-// then locks the data file it makes.
+// then locks the data file it makes. Under the lock, a replace of the database that a stopped
+// program left is finished or undone (program::finish_replace) and, when one was, the files now
+// named are locked and a screen says what was done until a key is pressed.
 void lock_database(Vesprano& v);
 // False when the index or data file is a link (symbolic, wherever it leads) or a file with a
 // second name (a hard link): VESPRANO writes both where they stand, so its writes would land in

@@ -51,6 +51,8 @@ bool saving_a_record(int step) {
 program::Verdict recover(Vesprano& v) {
   const int error = program::error_number(v.rt);
   const int step = program::step_number(v.rt);
+  // The database is neither loaded nor written yet: the standard error report tells the failure.
+  if (step == step::kFinishReplace) return program::Verdict::kNotHandled;
   if (error == errors::kFileNotFound && step == step::kOpenHeader) {
     show_leaving(v, "Can't find HDR file in drive B", std::string(9, ' '));
     exit_path(v, "Can't find HDR file in drive B");

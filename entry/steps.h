@@ -19,7 +19,8 @@ constexpr int kTestHeaderOpen = 120;
 constexpr int kPlaceNamePrompt = 130;
 
 // Header loading and file opening.
-constexpr int kLockDatabase = 195;  // before the header is read
+constexpr int kLockDatabase = 195;   // before the header is read
+constexpr int kFinishReplace = 197;  // a replace a stopped program left, after the lock
 constexpr int kOpenHeader = 200;
 constexpr int kHeaderAtEnd = 205;
 constexpr int kReadFieldName = 210;

@@ -39,6 +39,16 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// Where a command's output named by a path goes (FileSystem::open_output).
+struct OutputTarget {
+  std::string folder;  // the folder that holds the file at the end of the path's links
+  std::string name;    // that file's name in it: a plain name, no link
+  FileKind kind = FileKind::kMissing;  // kMissing: no file of that name yet
+  FileIdentity identity;               // of an existing file
+  unsigned mode = 0;                   // the permission bits of an existing file
+  int handle = -1;  // kOther (a pipe, terminal or device): open to be written in order
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -50,10 +60,19 @@ class FileSystem {
   // relative to the working folder or absolute, of any length, links followed. EISDIR for a
   // folder.
   virtual int open_path(const std::string& path, OpenHow how, int* handle) = 0;
+  // Where the output `path` (relative to the working folder or absolute) goes, links followed as
+  // the shell's ">" follows them, a last link that leads to no file included: *target. An
+  // existing file is looked at through a descriptor opened to write it, which neither creates
+  // nor empties it, so that one the user may not write is EACCES, as for ">"; a regular file
+  // (kFile) is then closed again, since an output replaces it whole by a rename, while a pipe,
+  // terminal or device (kOther) stays open as target->handle, to be written in order and closed.
+  // EISDIR for a folder, ELOOP for links in a loop.
+  virtual int open_output(const std::string& path, OutputTarget* target) = 0;
   // Reads up to `count` bytes at `offset` into *out (fewer at the end of the file).
   virtual int read(int handle, uint64_t offset, size_t count, std::string* out) = 0;
   // Writes all of `data` at `offset`, growing the file when needed. A write that fails while it
   // grows the file (a full disk) leaves the file as it was: its old length and its old bytes.
+  // A handle of a pipe, terminal or device is written in order: `offset` means nothing there.
   virtual int write(int handle, uint64_t offset, std::string_view data) = 0;
   // The file's length in bytes.
   virtual int size(int handle, uint64_t* size) = 0;

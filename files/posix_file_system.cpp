@@ -25,6 +25,7 @@ namespace {
 using namespace posix;
 
 constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+constexpr int kMaxOutputLinks = 40;  // links in a row before they count as a loop, as in the kernel
 
 // Writes all of `data` at `offset` of a file that was `old_size` long. A write that fails half way
 // while growing the file (a full disk) takes its part back, so what follows the old end is either
@@ -41,6 +42,18 @@ int write_at(int handle, uint64_t offset, std::string_view data, uint64_t old_si
       return status;
     }
     done += static_cast<size_t>(put);
+  }
+  return 0;
+}
+
+// Writes all of `data` to a pipe, terminal or device, in order: such a file has no offsets.
+int write_in_order(int handle, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t put = ::write(handle, data.data(), data.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return EIO;
+    data.remove_prefix(static_cast<size_t>(put));
   }
   return 0;
 }
@@ -124,6 +137,61 @@ class PosixFileSystem : public FileSystem {
     return 0;
   }
 
+  int open_output(const std::string& path, OutputTarget* target) override {
+    // The links are followed by hand, a last one that leads nowhere included, to the name of the
+    // file itself: the output replaces that file in its own folder.
+    std::string at = path;
+    struct stat info;
+    bool exists = true;
+    for (int links = 0;; ++links) {
+      if (::lstat(at.c_str(), &info) != 0) {
+        if (errno != ENOENT) return errno;
+        exists = false;
+        break;
+      }
+      if (!S_ISLNK(info.st_mode)) break;
+      if (links == kMaxOutputLinks) return ELOOP;
+      char link[PATH_MAX];
+      const ssize_t length = ::readlink(at.c_str(), link, sizeof link);
+      if (length < 0) return errno == EINVAL ? EAGAIN : errno;  // no link any more: a race
+      if (static_cast<size_t>(length) == sizeof link) return ENAMETOOLONG;
+      const std::string_view leads_to(link, static_cast<size_t>(length));
+      const size_t slash = at.rfind('/');
+      at = leads_to.starts_with('/') || slash == std::string::npos
+               ? std::string(leads_to)
+               : at.substr(0, slash + 1) + std::string(leads_to);
+    }
+    const size_t slash = at.rfind('/');
+    target->folder = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
+    target->name = slash == std::string::npos ? at : at.substr(slash + 1);
+    if (target->name.empty() || target->name == "." || target->name == "..") return EISDIR;
+    target->kind = FileKind::kMissing;
+    target->handle = -1;
+    if (!exists) return 0;
+    // Opening to write tells what the user may do with the file, and what it is, on the file
+    // itself. No link is followed any more: a name swapped for one meanwhile is refused.
+    int fd;
+    do {
+      fd = ::open(at.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    if (::fstat(fd, &info) != 0) {
+      const int status = errno;
+      ::close(fd);
+      return status;
+    }
+    target->identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    target->mode = static_cast<unsigned>(info.st_mode) & 07777u;
+    if (S_ISREG(info.st_mode)) {
+      target->kind = FileKind::kFile;
+      ::close(fd);
+      return 0;
+    }
+    target->kind = FileKind::kOther;
+    target->handle = fd;
+    return 0;
+  }
+
   int read(int handle, uint64_t offset, size_t count, std::string* out) override {
     out->clear();
     if (offset > kMaxOffset) return 0;
@@ -149,6 +217,7 @@ class PosixFileSystem : public FileSystem {
     if (offset > kMaxOffset || data.size() > kMaxOffset - offset) return EFBIG;
     struct stat before;
     if (::fstat(handle, &before) != 0) return errno;
+    if (!S_ISREG(before.st_mode)) return write_in_order(handle, data);
     const auto old_size = static_cast<uint64_t>(before.st_size);
     if (offset >= old_size || data.size() <= old_size - offset) {
       return write_at(handle, offset, data, old_size);

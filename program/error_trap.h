@@ -27,6 +27,8 @@
 
 #include <functional>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "errors/failure.h"
@@ -50,6 +52,7 @@ struct Runtime {
   console::Console console;
   files::OpenFiles files;
   ErrorTrap trap;
+  std::vector<std::string> notes;  // what the program is still to tell the user, one line each
 };
 
 // Thrown by resume_at; caught by the program loop that owns `target` (a program's own constant).

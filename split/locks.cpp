@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "split/locks.h"
 
+#include "console/console.h"
 #include "files/open_files.h"
 #include "program/database_lock.h"
 #include "program/database_name.h"
+#include "program/database_replace.h"
 #include "program/error_trap.h"
 
 namespace split {
@@ -17,6 +19,16 @@ bool lock_target(Torvalk& t, int step) {
   });
   if (!locked) files::close_file(f, kTargetLockFile);
   return locked;
+}
+
+bool finish_left_replace(Torvalk& t, const std::string& name, int step) {
+  const program::ReplaceLeft left = program::run_step(t.rt, step, [&] {
+    return program::finish_replace(t.rt.files, program::database_name_of(name));
+  });
+  if (left == program::ReplaceLeft::kNone) return false;
+  console::print_line(t.rt.console, program::replace_left_note(name, left));
+  console::print_line(t.rt.console);
+  return true;
 }
 
 void close_all_but_locks(Torvalk& t) {

@@ -2,6 +2,8 @@
 #pragma once
 // The locks TORVALK holds on the source and on the new database.
 
+#include <string>
+
 #include "split/torvalk.h"
 
 namespace split {
@@ -14,6 +16,11 @@ constexpr int kTargetLockFile = 5;
 // Locks the new data file "A:" + result name + ".DTA", which must exist, in step `step`: false
 // when another program holds it (the file is then left alone).
 bool lock_target(Torvalk& t, int step);
+// Finishes or undoes, in step `step`, a replace of the database `name` ("B:MAIL") that a stopped
+// program left (program::finish_replace), under the lock already taken, and prints what was done
+// with an empty line after it. True when something was done: the caller then locks the files the
+// name holds now.
+bool finish_left_replace(Torvalk& t, const std::string& name, int step);
 // Closes every file but the two lock files.
 void close_all_but_locks(Torvalk& t);
 

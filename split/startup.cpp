@@ -103,7 +103,9 @@ void find_source(Torvalk& t) {
     if (t.shared.operation_mode == 0) {
       t.shared.database_name = ask_name(t, "WHAT FILE DO YOU WANT TO SPLIT? ");
     }
-    if (existence_test(t, "B:" + t.shared.database_name, true)) {
+    if (existence_test(t, "B:" + t.shared.database_name, true) &&
+        (!finish_left_replace(t, "B:" + t.shared.database_name, step::kFinishSourceReplace) ||
+         existence_test(t, "B:" + t.shared.database_name, true))) {
       return;
     }
     print_line(t.rt.console);
@@ -180,7 +182,12 @@ void settle_result_name(Torvalk& t) {
       continue;
     }
     if (exists && !replace_confirmed(t)) continue;
-    if (!exists || lock_target(t, step::kLockTarget)) return;
+    if (!exists) return;
+    if (lock_target(t, step::kLockTarget) &&
+        (!finish_left_replace(t, "A:" + t.result_name, step::kFinishTargetReplace) ||
+         lock_target(t, step::kLockTarget))) {
+      return;
+    }
     report_target_in_use(t);
   }
 }

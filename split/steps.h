@@ -13,8 +13,10 @@ constexpr int kListDatabases = 20;
 constexpr int kReadBackRow = 30;
 // 40 and 50: the existence tests of the source and of the new name, whose failures only mean
 // "not there" and reach no handler (program::step_failed).
+constexpr int kFinishSourceReplace = 42;  // a replace a stopped program left, finished
 constexpr int kBackAtMissingSource = 45;
 constexpr int kLockTarget = 55;  // an existing data file of the new name locked
+constexpr int kFinishTargetReplace = 57;
 
 // Header loading and opening the source.
 constexpr int kOpenHeader = 100;

@@ -15,8 +15,10 @@
 #include "manager/operations/deleting.h"
 #include "manager/operations/moving.h"
 #include "manager/operations/operations.h"
+#include "manager/operations/output_file.h"
 #include "manager/operations/plain_files.h"
 #include "manager/operations/sample_database.h"
+#include "manager/operations/step_words.h"
 
 namespace manager {
 
@@ -57,16 +59,6 @@ DatabaseName database_argument(Command& command, const std::string& text) {
 // A refusal about the file `path`, in the operating system's words.
 Refusal file_refusal(const std::string& path, int status) {
   return Refusal{path + ": " + std::strerror(status)};
-}
-
-bool is_database_file(const std::string& path) {
-  const std::string::size_type point = path.rfind('.');
-  if (point == std::string::npos || path.find('/', point) != std::string::npos) return false;
-  const std::string extension = path.substr(point + 1);
-  for (const char* own : {"HDR", "DTA", "INX"}) {
-    if (files::equal_ignoring_case(extension, own)) return true;
-  }
-  return false;
 }
 
 int create(Command& command, const std::vector<std::string>& operands) {
@@ -140,7 +132,7 @@ int check(Command& command, const std::vector<std::string>& operands) {
 int export_to(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName name = database_argument(command, operands[0]);
   const bool to_file = operands.size() == 2 && operands[1] != "-";
-  if (to_file && is_database_file(operands[1])) {
+  if (to_file && named_as_database_file(operands[1])) {
     throw Refusal{operands[1] + " is named as a database file; choose another name"};
   }
   const std::string csv = export_database(command.rt, name, command.wait);
@@ -148,9 +140,7 @@ int export_to(Command& command, const std::vector<std::string>& operands) {
     command.out << csv;
     return kDone;
   }
-  if (const int status = write_path(*command.rt.files.fs, operands[1], csv); status != 0) {
-    throw file_refusal(operands[1], status);
-  }
+  write_output(*command.rt.files.fs, command.rt.files.drives, operands[1], csv);
   return kDone;
 }
 
@@ -210,9 +200,12 @@ int Command::refuse(const std::string& message) const {
 std::string failure_text(const Command& command) {
   // The operating system's words when a file-system call failed; else the system's own.
   const int os_error = program::os_error(command.rt);
-  const std::string reason =
-      os_error != 0 ? std::string(std::strerror(os_error))
-                    : std::string(errors::error_message(program::error_number(command.rt)));
+  std::string reason = os_error != 0
+                           ? std::string(std::strerror(os_error))
+                           : std::string(errors::error_message(program::error_number(command.rt)));
+  const StepWords words = step_words(program::step_number(command.rt));
+  if (!words.doing.empty()) reason = std::string(words.doing) + ": " + reason;
+  if (!words.left.empty()) reason += "; " + std::string(words.left);
   return command.subject.empty() ? reason : command.subject + ": " + reason;
 }
 

@@ -198,9 +198,17 @@ int run_command_line(const program::Machine& machine) {
                   ""};
   const std::vector<std::string> operands(options.operands.begin() + 1, options.operands.end());
   int status = kFailed;
+  // What the command did besides its work (a replace a stopped program left, finished) is told
+  // on standard error, before a refusal or failure.
+  const auto tell_notes = [&] {
+    for (const std::string& note : rt.notes) command.refuse(note);
+    rt.notes.clear();
+  };
   try {
     status = run_command(command, operands);
+    tell_notes();
   } catch (const Refusal& refusal) {
+    tell_notes();
     std::string message = refusal.message;
     for (std::string::size_type end; (end = message.find('\n')) != std::string::npos;) {
       command.refuse(message.substr(0, end));
@@ -209,6 +217,7 @@ int run_command_line(const program::Machine& machine) {
     command.refuse(message);
     status = refusal.in_use ? kInUse : kFailed;
   } catch (const program::ResumeAt&) {
+    tell_notes();
     // Only the handler above resumes, at the end of the command.
     command.refuse(failure_text(command));
     status = kFailed;

@@ -11,6 +11,7 @@
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/steps.h"
 #include "program/database_lock.h"
+#include "program/database_replace.h"
 #include "program/header_loader.h"
 
 namespace manager {
@@ -38,13 +39,21 @@ void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWa
                    DatabaseLock* lock) {
   program::Runtime& rt = lock->rt;
   if (kind == files::LockKind::kExclusive) refuse_if_linked(rt, name, program::DatabaseFile::kData);
-  if (!database_file(rt, name, program::DatabaseFile::kData).exists) return;
-  const files::LockOutcome outcome = program::run_step(rt, step::kLockDatabase, [&] {
-    return program::lock_database(rt.files, DatabaseLock::kLockFile, name, kind, wait);
-  });
-  if (outcome == files::LockOutcome::kInUse) {
-    throw Refusal{shown(name) + " is in use by another program", true};
-  }
+  const auto take_lock = [&] {
+    if (!database_file(rt, name, program::DatabaseFile::kData).exists) return;
+    const files::LockOutcome outcome = program::run_step(rt, step::kLockDatabase, [&] {
+      return program::lock_database(rt.files, DatabaseLock::kLockFile, name, kind, wait);
+    });
+    if (outcome == files::LockOutcome::kInUse) {
+      throw Refusal{shown(name) + " is in use by another program", true};
+    }
+  };
+  take_lock();
+  const program::ReplaceLeft left = program::run_step(
+      rt, step::kFinishReplace, [&] { return program::finish_replace(rt.files, name); });
+  if (left == program::ReplaceLeft::kNone) return;
+  rt.notes.push_back(program::replace_left_note(shown(name), left));
+  take_lock();  // the lock goes to the files the name holds now
 }
 
 void refuse_if_linked(program::Runtime& rt, const DatabaseName& name, program::DatabaseFile kind) {

@@ -2,10 +2,12 @@
 #include "manager/operations/moving.h"
 
 #include "files/dos_names.h"
+#include "files/errors.h"
 #include "files/file_handle.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/steps.h"
+#include "program/database_replace.h"
 
 namespace manager {
 
@@ -15,6 +17,12 @@ namespace {
 void remove_file(program::Runtime& rt, const files::FilePlace& place, int step) {
   program::run_step(rt, step, [&] { files::remove_if_there(*rt.files.fs, place); });
 }
+
+constexpr program::ReplaceSteps kReplaceSteps = {.begin = step::kReplaceBegin,
+                                                 .write = step::kReplaceWrite,
+                                                 .commit = step::kReplaceCommit,
+                                                 .rename = step::kReplaceRename,
+                                                 .end = step::kReplaceEnd};
 
 bool same_database(program::Runtime& rt, const DatabaseName& a, const DatabaseName& b) {
   return files::drive_folder(rt.files.drives, a.drive) ==
@@ -66,28 +74,23 @@ MoveResult move_database(program::Runtime& rt, const DatabaseName& from, const D
     throw Refusal{shown(to) + " exists already: --replace replaces it"};
   }
 
-  try {
-    write_temporary(rt, to_data, data);
-    write_temporary(rt, to_index, index);
-    write_temporary(rt, to_header, header);
-  } catch (const program::ResumeAt&) {
-    // The failure is reported; the temporary files written before it are only tidied away.
-    for (const files::FilePlace* place : {&to_data, &to_index}) {
-      rt.files.fs->remove(place->folder, temporary_name(*place));
-    }
-    throw;
-  }
-  // From here the old database of the new name is taken away: first its header, so that no
-  // program lists it while its files change.
-  if (to_header.exists) {
-    remove_file(rt, to_header, step::kRemoveReplaced);
-    sync_drive_folder(rt, to_header.folder);
-  }
-  rename_into_place(rt, to_data);
-  rename_into_place(rt, to_index);
-  sync_drive_folder(rt, to_data.folder);
-  rename_into_place(rt, to_header);
-  sync_drive_folder(rt, to_header.folder);
+  // Each new file keeps the permissions of the file it replaces, else those of the file moved.
+  const auto mode_for = [&](const files::FilePlace& to_place, const files::FilePlace& from_place) {
+    return program::run_step(rt, step::kReplaceBegin, [&] {
+      const files::FilePlace& kept = to_place.exists ? to_place : from_place;
+      unsigned mode = 0644;
+      if (kept.exists) files::check_disk(rt.files.fs->permissions(kept.folder, kept.name, &mode));
+      return mode;
+    });
+  };
+  const unsigned header_mode = mode_for(to_header, from_header);
+  const unsigned data_mode = mode_for(to_data, from_data);
+  const unsigned index_mode = mode_for(to_index, from_index.exists ? from_index : from_data);
+  program::replace_database(rt, to,
+                            {{program::DatabaseFile::kData, std::move(data), data_mode},
+                             {program::DatabaseFile::kIndex, std::move(index), index_mode},
+                             {program::DatabaseFile::kHeader, header, header_mode}},
+                            kReplaceSteps);
 
   // The new database is whole and durable; the old one goes, its header first.
   remove_file(rt, from_header, step::kRemoveMoved);

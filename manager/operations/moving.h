@@ -17,11 +17,11 @@ struct MoveResult {
 // Moves the database `from` to `to`: its header and data file byte for byte, its index as it is
 // or, when it has none, built from the data file. Refused, with nothing changed, when `from` is
 // not a sound database, when `to` is `from`, or when a file of `to` exists and `replace` is not
-// given. Both are locked alone for the whole move. The new files are written under temporary
-// names and made durable, a replaced database's header taken away first, then the data file and
-// index renamed into place and the folder synced, then the header, and the folder synced again:
-// a kill or power loss at any moment leaves `to` whole (old or new) or unlisted. Only then are
-// the files of `from` taken away, its header first.
+// given. Both are locked alone for the whole move. The new files are put in place under `to` by
+// the replace of program/database_replace.h, which has one commit point: a failure, a kill or a
+// power loss at any moment leaves `to` the old database or the new one, whole, for whichever
+// program opens it next. Each new file keeps the permissions of the file it replaces, else those
+// of the file moved. Only then are the files of `from` taken away, its header first.
 MoveResult move_database(program::Runtime& rt, const DatabaseName& from, const DatabaseName& to,
                          bool replace, files::LockWait wait = files::LockWait::kTry);
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "manager/operations/plain_files.h"
 
-#include <cerrno>
-
 namespace manager {
 
 namespace {
@@ -26,20 +24,6 @@ int read_path(files::FileSystem& fs, const std::string& path, std::string* bytes
     status = fs.read(handle, bytes->size(), kReadBlock, &block);
     if (status != 0 || block.empty()) break;
     bytes->append(block);
-  }
-  const int closed = fs.close(handle);
-  return status != 0 ? status : closed;
-}
-
-int write_path(files::FileSystem& fs, const std::string& path, std::string_view bytes) {
-  int handle = -1;
-  if (const int status = fs.open_path(path, files::OpenHow::kCreateEmpty, &handle); status != 0) {
-    return status;
-  }
-  int status = fs.write(handle, 0, bytes);
-  if (status == 0) {
-    status = fs.sync(handle);
-    if (status == EINVAL || status == EROFS) status = 0;  // a device without syncing
   }
   const int closed = fs.close(handle);
   return status != 0 ? status : closed;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Files named by paths on the command line (the CSV files of import and export), outside the
-// drives: read and written through the FileSystem interface without the error trap, their
-// failures given back as errno values for messages in the system's own words.
+// Files named by paths on the command line (the CSV file of an import), outside the drives: read
+// through the FileSystem interface without the error trap, the failures given back as errno
+// values for messages in the system's own words. What a command writes goes through
+// manager/operations/output_file.h.
 
 #include <string>
-#include <string_view>
 
 #include "files/file_system.h"
 
@@ -13,10 +13,5 @@ namespace manager {
 
 // Reads the whole file at `path` into *bytes: 0, or the errno value of the call that failed.
 int read_path(files::FileSystem& fs, const std::string& path, std::string* bytes);
-
-// Replaces the content of the file at `path` (made when missing) by `bytes` and makes it durable:
-// 0, or the errno value of the call that failed. A device that cannot be synced (/dev/null) is
-// no failure.
-int write_path(files::FileSystem& fs, const std::string& path, std::string_view bytes);
 
 }  // namespace manager

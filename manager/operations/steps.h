@@ -11,8 +11,10 @@ namespace manager::step {
 // Finding a file of a drive (the drive folder listed).
 constexpr int kFindFile = 10;
 
-// Locking a database before any of its files is read.
+// Locking a database before any of its files is read, and finishing a replace of it that a
+// stopped program left.
 constexpr int kLockDatabase = 15;
+constexpr int kFinishReplace = 16;
 
 // Loading the header (program::load_header).
 constexpr int kOpenHeader = 20;
@@ -53,8 +55,14 @@ constexpr int kMarkData = 65;
 constexpr int kMarkIndex = 66;
 
 // Moving a database: the files of the database it replaces and those it leaves taken away.
-constexpr int kRemoveReplaced = 70;
 constexpr int kRemoveMoved = 71;
+
+// Replacing a database under its name (program/database_replace.h).
+constexpr int kReplaceBegin = 72;
+constexpr int kReplaceWrite = 73;
+constexpr int kReplaceCommit = 74;
+constexpr int kReplaceRename = 75;
+constexpr int kReplaceEnd = 76;
 
 // The screen program.
 constexpr int kClearSoftKeys = 100;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The screen program's dialogues: choosing, creating, sorting, indexing and checking a database.
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "files/numbers.h"
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/operations.h"
+#include "manager/operations/step_words.h"
 #include "manager/operations/steps.h"
 #include "manager/screen/screen.h"
 #include "program/database_listing.h"
@@ -126,6 +128,18 @@ void show_failure(Kalidor& k) {
     lines.push_back("CAN'T FIND A HEADER FILE");
   } else {
     lines.push_back(screen_text(errors::error_message(error)) + " IN LINE " + std::to_string(step));
+  }
+  // A step whose failure leaves something to know: what it did, the system's reason, what stays.
+  const StepWords words = step_words(step);
+  if (!words.doing.empty()) {
+    const int os_error = program::os_error(k.rt);
+    for (std::string& line : console::wrap_words(
+             screen_text(std::string(words.doing) +
+                         (os_error != 0 ? std::string(": ") + std::strerror(os_error) : "") +
+                         (words.left.empty() ? "" : "; " + std::string(words.left))),
+             console::kColumns)) {
+      lines.push_back(std::move(line));
+    }
   }
   show_and_wait(k, lines);
 }

@@ -164,6 +164,13 @@ program::Round menu_round(Kalidor& k) {
     program::reset_soft_keys(k.rt, step::kClearSoftKeys);
     take_handed_database(k);
   }
+  if (!k.rt.notes.empty()) {  // what an operation did besides its work
+    std::vector<std::string> lines;
+    for (const std::string& note : k.rt.notes) lines.push_back(screen_text(note));
+    k.rt.notes.clear();
+    show_and_wait(k, lines);
+    k.menu_shown = false;
+  }
   if (!k.menu_shown) {
     draw_menu(k);
     k.menu_shown = true;

@@ -52,6 +52,7 @@ class OneHeaderFileSystem : public files::FileSystem {
     return 0;
   }
   int open_path(const std::string&, files::OpenHow, int*) override { return ENOENT; }
+  int open_output(const std::string&, files::OutputTarget*) override { return EROFS; }
   int read(int, uint64_t offset, size_t count, std::string* out) override {
     *out = offset < bytes_.size() ? std::string(bytes_.substr(offset, count)) : std::string();
     return 0;

@@ -112,6 +112,13 @@ class ManagerCrashTest : public ManagerTest {
 
   std::vector<std::string> folders() const { return {fixture_.folder('A'), fixture_.folder('B')}; }
 
+  // The nine people in the order MAIL shows them.
+  Records records_of_people() const {
+    Records shown;
+    for (int number : kShown) shown.push_back(kPeople[static_cast<size_t>(number - 1)]);
+    return shown;
+  }
+
   bool confirmed_ = false;  // the command reported success before the stop
   std::string index_before_, index_after_, data_before_, header_before_;
 };
@@ -295,52 +302,72 @@ TEST_F(ManagerCrashTest, MarkingRecordsDeletedLeavesEachMarkedOrNotWhereverItSto
   EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
 }
 
-// A move that replaces a database: wherever it stops, the database moved is whole on one drive or
-// the other, and what drive B lists opens.
-TEST_F(ManagerCrashTest, AMoveLeavesTheDatabaseWholeOnOneDriveWhereverItStops) {
+// A move that replaces a database: wherever it stops, and whichever program opens B:MAIL next,
+// that program finds the old database or the new one, whole, under the name, and no file of the
+// replace beside it; the database moved is never lost.
+TEST_F(ManagerCrashTest, AMoveReplacesTheDatabaseWholeForTheNextProgramWhereverItStops) {
   const Records moved = {{"ADAMS", "ROME", "10"}, {"BAKER", "OSLO", "11"}};
   const DatabaseBytes result = database_bytes(people_header(), moved, {});
   const std::string result_data = result.data + database::data_end_marker(41);
-  bool confirmed = false;
-  const CrashScenario scenario{
-      .prepare =
-          [&] {
-            for (const std::string& name : fixture_.list('A')) {
-              std::filesystem::remove(fixture_.path('A', name));
-            }
-            empty_drive_b();
-            write_database("MAIL", people_header(), kPeople, kShown);
-            fixture_.write_file('A', "MAIL.HDR", result.header);
-            fixture_.write_file('A', "MAIL.DTA", result_data);
-            confirmed = false;
-          },
-      .run =
-          [&](files::FileSystem& fs) {
-            confirmed = finished(fs, {"move", "--replace", "A:MAIL", "MAIL"});
-          },
-      .check =
-          [&](const CrashPoint&) {
-            const bool on_b = fixture_.file_exists('B', "MAIL.HDR");
-            const bool new_on_b = on_b && records_of("MAIL", people_header()) == moved;
-            if (on_b) {
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } next_programs[] = {
+      {"kalidor check",
+       [&] {
+         command({"check", "MAIL"});
+       }},
+      {"kalidor export",
+       [&] {
+         command({"export", "MAIL"});
+       }},
+      {"VESPRANO", [&] { vesprano_opens("MAIL"); }},
+  };
+  for (const auto& next : next_programs) {
+    SCOPED_TRACE(next.name);
+    bool confirmed = false;
+    const CrashScenario scenario{
+        .prepare =
+            [&] {
+              for (const std::string& name : fixture_.list('A')) {
+                std::filesystem::remove(fixture_.path('A', name));
+              }
+              empty_drive_b();
+              write_database("MAIL", people_header(), kPeople, kShown);
+              fixture_.write_file('A', "MAIL.HDR", result.header);
+              fixture_.write_file('A', "MAIL.DTA", result_data);
+              confirmed = false;
+            },
+        .run =
+            [&](files::FileSystem& fs) {
+              confirmed = finished(fs, {"move", "--replace", "A:MAIL", "MAIL"});
+            },
+        .check =
+            [&](const CrashPoint&) {
+              fs_ = &unsynced_file_system();
+              next.open();
+              EXPECT_EQ(fixture_.list('B'),
+                        (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
               expect_sound("MAIL");
               const Records now = records_of("MAIL", people_header());
-              EXPECT_TRUE(new_on_b || now.size() == kPeople.size());
-            }
-            const bool whole_on_a = fixture_.file_exists('A', "MAIL.HDR") &&
-                                    fixture_.read_file('A', "MAIL.DTA") == result_data;
-            EXPECT_TRUE(new_on_b || whole_on_a) << "the moved database is lost";
-            if (confirmed) {
-              EXPECT_TRUE(new_on_b);
-              EXPECT_FALSE(fixture_.file_exists('A', "MAIL.HDR"));
-            }
-          },
-  };
-  // Three temporary files written and synced, the old header removed, three renames, the folder
-  // synced, the old files removed.
-  const int changes = crash_at_every_change(scenario);
-  EXPECT_GE(changes, 12);
-  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+              const bool new_on_b = now == moved;
+              EXPECT_TRUE(new_on_b || now == records_of_people()) << now.size() << " records";
+              const bool whole_on_a = fixture_.file_exists('A', "MAIL.HDR") &&
+                                      fixture_.read_file('A', "MAIL.DTA") == result_data;
+              EXPECT_TRUE(new_on_b || whole_on_a) << "the moved database is lost";
+              if (confirmed) {
+                EXPECT_TRUE(new_on_b);
+                EXPECT_FALSE(fixture_.file_exists('A', "MAIL.HDR"));
+              }
+            },
+    };
+    // The record made and synced, three new files written and synced, the folder synced, the
+    // record written and synced, three renames, the folder synced, the record removed, the
+    // folder synced, the old files removed.
+    const int changes = crash_at_every_change(scenario);
+    EXPECT_GE(changes, 18);
+    EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+  }
 }
 
 }  // namespace

@@ -66,6 +66,11 @@ int FaultyFileSystem::open_path(const std::string& path, OpenHow how, int* handl
   return status != 0 ? status : inner_.open_path(path, how, handle);
 }
 
+int FaultyFileSystem::open_output(const std::string& path, OutputTarget* target) {
+  const int status = next_call(FsOperation::kOpen);
+  return status != 0 ? status : inner_.open_output(path, target);
+}
+
 int FaultyFileSystem::read(int handle, uint64_t offset, size_t count, std::string* out) {
   const int status = next_call(FsOperation::kRead);
   if (status == 0) return inner_.read(handle, offset, count, out);

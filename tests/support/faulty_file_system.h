@@ -59,6 +59,8 @@ class FaultyFileSystem : public FileSystem {
 
   int open(const std::string& folder, const std::string& name, OpenHow how, int* handle) override;
   int open_path(const std::string& path, OpenHow how, int* handle) override;
+  // Counts as an open.
+  int open_output(const std::string& path, OutputTarget* target) override;
   int read(int handle, uint64_t offset, size_t count, std::string* out) override;
   int write(int handle, uint64_t offset, std::string_view data) override;
   int size(int handle, uint64_t* size) override { return inner_.size(handle, size); }

@@ -24,6 +24,9 @@ class FileSystemWrapper : public files::FileSystem {
   int open_path(const std::string& path, files::OpenHow how, int* handle) override {
     return inner_.open_path(path, how, handle);
   }
+  int open_output(const std::string& path, files::OutputTarget* target) override {
+    return inner_.open_output(path, target);
+  }
   int read(int handle, uint64_t offset, size_t count, std::string* out) override {
     return inner_.read(handle, offset, count, out);
   }

@@ -39,6 +39,13 @@ int StoppingFileSystem::open(const std::string& folder, const std::string& name,
   return status;
 }
 
+int StoppingFileSystem::open_output(const std::string& path, files::OutputTarget* target) {
+  refuse_after_stop();
+  const int status = inner_.open_output(path, target);
+  if (status == 0 && target->handle >= 0) open_handles_.insert(target->handle);
+  return status;
+}
+
 int StoppingFileSystem::read(int handle, uint64_t offset, size_t count, std::string* out) {
   refuse_after_stop();
   return inner_.read(handle, offset, count, out);

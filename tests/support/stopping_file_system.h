@@ -40,6 +40,7 @@ class StoppingFileSystem : public FileSystemWrapper {
 
   int open(const std::string& folder, const std::string& name, files::OpenHow how,
            int* handle) override;
+  int open_output(const std::string& path, files::OutputTarget* target) override;
   int read(int handle, uint64_t offset, size_t count, std::string* out) override;
   int write(int handle, uint64_t offset, std::string_view data) override;
   int size(int handle, uint64_t* size) override;
