@@ -10,6 +10,8 @@
 #include "files/dos_names.h"
 #include "files/errors.h"
 #include "manager/command_line/command_line.h"
+#include "manager/command_line/field_operands.h"
+#include "manager/command_line/repair_commands.h"
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/deleting.h"
@@ -64,19 +66,7 @@ Refusal file_refusal(const std::string& path, int status) {
 int create(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName name = database_argument(command, operands[0]);
   std::vector<NewField> fields;
-  for (size_t i = 1; i < operands.size(); ++i) {
-    const std::string& operand = operands[i];
-    const std::string where = "field " + std::to_string(i) + ": ";
-    const std::string::size_type colon = operand.rfind(':');
-    if (colon == std::string::npos) throw Refusal{where + "'" + operand + "' is not NAME:WIDTH"};
-    NewField field;
-    std::string problem;
-    if (!utf8_to_cp437(operand.substr(0, colon), &field.name, &problem)) {
-      throw Refusal{where + "the name " + problem};
-    }
-    if (!parse_width(operand.substr(colon + 1), &field.width)) field.width = 0;
-    fields.push_back(field);
-  }
+  for (size_t i = 1; i < operands.size(); ++i) fields.push_back(field_operand(operands[i], i));
   create_database(command.rt, name, fields, command.wait);
   command.out << "created " << shown(name) << " with " << fields.size() << " fields\n";
   return kDone;
@@ -120,10 +110,9 @@ int sort(Command& command, const std::vector<std::string>& operands) {
 
 int check(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName name = database_argument(command, operands[0]);
+  if (command.repair) return repair(command, name);
   const CheckResult result = check_database(command.rt, name, command.wait);
-  for (const std::string& problem : result.problems) {
-    command.out << shown(name) << ": " << errors::printable(problem) << "\n";
-  }
+  print_problems(command, name, result);
   if (!result.problems.empty()) return kFailed;
   command.out << shown(name) << ": " << result.records << " records, consistent\n";
   return kDone;
@@ -219,6 +208,10 @@ int run_command(Command& command, const std::vector<std::string>& operands) {
   if (verb == "export") return export_to(command, operands);
   if (verb == "import") return import_from(command, operands);
   if (verb == "delete") return delete_records(command, operands);
+  if (verb == "restructure") {
+    return restructure(command, database_argument(command, operands[0]),
+                       {operands.begin() + 1, operands.end()});
+  }
   return move(command, operands);
 }
 

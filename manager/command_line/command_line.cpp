@@ -47,12 +47,26 @@ constexpr const char* kHelpText =
     "  move FROM TO                 bring a database to another drive (move A:MAIL MAIL after\n"
     "                               a purge or a split), building the index it lacks\n"
     "  index NAME                   build the index from the data file, in data-file order\n"
-    "  check NAME                   the consistency rules; one line per problem\n"
+    "  check NAME                   the consistency rules; one line per problem, each with\n"
+    "                               what fixes it\n"
+    "  check --repair NAME          fix what check finds and can be fixed without guessing:\n"
+    "                               the index rebuilt keeping the order of its sound entries,\n"
+    "                               a part record at the data file's end cut off (its bytes\n"
+    "                               kept in NAME.DTA.PART), end markers restored; one line\n"
+    "                               per change\n"
+    "  restructure NAME FIELD:WIDTH...\n"
+    "                               new fields: an old field kept, widened, narrowed or moved\n"
+    "                               by its name, renamed by NEW=OLD:WIDTH; other names new and\n"
+    "                               empty; old fields not named dropped. Records, deleted\n"
+    "                               marks and the index order stay\n"
     "  sample [NAME]                write the sample database CLIENTS (or NAME) to drive B\n"
     "\n"
     "Options:\n"
     "  --wait       wait while another program holds the database (else exit status 3)\n"
     "  --replace    let move replace a database of the new name\n"
+    "  --repair     let check repair the database\n"
+    "  --cut        let restructure cut values longer than their new width\n"
+    "  --dry-run    restructure shows the old and new fields side by side, writes nothing\n"
     "  -h, --help   this text\n"
     "  --version    the version\n"
     "  --           the words after it are no options\n"
@@ -82,6 +96,7 @@ const CommandShape kShapes[] = {
     {"move", {"FROM", "TO"}, 2},
     {"index", {"NAME"}, 1},
     {"check", {"NAME"}, 1},
+    {"restructure", {"NAME", "FIELD:WIDTH..."}, 2},
     {"sample", {"NAME"}, 0},
 };
 
@@ -107,6 +122,13 @@ std::string wrong_operands(const CommandOptions& options) {
       return words[0] + ": unexpected argument '" + words[shape.operands.size() + 1] + "'";
     }
     if (options.replace && words[0] != "move") return words[0] + ": --replace is for move only";
+    if (options.repair && words[0] != "check") return words[0] + ": --repair is for check only";
+    if (options.cut && words[0] != "restructure") {
+      return words[0] + ": --cut is for restructure only";
+    }
+    if (options.dry_run && words[0] != "restructure") {
+      return words[0] + ": --dry-run is for restructure only";
+    }
     return {};
   }
   return "unknown command '" + words[0] + "'";
@@ -195,6 +217,9 @@ int run_command_line(const program::Machine& machine) {
                   *machine.input,
                   options.wait ? files::LockWait::kWait : files::LockWait::kTry,
                   options.replace,
+                  options.repair,
+                  options.cut,
+                  options.dry_run,
                   ""};
   const std::vector<std::string> operands(options.operands.begin() + 1, options.operands.end());
   int status = kFailed;

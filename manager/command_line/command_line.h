@@ -26,6 +26,9 @@ struct Command {
   std::istream& in;
   files::LockWait wait = files::LockWait::kTry;  // kWait: --wait was given
   bool replace = false;                          // --replace was given
+  bool repair = false;                           // --repair: check repairs what it finds
+  bool cut = false;                              // --cut: restructure cuts values too long
+  bool dry_run = false;                          // --dry-run: restructure writes nothing
   std::string subject;  // what a failure of the running step is about: a database, a file
 
   // "kalidor: COMMAND: MESSAGE" on standard error, control bytes shown as \xNN; kFailed.

@@ -7,14 +7,13 @@ namespace manager {
 
 namespace {
 
-enum LongOnly { kVersion = 256, kWait, kReplace };
+enum LongOnly { kVersion = 256, kWait, kReplace, kRepair, kCut, kDryRun };
 
 constexpr option kOptions[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {"wait", no_argument, nullptr, kWait},
-    {"replace", no_argument, nullptr, kReplace},
-    {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, 'h'},        {"version", no_argument, nullptr, kVersion},
+    {"wait", no_argument, nullptr, kWait},      {"replace", no_argument, nullptr, kReplace},
+    {"repair", no_argument, nullptr, kRepair},  {"cut", no_argument, nullptr, kCut},
+    {"dry-run", no_argument, nullptr, kDryRun}, {nullptr, 0, nullptr, 0},
 };
 
 }  // namespace
@@ -47,6 +46,15 @@ CommandOptions parse_command_options(const std::vector<std::string>& arguments) 
         break;
       case kReplace:
         options.replace = true;
+        break;
+      case kRepair:
+        options.repair = true;
+        break;
+      case kCut:
+        options.cut = true;
+        break;
+      case kDryRun:
+        options.dry_run = true;
         break;
       default:
         if (options.usage_error.empty()) {

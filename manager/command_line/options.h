@@ -13,6 +13,9 @@ struct CommandOptions {
   bool version = false;               // --version
   bool wait = false;                  // --wait: wait while another program holds the database
   bool replace = false;               // --replace: move may replace a database
+  bool repair = false;                // --repair: check repairs what it finds
+  bool cut = false;                   // --cut: restructure cuts values too long for their width
+  bool dry_run = false;               // --dry-run: restructure shows the change, writes nothing
   std::vector<std::string> operands;  // the command and its arguments
   std::string usage_error;            // the bad word, said in one line ("" when none)
 };

@@ -447,19 +447,22 @@ TEST_F(IndexTest, CheckListsOneLinePerProblem) {
   write_copy('B', "COPY");
   CommandRun run = command({"check", "COPY"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "B:COPY: there is no index file B:COPY.INX\n");
+  EXPECT_EQ(run.out,
+            "B:COPY: there is no index file B:COPY.INX (kalidor check --repair fixes this)\n");
   fixture_.write_file('B', "COPY.INX", "abX 0001//Y 0009Q Z 0000\\       ");
   run = command({"check", "COPY"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
-            "B:COPY: entry 2 names data record 9 of 5\n"
-            "B:COPY: entry 3 names data record 0 of 5\n");
+            "B:COPY: entry 2 names data record 9 of 5 (kalidor check --repair fixes this)\n"
+            "B:COPY: entry 3 names data record 0 of 5 (kalidor check --repair fixes this)\n");
   fixture_.write_file('B', "WIDE.HDR", "NAME\r\n67\r\n");
   fixture_.write_file('B', "WIDE.DTA", database::data_end_marker(68));
   fixture_.write_file('B', "WIDE.INX", "\\     ");
   run = command({"check", "WIDE"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "B:WIDE: field NAME is 67 wide, more than the 66 the record form shows\n");
+  EXPECT_EQ(run.out,
+            "B:WIDE: field NAME is 67 wide, more than the 66 the record form shows (kalidor "
+            "restructure narrows it)\n");
 }
 
 }  // namespace
