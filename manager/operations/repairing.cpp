@@ -9,6 +9,7 @@
 #include "errors/failure.h"
 #include "files/errors.h"
 #include "files/numbers.h"
+#include "files/open_files.h"
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/database_rewrite.h"
@@ -59,7 +60,11 @@ RepairPlan plan_repair(const database::FieldList& fields, std::string_view data,
   const int entry_length = fields.index_length;
   const auto whole = static_cast<int>(data.size() / static_cast<size_t>(length));
   const size_t part = data.size() % static_cast<size_t>(length);
-  if (part > 0) {
+  // A record file grows to the end of the 128-byte unit that holds its last byte, filled with
+  // zeros: such a tail is no part record.
+  const bool unit_fill = data.size() % files::kUnitBytes == 0 &&
+                         data.find_first_not_of('\0', data.size() - part) == std::string_view::npos;
+  if (part > 0 && !unit_fill) {
     plan.more_problems.push_back("data file ends in a part record of " + std::to_string(part) +
                                  " bytes, behind record " + std::to_string(whole));
   }
@@ -80,7 +85,7 @@ RepairPlan plan_repair(const database::FieldList& fields, std::string_view data,
       keys_wrong = true;
     }
   }
-  if (index && rules.consistent && part == 0 && !keys_wrong) {
+  if (index && rules.consistent && (part == 0 || unit_fill) && !keys_wrong) {
     plan.records = end - 1;
     return plan;
   }
@@ -109,12 +114,14 @@ RepairPlan plan_repair(const database::FieldList& fields, std::string_view data,
   }
   plan.records = records;
 
-  // The data file: whole records only, the end marker behind the records.
+  // The data file: whole records only (and the zeros of its last unit), the end marker behind the
+  // records.
   const size_t whole_bytes = static_cast<size_t>(whole) * static_cast<size_t>(length);
-  plan.cut_bytes = std::string(data.substr(whole_bytes));
-  plan.data = std::string(data.substr(0, whole_bytes));
+  if (!unit_fill) plan.cut_bytes = std::string(data.substr(whole_bytes));
+  plan.data = std::string(data.substr(0, unit_fill ? data.size() : whole_bytes));
   const std::string marker = database::data_end_marker(length);
   if (records + 1 > whole) {
+    plan.data.resize(whole_bytes);
     plan.data += marker;
     plan.end_marker_restored = true;
   } else if (!marker_at(plan.data, records + 1, length)) {

@@ -19,13 +19,8 @@ namespace {
 
 using Records = std::vector<std::vector<std::string>>;
 
-// Nine people, stored in this order, shown (sorted by nothing in particular) in the order kShown.
-const Records kPeople = {
-    {"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}, {"BROWN", "ROME", "3"},
-    {"WHITE", "OSLO", "4"},   {"GREEN", "BERN", "5"},  {"BLACK", "LIMA", "6"},
-    {"GRAY", "KIEV", "7"},    {"KING", "CAIRO", "8"},  {"WOOD", "DELHI", "9"},
-};
-const std::vector<int> kShown = {5, 3, 1, 9, 2, 4, 8, 6, 7};
+const Records& kPeople = nine_people();
+const std::vector<int>& kShown = nine_people_shown();
 constexpr size_t kRecord = 41;  // R of people_header()
 constexpr size_t kEntry = 10;   // X
 
@@ -164,12 +159,14 @@ TEST_F(RepairTest, EachDamageIsRepairedKeepingTheOrderOfTheSoundEntries) {
   }
 }
 
-TEST_F(RepairTest, ASoundDatabaseAndAStoppedAppendAreLeftByteForByte) {
+TEST_F(RepairTest, ASoundDatabaseAStoppedAppendAndAFilledUnitAreLeftByteForByte) {
   const std::string data = file("MAIL.DTA");
   // A stopped append: a new record where the data end marker stood, named by no entry.
   const std::string appended =
       data.substr(0, 9 * kRecord) + database::build_data_record(people_header(), {"NEW", "X", "1"});
-  for (const std::string& bytes : {data, appended}) {
+  // The zeros VESPRANO's writes fill the data file's last 128-byte unit with: no part record.
+  const std::string unit_filled = data + std::string(512 - data.size(), '\0');
+  for (const std::string& bytes : {data, appended, unit_filled}) {
     put("MAIL.DTA", bytes);
     const auto before = snapshot(fixture_.root);
     const CommandRun run = command({"check", "--repair", "MAIL"});

@@ -19,13 +19,13 @@ namespace {
 using Records = std::vector<std::vector<std::string>>;
 
 const std::string kDeleted(20, '/');
-// Nine people in data order, record 4 deleted, shown in the order kShown.
-const Records kPeople = {
-    {"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}, {"BROWN", "ROME", "3"},
-    {kDeleted, "OSLO", "4"},  {"GREEN", "BERN", "5"},  {"BLACK", "LIMA", "6"},
-    {"GRAY", "KIEV", "7"},    {"KING", "CAIRO", "8"},  {"WOOD", "DELHI", "9"},
-};
-const std::vector<int> kShown = {5, 3, 1, 9, 2, 4, 8, 6, 7};
+// The nine people with record 4 deleted.
+const Records kPeople = [] {
+  Records people = nine_people();
+  people[3][0] = kDeleted;
+  return people;
+}();
+const std::vector<int>& kShown = nine_people_shown();
 
 class RestructureTest : public ManagerTest {
  protected:
