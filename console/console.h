@@ -20,6 +20,9 @@ struct Console {
   std::array<std::string, 10> soft_keys;  // texts of F1-F10, at most 15 characters each
   std::string pending;                    // soft-key characters still to be delivered
   bool insert_mode = false;               // line reader's insert mode; kept between lines
+  // Ctrl-Break at poll key and read keys too ends the program as it does in the line reader
+  // (stop_on_break), for a program where it does so at every screen.
+  bool break_always_stops = false;
 };
 
 // The program start state: screen cleared, cursor hidden at 1,1, labels off, soft keys empty.
@@ -59,8 +62,9 @@ uint8_t character_at(const Console& console, int row, int column);
 
 // Next key without echo: "" (never from a waiting terminal), one character, or 0 and the scan
 // code. The console shows the screen and blocks until a key comes, so polling loops do not spin.
+// Ctrl-Break is the character 3, or, with break_always_stops, stop_on_break.
 std::string poll_key(Console& console);
-// Waits for n keys; an extended key gives only its 0.
+// Waits for n keys; an extended key gives only its 0. Ctrl-Break as in poll_key.
 std::string read_keys(Console& console, int count);
 // Thrown by the line reader at Ctrl-Break, once it has written "*Break*": the program ends.
 struct Break {};

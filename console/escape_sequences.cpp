@@ -231,6 +231,21 @@ Match control_sequence(std::string_view bytes) {
     case 'c':
     case 'd':  // rxvt's Shift-arrows
       return named_match(*letter_key(static_cast<char>(final - 'a' + 'A')), kShift, length);
+    case 'P':
+      // "CSI P" alone is st's Del with the keypad in its normal mode. F1 comes as "SS3 P", and
+      // as "CSI 1 ; m P" with modifiers.
+      if (length == 3) return named_match(Named::kDel, 0, length);
+      [[fallthrough]];
+    case 'Q':
+    case 'R':
+    case 'S':
+      // Likewise F2-F4: only with a modifier after "1 ;".
+      if (numbers->size() < 2 || first > 1) return unknown(length);
+      return named_match(*letter_key(final), modifier_bits(*numbers, 1), length);
+    case 'h':
+      // st's Ins with the keypad in its normal mode (the set-mode sequence of insert mode).
+      if (length == 4 && first == 4) return named_match(Named::kIns, 0, length);
+      return unknown(length);
     default: {
       std::optional<Named> named = letter_key(final);
       if (!named || first > 1) return unknown(length);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/character_set.h"
 #include "console/cp437.h"
 #include "console/escape_sequences.h"
 
@@ -66,6 +67,14 @@ Decoded utf8_character(std::string_view bytes, bool more_bytes_may_follow, size_
   return key_result(char_key(*code));
 }
 
+// A character typed as the byte `byte` (0x80 or above) of the 8-bit `set`: its PC code, or
+// refused.
+Decoded eight_bit_character(CharacterSet set, uint8_t byte) {
+  std::optional<uint8_t> code = unicode_to_cp437(typed_in_set(set, byte));
+  if (!code || *code < 0x80) return Decoded{Decoded::Kind::kRefused, {}};
+  return key_result(char_key(*code));
+}
+
 // Whether `byte` continues a sequence introduced by ESC `introducer` ('[' or 'O') before its
 // final byte.
 bool continues_sequence(char introducer, char byte) {
@@ -118,6 +127,10 @@ Decoded next_key(KeyDecoder& decoder, bool more_bytes_may_follow) {
   }
   while (!pending.empty()) {
     uint8_t first = static_cast<uint8_t>(pending[0]);
+    if (first >= 0x80 && decoder.character_set != CharacterSet::kUtf8) {
+      pending.erase(0, 1);
+      return eight_bit_character(decoder.character_set, first);
+    }
     if (first >= 0x80) {
       size_t used = 0;
       Decoded result = utf8_character(pending, more_bytes_may_follow, used);

@@ -21,19 +21,22 @@
 // - A sequence longer than 32 bytes is dropped whole too, up to and with its final byte, however
 //   its bytes arrive: the decoder does not keep more than that for one sequence.
 // - Typed characters are accepted when the PC character set has them at 0x80-0xFF; others, the
-//   picture glyphs of the control codes (which would act as Enter, Esc, ...) and broken UTF-8 are
-//   refused, so the terminal can beep.
+//   picture glyphs of the control codes (which would act as Enter, Esc, ...), broken UTF-8 and,
+//   in an 8-bit set, the bytes it has no character at are refused, so the terminal can beep.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "console/character_set.h"
 #include "console/keys.h"
 
 namespace console {
 
 // Bytes read from the terminal that are not yet keys.
 struct KeyDecoder {
+  // The set typed characters come in: UTF-8, or one byte each in an 8-bit set.
+  CharacterSet character_set = CharacterSet::kUtf8;
   std::string pending;
   // While the rest of an over-long sequence is being dropped: the byte after its ESC, '[' or 'O',
   // which says what bytes belong to it. 0 otherwise.

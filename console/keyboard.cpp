@@ -27,15 +27,26 @@ Key next_key(Console& console) {
   return key;
 }
 
+namespace {
+
+// The next key of poll key and read keys.
+Key next_key_read(Console& console) {
+  const Key key = next_key(console);
+  if (key.is_break && console.break_always_stops) stop_on_break(console);
+  return key;
+}
+
+}  // namespace
+
 std::string poll_key(Console& console) {
-  Key key = next_key(console);
+  Key key = next_key_read(console);
   if (key.extended()) return std::string{'\0', static_cast<char>(key.scan)};
   return std::string(1, static_cast<char>(key.code));
 }
 
 std::string read_keys(Console& console, int count) {
   std::string keys;
-  for (int i = 0; i < count; ++i) keys.push_back(static_cast<char>(next_key(console).code));
+  for (int i = 0; i < count; ++i) keys.push_back(static_cast<char>(next_key_read(console).code));
   return keys;
 }
 

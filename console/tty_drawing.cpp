@@ -36,17 +36,43 @@ bool looks_same(const Cell& a, const Cell& b) {
          rendition_of(a.attribute) == rendition_of(b.attribute);
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+// The bytes that show a PC glyph on the terminal, and whether they are line-drawing characters.
+struct Glyph {
+  std::array<char, 3> bytes{};
+  uint8_t size = 0;
+  bool line_drawing = false;
+};
+
+Glyph glyph_of(const TerminalSequences& s, uint8_t code) {
+  const char32_t c = cp437_to_unicode(code);
+  Glyph glyph;
+  auto add = [&](unsigned byte) { glyph.bytes[glyph.size++] = static_cast<char>(byte); };
+  if (s.character_set == CharacterSet::kUtf8) {
+    if (c < 0x80) {
+      add(c);
+    } else if (c < 0x800) {
+      add(0xC0 | (c >> 6));
+      add(0x80 | (c & 0x3F));
+    } else {
+      add(0xE0 | (c >> 12));
+      add(0x80 | ((c >> 6) & 0x3F));
+      add(0x80 | (c & 0x3F));
+    }
+    return glyph;
   }
+  if (const uint8_t byte = byte_in_set(s.character_set, c); byte != 0) {
+    add(byte);
+    return glyph;
+  }
+  const char letter = line_drawing_of(c);
+  if (letter != 0 && !s.enter_line_drawing.empty() &&
+      s.line_drawing[static_cast<unsigned char>(letter)] != 0) {
+    add(static_cast<unsigned char>(s.line_drawing[static_cast<unsigned char>(letter)]));
+    glyph.line_drawing = true;
+    return glyph;
+  }
+  add(static_cast<unsigned char>(ascii_stand_in(code)));
+  return glyph;
 }
 
 // One way of drawing a row, worked out on its own copy of what the terminal shows.
@@ -55,12 +81,29 @@ struct RowDraw {
   int cursor_row;
   int cursor_column;
   int rendition;
+  int line_drawing;
   std::string out;
 };
+
+// Whether the line-drawing characters are on as `glyph` needs them (always, where the terminal's
+// are not used).
+bool line_drawing_as_needed(const TerminalSequences& s, const RowDraw& d, const Glyph& glyph) {
+  if (glyph.line_drawing) return d.line_drawing == 1;
+  return s.enter_line_drawing.empty() || d.line_drawing == 0;
+}
+
+void write_glyph(const TerminalSequences& s, RowDraw& d, const Glyph& glyph) {
+  if (!line_drawing_as_needed(s, d, glyph)) {
+    d.out += glyph.line_drawing ? s.enter_line_drawing : s.exit_line_drawing;
+    d.line_drawing = glyph.line_drawing ? 1 : 0;
+  }
+  d.out.append(glyph.bytes.data(), glyph.size);
+}
 
 void set_rendition(const TerminalSequences& s, RowDraw& d, int rendition) {
   if (d.rendition == rendition) return;
   d.out += s.normal;
+  if (!s.enter_line_drawing.empty()) d.line_drawing = -1;  // the attributes off may end it
   if (rendition & kBold) d.out += s.bold;
   if (rendition & kReverse) d.out += s.reverse;
   if (rendition & kBlink) d.out += s.blink;
@@ -85,9 +128,11 @@ std::optional<std::string> move_on_row(const TerminalSequences& s, const RowDraw
     bool can_rewrite = true;
     for (int c = from; c < column && can_rewrite; ++c) {
       const Cell& cell = d.cells[c - 1];
+      const Glyph glyph = glyph_of(s, cell.code);
       can_rewrite = looks_same(cell, target[c - 1]) &&
-                    rendition_of(cell.attribute) == d.rendition && rewrite.size() < limit;
-      if (can_rewrite) append_utf8(rewrite, cp437_to_unicode(cell.code));
+                    rendition_of(cell.attribute) == d.rendition &&
+                    line_drawing_as_needed(s, d, glyph) && rewrite.size() < limit;
+      if (can_rewrite) rewrite.append(glyph.bytes.data(), glyph.size);
     }
     if (can_rewrite) offer(rewrite);
     if (s.move_right) offer(s.move_right(column - from));
@@ -118,7 +163,7 @@ void put(const TerminalSequences& s, RowDraw& d, int row, int column, const Row&
   go_to(s, d, row, column, target);
   const Cell& cell = target[column - 1];
   set_rendition(s, d, rendition_of(cell.attribute));
-  append_utf8(d.out, cp437_to_unicode(cell.code));
+  write_glyph(s, d, glyph_of(s, cell.code));
   d.cells[column - 1] = cell;
   if (column == kColumns) {  // at the margin the terminals differ: not known
     d.cursor_row = 0;
@@ -236,12 +281,13 @@ void draw_frame(const TerminalSequences& sequences, ShownScreen& shown, const Sc
     shown.cursor_row = 1;
     shown.cursor_column = 1;
     shown.rendition = kPlain;
+    if (!sequences.enter_line_drawing.empty()) shown.line_drawing = -1;
     shown.known = true;
   }
   for (int row = 1; row <= kRows; ++row) {
     const Row target = row_of(next.cells, row);
-    RowDraw draw{
-        row_of(shown.cells, row), shown.cursor_row, shown.cursor_column, shown.rendition, {}};
+    RowDraw draw{row_of(shown.cells, row), shown.cursor_row,   shown.cursor_column,
+                 shown.rendition,          shown.line_drawing, {}};
     draw_row(sequences, draw, row, target, row == next.cursor_row ? next.cursor_column : 0);
     if (draw.out.empty()) continue;
     out += draw.out;
@@ -249,11 +295,13 @@ void draw_frame(const TerminalSequences& sequences, ShownScreen& shown, const Sc
     shown.cursor_row = draw.cursor_row;
     shown.cursor_column = draw.cursor_column;
     shown.rendition = draw.rendition;
+    shown.line_drawing = draw.line_drawing;
   }
   // The cursor goes where the screen has it even while it is hidden: what the program leaves on
   // the terminal, and a reader of the terminal's state, find it there.
   const Row cursor_row = row_of(shown.cells, next.cursor_row);
-  RowDraw move{cursor_row, shown.cursor_row, shown.cursor_column, shown.rendition, {}};
+  RowDraw move{cursor_row,      shown.cursor_row,   shown.cursor_column,
+               shown.rendition, shown.line_drawing, {}};
   go_to(sequences, move, next.cursor_row, next.cursor_column, cursor_row);
   out += move.out;
   shown.cursor_row = move.cursor_row;
@@ -274,9 +322,17 @@ void draw_frame(const TerminalSequences& sequences, ShownScreen& shown, const Sc
 void draw_notice(const TerminalSequences& sequences, ShownScreen& shown, int rows, int columns,
                  std::string_view notice, std::string& out) {
   out += sequences.normal;
+  out += sequences.exit_line_drawing;
   out += sequences.clear_all;
   if (shown.cursor_visible != 0) out += sequences.hide_cursor;
-  const std::vector<std::string> lines = wrap_words(notice, columns);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start <= notice.size();) {
+    const size_t end = std::min(notice.find('\n', start), notice.size());
+    for (std::string& line : wrap_words(notice.substr(start, end - start), columns)) {
+      lines.push_back(std::move(line));
+    }
+    start = end + 1;
+  }
   for (int row = 0; row < rows && row < static_cast<int>(lines.size()); ++row) {
     out += sequences.move_to(row + 1, 1);
     out += lines[static_cast<size_t>(row)];
@@ -284,6 +340,7 @@ void draw_notice(const TerminalSequences& sequences, ShownScreen& shown, int row
   shown = ShownScreen{};
   shown.cursor_visible = 0;
   shown.rendition = kPlain;
+  shown.line_drawing = 0;
 }
 
 }  // namespace console

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "console/character_set.h"
 #include "console/screen.h"
 
 namespace console {
@@ -27,6 +28,12 @@ struct TerminalSequences {
   std::string show_cursor, hide_cursor;
   std::string underline_cursor, half_block_cursor;  // the cursor's shapes
   bool last_cell_scrolls = false;  // writing row 25, column 80 would scroll the terminal
+  // How glyphs are written: in this set where it has them, else with the line-drawing
+  // characters (the terminal's for each VT100 letter, 0 where it has none, used between the two
+  // strings, which are empty where the terminal has none), else as an ASCII stand-in.
+  CharacterSet character_set = CharacterSet::kUtf8;
+  std::array<char, 128> line_drawing{};
+  std::string enter_line_drawing, exit_line_drawing;
 };
 
 // What the terminal shows as far as the program knows: its cells (when known), where its cursor
@@ -37,6 +44,7 @@ struct ShownScreen {
   int cursor_row = 0;
   int cursor_column = 0;
   int rendition = -1;       // of the attribute last set, -1 not known
+  int line_drawing = -1;    // whether the line-drawing characters are on: -1 not known, 0 or 1
   int cursor_visible = -1;  // -1 not known, else 0 or 1
   int cursor_shape = -1;    // -1 not known, else a CursorShape
 };
@@ -50,7 +58,8 @@ void draw_frame(const TerminalSequences& sequences, ShownScreen& shown, const Sc
                 std::string& out);
 
 // Appends to `out` a cleared terminal of `rows` x `columns` (smaller than the screen) holding
-// `notice`, word-wrapped, and no cursor; the next frame draws every cell again.
+// `notice`, each of its paragraphs (separated by '\n') word-wrapped from a line of its own, and
+// no cursor; the next frame draws every cell again.
 void draw_notice(const TerminalSequences& sequences, ShownScreen& shown, int rows, int columns,
                  std::string_view notice, std::string& out);
 

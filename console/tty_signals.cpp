@@ -4,6 +4,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 
@@ -18,6 +19,10 @@ SignalRestoreData restore_data;
 volatile sig_atomic_t armed = 0;
 volatile sig_atomic_t restore_row = kRows;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t stop_requested = 0;
+volatile sig_atomic_t continued = 0;
+
+constexpr int kWaitingSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // Signals after which the program ends with 128 + the signal number.
 constexpr int kTerminatingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
@@ -33,12 +38,6 @@ constexpr int kOtherEndingSignals[] = {SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,   S
 struct sigaction previous_actions[NSIG];
 bool handled[NSIG];  // the signals whose action arm_signal_handlers() replaced
 
-// Plain ANSI: the handler cannot format with terminfo. Attributes off, cursor shown, the
-// terminal's own cursor shape (and on the Linux console its bell's pitch and length), the
-// margin wrapping again.
-constexpr char kResetXterm[] = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[?7h\r\n";
-constexpr char kResetLinux[] = "\x1b[0m\x1b[?25h\x1b[?0c\x1b[10]\x1b[11]\x1b[?7h\r\n";
-
 void write_all(int fd, const char* bytes, size_t size) {
   while (size > 0) {
     ssize_t written = ::write(fd, bytes, size);
@@ -49,8 +48,9 @@ void write_all(int fd, const char* bytes, size_t size) {
   }
 }
 
-// Async-signal-safe: plain writes and tcsetattr only. Returns whether it gave the terminal back
-// (it had not been given back already).
+// Async-signal-safe: plain writes and tcsetattr only (the cursor placed in ANSI, which every
+// terminal type in use takes; the rest as the type's own bytes, made before). Returns whether it
+// gave the terminal back (it had not been given back already).
 bool restore_from_signal() {
   if (!armed) return false;
   armed = 0;
@@ -59,11 +59,8 @@ bool restore_from_signal() {
   position[2] = static_cast<char>('0' + row / 10 % 10);
   position[3] = static_cast<char>('0' + row % 10);
   write_all(restore_data.out_fd, position, sizeof position - 1);
-  if (restore_data.linux_console) {
-    write_all(restore_data.out_fd, kResetLinux, sizeof kResetLinux - 1);
-  } else {
-    write_all(restore_data.out_fd, kResetXterm, sizeof kResetXterm - 1);
-  }
+  write_all(restore_data.out_fd, restore_data.give_back.data(), restore_data.give_back_size);
+  write_all(restore_data.out_fd, "\r\n", 2);
   tcsetattr(restore_data.in_fd, TCSANOW, &restore_data.saved);
   return true;
 }
@@ -83,9 +80,13 @@ bool recurs_by_itself(int signal_number, const siginfo_t& info) {
 void on_ending_signal(int signal_number, siginfo_t* info, void* context) {
   int saved_errno = errno;
   // The mask the interrupted code gets back when the handler returns loses the program's block
-  // of SIGWINCH along with the terminal, for whatever the previous action does next.
-  if (restore_from_signal() && !restore_data.winch_was_blocked) {
-    sigdelset(&static_cast<ucontext_t*>(context)->uc_sigmask, SIGWINCH);
+  // of its waiting signals along with the terminal, for whatever the previous action does next.
+  if (restore_from_signal()) {
+    for (int waiting : kWaitingSignals) {
+      if (sigismember(&restore_data.saved_mask, waiting) == 0) {
+        sigdelset(&static_cast<ucontext_t*>(context)->uc_sigmask, waiting);
+      }
+    }
   }
   sigaction(signal_number, &previous_actions[signal_number], nullptr);
   // Anything but a recurring fault is sent again; it stays blocked until the handler returns and
@@ -97,6 +98,16 @@ void on_ending_signal(int signal_number, siginfo_t* info, void* context) {
 void on_resize(int) {
   resized = 1;
 }
+
+void on_stop_request(int) {
+  stop_requested = 1;
+}
+
+void on_continue(int) {
+  continued = 1;
+}
+
+struct sigaction stop_action {};
 
 bool install(int signal_number, const struct sigaction& action) {
   handled[signal_number] = sigaction(signal_number, &action, &previous_actions[signal_number]) == 0;
@@ -121,6 +132,8 @@ bool arm_signal_handlers(const SignalRestoreData& data) {
   restore_data = data;
   armed = 1;
   resized = 0;
+  stop_requested = 0;
+  continued = 0;
   struct sigaction terminating {};
   terminating.sa_handler = on_terminating_signal;
   sigfillset(&terminating.sa_mask);
@@ -131,7 +144,13 @@ bool arm_signal_handlers(const SignalRestoreData& data) {
   struct sigaction resize {};
   resize.sa_handler = on_resize;
   sigemptyset(&resize.sa_mask);
+  struct sigaction continuing = resize;
+  continuing.sa_handler = on_continue;
+  stop_action = resize;
+  stop_action.sa_handler = on_stop_request;
   bool all = install(SIGWINCH, resize);
+  all = install(SIGCONT, continuing) && all;
+  install_if_default(SIGTSTP, stop_action);
   for (int signal_number : kTerminatingSignals) all = install(signal_number, terminating) && all;
   for (int signal_number : kFatalSignals) all = install(signal_number, ending) && all;
   for (int signal_number : kOtherEndingSignals) install_if_default(signal_number, ending);
@@ -156,6 +175,49 @@ bool take_resize() {
   const bool happened = resized != 0;
   resized = 0;
   return happened;
+}
+
+bool take_stop_request() {
+  const bool happened = stop_requested != 0;
+  stop_requested = 0;
+  return happened;
+}
+
+bool take_continued() {
+  const bool happened = continued != 0;
+  continued = 0;
+  return happened;
+}
+
+bool may_stop() {
+  return handled[SIGTSTP];
+}
+
+void stop_program(bool whole_group, const sigset_t& mask_while_stopped) {
+  struct sigaction stop_by_default {};
+  stop_by_default.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &stop_by_default, nullptr);
+  // Blocked until the mask below lets it through: then it stops the program at once.
+  if (whole_group) {
+    kill(0, SIGTSTP);
+  } else {
+    raise(SIGTSTP);
+  }
+  sigset_t running_mask;
+  pthread_sigmask(SIG_SETMASK, &mask_while_stopped, &running_mask);
+  pthread_sigmask(SIG_SETMASK, &running_mask, nullptr);
+  sigaction(SIGTSTP, &stop_action, nullptr);
+  stop_requested = 0;
+  continued = 0;
+}
+
+void SignalRestoreData::set_give_back(std::string_view bytes) {
+  give_back_size = std::min(bytes.size(), give_back.size());
+  std::copy_n(bytes.begin(), give_back_size, give_back.begin());
+}
+
+void add_waiting_signals(sigset_t& set) {
+  for (int waiting : kWaitingSignals) sigaddset(&set, waiting);
 }
 
 }  // namespace console

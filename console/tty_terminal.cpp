@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/character_set.h"
 #include "console/key_decoder.h"
 #include "console/tty_drawing.h"
 #include "console/tty_input.h"
@@ -24,6 +25,9 @@ namespace {
 
 constexpr int kEscWaitMs = 30;  // how long an ESC or an unfinished sequence waits for more bytes
 constexpr std::string_view kEnlargeNotice = "Please enlarge the terminal to 80 x 25";
+// Added inside tmux, whose status line leaves a window of 25 rows a pane of 24.
+constexpr std::string_view kTmuxStatusLine =
+    "\ntmux's status line takes a row: make the window 26 rows, or set status off";
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -78,7 +82,9 @@ struct TtyTerminal::State {
   ShownScreen shown;
   int rows = kRows;  // the terminal's size
   int columns = kColumns;
-  std::string pending;  // sent with the next frame: what taking the terminal over needs
+  std::string pending;   // sent with the next frame: what taking the terminal over needs
+  std::string notice;    // shown while the terminal is too small
+  char suspend_key = 0;  // the byte that stops the program (Ctrl-Z), 0 for none
 };
 
 namespace {
@@ -100,7 +106,7 @@ void render(State& state) {
   state.pending.clear();
   if (too_small(state)) {
     draw_notice(state.type.sequences, state.shown, std::min(state.rows, kRows),
-                std::min(state.columns, kColumns), kEnlargeNotice, out);
+                std::min(state.columns, kColumns), state.notice, out);
   } else {
     draw_frame(state.type.sequences, state.shown, state.model, out);
   }
@@ -118,22 +124,54 @@ void ring_bell() {
   write_all(STDOUT_FILENO, "\a");
 }
 
-// SIGWINCH stays blocked while the program runs and is unblocked only while it sleeps in
-// wait_for_input(): its handler can then only run inside that sleep, never between the look for
-// a resize and the sleep, where it would be seen only at the next key.
-void block_winch(State& state) {
-  sigset_t winch;
-  sigemptyset(&winch);
-  sigaddset(&winch, SIGWINCH);
-  pthread_sigmask(SIG_BLOCK, &winch, &state.saved_mask);
+// The signals noted for the next wait (SIGWINCH, SIGTSTP, SIGCONT) stay blocked while the
+// program runs and are let through only while it sleeps in wait_for_input(): their handlers can
+// then only run inside that sleep, never between the look for one and the sleep, where it would
+// be seen only at the next key, nor in the middle of a frame.
+void block_waiting_signals(State& state) {
+  sigset_t waiting;
+  sigemptyset(&waiting);
+  add_waiting_signals(waiting);
+  pthread_sigmask(SIG_BLOCK, &waiting, &state.saved_mask);
   state.wait_mask = state.saved_mask;
   sigdelset(&state.wait_mask, SIGWINCH);
+  sigdelset(&state.wait_mask, SIGTSTP);
+  sigdelset(&state.wait_mask, SIGCONT);
 }
 
 // Puts the signal mask back as the program found it, for the shell or the program started next
 // (a started program inherits the mask).
-void unblock_winch(const State& state) {
+void unblock_waiting_signals(const State& state) {
   pthread_sigmask(SIG_SETMASK, &state.saved_mask, nullptr);
+}
+
+// The terminal again after the program was continued: raw, the keypad in transmit mode, its size
+// asked again, and the whole screen drawn (a shell has written over it).
+void take_again(State& state) {
+  const termios raw = raw_modes(state.saved);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+  state.pending = state.type.take_over;
+  terminal_size(STDOUT_FILENO, state.type.described_rows, state.type.described_columns, state.rows,
+                state.columns);
+  state.shown.known = false;
+  render(state);
+}
+
+// Gives the terminal back as at the end, with the cursor on its last row, where the shell's
+// lines go below the screen; stops the program; and takes the terminal again once it is
+// continued. `whole_group`: the suspend key was typed, which stops the whole process group, as
+// the terminal does when it is not raw.
+void suspend(State& state, bool whole_group) {
+  if (!may_stop()) return;
+  std::string out = std::move(state.pending);
+  state.pending.clear();
+  out += state.type.sequences.move_to(std::min(state.rows, kRows), 1);
+  out += state.type.give_back;
+  write_all(STDOUT_FILENO, out);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &state.saved);
+  set_signal_restore_row(std::min(state.rows, kRows));
+  stop_program(whole_group, state.wait_mask);
+  take_again(state);
 }
 
 // The terminal has gone away (end of input, hang-up, output that fails for good): the same end
@@ -162,18 +200,25 @@ TtyTerminal::TtyTerminal() : state_(std::make_unique<State>()) {
   }
   if (!isatty(STDOUT_FILENO)) throw std::runtime_error("standard output is not a terminal");
   const char* term = std::getenv("TERM");
-  require_usable(load_terminal_type(term, STDOUT_FILENO, state.type), term);
+  const CharacterSet set = locale_character_set();
+  state.decoder.character_set = set;
+  require_usable(load_terminal_type(term, STDOUT_FILENO, set, state.type), term);
   terminal_size(STDOUT_FILENO, state.type.described_rows, state.type.described_columns, state.rows,
                 state.columns);
   state.pending = state.type.take_over;
+  state.notice = kEnlargeNotice;
+  if (std::getenv("TMUX") != nullptr) state.notice += kTmuxStatusLine;
+  if (state.saved.c_cc[VSUSP] != _POSIX_VDISABLE) {
+    state.suspend_key = static_cast<char>(state.saved.c_cc[VSUSP]);
+  }
 
-  block_winch(state);
+  block_waiting_signals(state);
   SignalRestoreData restore_data;
   restore_data.saved = state.saved;
-  restore_data.linux_console = state.type.linux_console;
-  restore_data.winch_was_blocked = sigismember(&state.saved_mask, SIGWINCH) == 1;
+  restore_data.saved_mask = state.saved_mask;
+  restore_data.set_give_back(state.type.give_back);
   if (!arm_signal_handlers(restore_data)) {
-    unblock_winch(state);
+    unblock_waiting_signals(state);
     unload_terminal_type();
     throw std::runtime_error("the signal handlers cannot be installed");
   }
@@ -197,7 +242,7 @@ void TtyTerminal::restore() {
   write_all(STDOUT_FILENO, out);
   tcsetattr(STDIN_FILENO, TCSANOW, &state.saved);
   disarm_signal_handlers();
-  unblock_winch(state);
+  unblock_waiting_signals(state);
   unload_terminal_type();
 }
 
@@ -231,6 +276,14 @@ Key TtyTerminal::wait_key(const Screen& screen) {
         on_resize(state);
         continue;
       }
+      if (take_stop_request()) {
+        suspend(state, false);
+        continue;
+      }
+      if (take_continued()) {  // stopped by another signal, with the terminal as it was
+        take_again(state);
+        continue;
+      }
       const bool waiting_for_rest = awaits_more_bytes(state.decoder);
       const Wait wait =
           wait_for_input(STDIN_FILENO, waiting_for_rest ? kEscWaitMs : -1, state.wait_mask);
@@ -248,7 +301,13 @@ Key TtyTerminal::wait_key(const Screen& screen) {
       ring_bell();
       continue;
     }
-    if (decoded.kind != Decoded::Kind::kKey || too_small(state)) continue;
+    if (decoded.kind != Decoded::Kind::kKey) continue;
+    if (state.suspend_key != 0 &&
+        decoded.key == char_key(static_cast<uint8_t>(state.suspend_key))) {
+      suspend(state, true);
+      continue;
+    }
+    if (too_small(state)) continue;
     // A key that came while the program waited: the output may have gone meanwhile. (One typed
     // ahead follows a screen asked after at its drawing.)
     if (drawn && output_gone()) terminal_gone(*this);

@@ -23,16 +23,22 @@ enum class TerminalTypeCheck {
 // and when it gives it back.
 struct TerminalType {
   TerminalSequences sequences;
-  std::string take_over;  // the keypad's cursor keys as plain sequences, no wrap at the margin
-  std::string give_back;  // the margin wraps again, the terminal's own cursor shape
+  // The keypad in transmit mode, no wrap at the margin, the line-drawing characters ready where
+  // they are used.
+  std::string take_over;
+  // The attributes off, the cursor shown in the terminal's own shape, the margin wrapping again,
+  // the keypad back in its normal mode, the line-drawing characters off.
+  std::string give_back;
   bool linux_console = false;
   int described_rows = 0;  // the size the description gives, 0 when none
   int described_columns = 0;
 };
 
 // Reads the description of `term` (null: TERM is not set) for the terminal on `fd` and, when it
-// is usable, fills `type`; the description stays loaded for `type`'s moves, which format with it.
-TerminalTypeCheck load_terminal_type(const char* term, int fd, TerminalType& type);
+// is usable, fills `type` for glyphs in `set`; the description stays loaded for `type`'s moves,
+// which format with it. Every string is sent as tputs makes it: padding never goes out as text.
+TerminalTypeCheck load_terminal_type(const char* term, int fd, CharacterSet set,
+                                     TerminalType& type);
 
 // Lets go of the description load_terminal_type() read; the moves of its type no longer work.
 void unload_terminal_type();

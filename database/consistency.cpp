@@ -24,6 +24,37 @@ std::string record_at(std::string_view bytes, int position, int length) {
   return record;
 }
 
+// The bytes of the index keys of one record: two a field.
+size_t key_bytes(const FieldList& fields) {
+  return 2 * static_cast<size_t>(std::max(fields.count, 0));
+}
+
+// The fields whose index keys in `entry` differ from `record_keys` (the keys of the record the
+// entry names), in one line; empty when none does. Past three fields the others are counted.
+std::string keys_unlike(int position, int number, std::string_view entry,
+                        std::string_view record_keys) {
+  constexpr int kFieldsNamed = 3;
+  std::string named;
+  int differing = 0;
+  for (size_t at = 0; at + 2 <= record_keys.size(); at += 2) {
+    const std::string_view key = entry.substr(at, 2);
+    const std::string_view wanted = record_keys.substr(at, 2);
+    if (key == wanted) continue;
+    if (++differing > kFieldsNamed) continue;
+    named += (named.empty() ? "" : ", ") + std::string("field ") + std::to_string(at / 2 + 1) +
+             " \"" + std::string(key) + "\" (the record \"" + std::string(wanted) + "\")";
+  }
+  if (differing == 0) return "";
+  std::string line = "entry " + std::to_string(position) +
+                     " has index keys unlike its data record " + std::to_string(number) + ": " +
+                     named;
+  if (differing > kFieldsNamed) {
+    line += " and " + std::to_string(differing - kFieldsNamed) + " more field" +
+            (differing - kFieldsNamed == 1 ? "" : "s");
+  }
+  return line;
+}
+
 }  // namespace
 
 DataLeads data_leads(const FieldList& fields, std::string_view data_bytes) {
@@ -31,9 +62,25 @@ DataLeads data_leads(const FieldList& fields, std::string_view data_bytes) {
   leads.size = data_bytes.size();
   if (fields.data_length < 1) return leads;
   const auto length = static_cast<size_t>(fields.data_length);
-  leads.firsts.reserve(data_bytes.size() / length);
+  const size_t records = data_bytes.size() / length;
+  leads.firsts.reserve(records);
+  leads.keys.reserve(records * key_bytes(fields));
+  leads.deleted.reserve(records);
   for (size_t offset = 0; data_bytes.size() - offset >= length; offset += length) {
-    leads.firsts += data_bytes[offset];
+    const std::string_view record = data_bytes.substr(offset, length);
+    leads.firsts += record[0];
+    // Each field's first two characters, blanks where it has fewer (as index_key gives them).
+    size_t at = 0;
+    for (const int width : fields.widths) {
+      const std::string_view key =
+          record.substr(std::min(at, record.size()), static_cast<size_t>(std::clamp(width, 0, 2)));
+      leads.keys.append(key);
+      leads.keys.append(2 - key.size(), ' ');
+      at += static_cast<size_t>(std::max(width, 0));
+    }
+    const int field_one = fields.widths.empty() ? 0 : std::max(fields.widths[0], 0);
+    leads.deleted +=
+        is_deleted_record(record.substr(0, static_cast<size_t>(field_one))) ? '1' : '0';
   }
   return leads;
 }
@@ -86,6 +133,10 @@ Consistency check_consistency(const FieldList& fields, std::string_view index_by
   // with "\".
   const size_t data_records = data.firsts.size();
   const bool field_one_empty = fields.widths.empty() || fields.widths[0] < 1;
+  const size_t keys_length = key_bytes(fields);
+  const bool keys_known = keys_length > 0 && data.keys.size() == data_records * keys_length &&
+                          data.deleted.size() == data_records;
+  std::vector<std::string> key_problems;  // reported behind those of the rules
   for (int position = 1; position < result.end_position; ++position) {
     const std::string_view entry =
         index_bytes.substr(static_cast<size_t>(position - 1) * static_cast<size_t>(entry_length),
@@ -106,9 +157,20 @@ Consistency check_consistency(const FieldList& fields, std::string_view index_by
     if (!field_one_empty && data.firsts[static_cast<size_t>(number - 1)] == kEndMarkerChar) {
       result.problems.push_back(where() + " names data record " + std::to_string(number) +
                                 ", whose field 1 begins with \\");
+      continue;
+    }
+    // The keys, where the leads hold them and the entry has room for them.
+    if (keys_known && entry.size() >= keys_length &&
+        data.deleted[static_cast<size_t>(number - 1)] == '0') {
+      const std::string line =
+          keys_unlike(position, number, entry,
+                      std::string_view(data.keys).substr(
+                          static_cast<size_t>(number - 1) * keys_length, keys_length));
+      if (!line.empty()) key_problems.push_back(line);
     }
   }
   result.consistent = result.problems.empty();
+  result.problems.insert(result.problems.end(), key_problems.begin(), key_problems.end());
   return result;
 }
 

@@ -12,20 +12,33 @@
 
 namespace database {
 
-// The consistency rules the readers rely on, checked over the three files' bytes.
+// The consistency rules the readers rely on, checked over the three files' bytes, and the index
+// keys of each entry compared with the record it names.
 struct Consistency {
-  bool consistent = false;
-  int end_position = 0;               // position of the index end marker (0 when none)
-  std::vector<std::string> problems;  // one line each, empty when consistent
+  bool consistent = false;  // the rules hold
+  int end_position = 0;     // position of the index end marker (0 when none)
+  // One line each: every rule broken, and every entry whose index keys are not the first two
+  // characters of the fields of its record (a split's range takes them from the index, but no
+  // reader relies on them to find a record: such an entry alone leaves the database consistent).
+  // Empty when there is nothing to report.
+  std::vector<std::string> problems;
 };
 Consistency check_consistency(const FieldList& fields, std::string_view index_bytes,
                               std::string_view data_bytes);
 
-// What the consistency rules read of a data file: its length and the first byte of each of its
-// whole records, so a reader that takes only some bytes of each record can check them too.
+// What the consistency rules read of a data file: its length, the first byte of each of its
+// whole records and their index keys, so a reader that takes only some bytes of each record can
+// check them too.
 struct DataLeads {
   uint64_t size = 0;   // the data file's length in bytes
   std::string firsts;  // byte 0 of whole record 1, 2, ... (all of them)
+  // The index keys of whole record 1, 2, ... as an entry holds them (two bytes a field), all of
+  // them; or empty, and the keys of the entries are then not compared.
+  std::string keys;
+  // With the keys: for whole record 1, 2, ... whether it is a deleted record ('1') or not ('0').
+  // Its keys are not compared: every copy leaves it out whatever they hold, and a stopped delete
+  // marks the data record before its keys.
+  std::string deleted;
 };
 // The leads of the data file `data_bytes` of records of `fields`.
 DataLeads data_leads(const FieldList& fields, std::string_view data_bytes);

@@ -137,11 +137,21 @@ void lock_until_held(Vesprano& v, bool always) {
   }
 }
 
-// Ends start-up's reading ahead: from here on every read reaches the file, as the saves that
-// follow write to it.
-void stop_reading_ahead(files::OpenFiles& f) {
-  files::read_ahead(f, kIndexFile, 0);
-  files::read_ahead(f, kDataFile, 0);
+// Makes file `number` of the database ready for the saves: no reading ahead, every read reaches
+// the file; writes gathered two records at most, so that a save writes a record and the end
+// marker behind it in one piece (write_record_now writes what is gathered). The file's length is
+// asked once here and kept from then on: under the lock only this program changes it.
+void ready_for_saves(Vesprano& v, int number) {
+  files::OpenFiles& f = v.rt.files;
+  const int length = number == kIndexFile ? v.fields.index_length : v.fields.data_length;
+  files::read_ahead(f, number, 0);
+  files::gather_writes(f, number, 2 * static_cast<size_t>(length));
+}
+
+// Ends start-up's reading ahead: ready_for_saves for both files.
+void stop_reading_ahead(Vesprano& v) {
+  ready_for_saves(v, kIndexFile);
+  ready_for_saves(v, kDataFile);
 }
 
 }  // namespace
@@ -263,7 +273,7 @@ void load_previous_record(Vesprano& v) {
     // A database without records: nothing to copy from, so the previous record is blank.
     program::run_step(v.rt, step::kBlankPreviousRecord, [&] {
       for (int i = 0; i < n; ++i) v.previous_record[i] = files::blanks(v.fields.widths[i]);
-      stop_reading_ahead(f);
+      stop_reading_ahead(v);
     });
     v.end_position = v.current_position;
     return;
@@ -285,7 +295,7 @@ void load_previous_record(Vesprano& v) {
   v.current_position += 1;
   program::run_step(v.rt, step::kRereadEndMarker, [&] {
     files::read_record(f, kIndexFile, v.current_position);
-    stop_reading_ahead(f);
+    stop_reading_ahead(v);
   });
   v.end_position = v.current_position;
 }
@@ -299,12 +309,12 @@ void write_end_markers(Vesprano& v) {
     files::write_items(f, kIndexFile, {console::text_item(database::index_end_marker(x))});
   });
   program::run_step(v.rt, step::kWriteIndexEndMarker,
-                    [&] { files::write_record(f, kIndexFile, v.current_position); });
+                    [&] { write_record_now(v, kIndexFile, v.current_position); });
   program::run_step(v.rt, step::kFillDataEndMarker, [&] {
     files::write_items(f, kDataFile, {console::text_item(database::data_end_marker(r))});
   });
   program::run_step(v.rt, step::kWriteDataEndMarker,
-                    [&] { files::write_record(f, kDataFile, v.current_position); });
+                    [&] { write_record_now(v, kDataFile, v.current_position); });
   program::run_step(v.rt, step::kSyncEndMarkers, [&] {
     files::sync_file(f, kIndexFile);
     files::sync_file(f, kDataFile);
@@ -312,19 +322,33 @@ void write_end_markers(Vesprano& v) {
   v.end_position = v.current_position;
 }
 
+void write_record_now(Vesprano& v, int number, float position) {
+  files::write_record(v.rt.files, number, position);
+  files::write_gathered(v.rt.files, number);
+}
+
+void reopen_closed_files(Vesprano& v) {
+  files::OpenFiles& f = v.rt.files;
+  if (!f.table[kIndexFile]) {
+    files::open_record(f, kIndexFile, index_file(v), v.fields.index_length);
+    ready_for_saves(v, kIndexFile);
+  }
+  if (!f.table[kDataFile]) {
+    files::open_record(f, kDataFile, data_file(v), v.fields.data_length);
+    ready_for_saves(v, kDataFile);
+  }
+}
+
 bool try_end_markers_at(Vesprano& v, float position) {
   files::OpenFiles& f = v.rt.files;
   const int x = v.fields.index_length;
   const int r = v.fields.data_length;
-  auto reopen = [&] {
-    if (!f.table[kIndexFile]) files::open_record(f, kIndexFile, index_file(v), x);
-    if (!f.table[kDataFile]) files::open_record(f, kDataFile, data_file(v), r);
-  };
+  auto reopen = [&] { reopen_closed_files(v); };
   // Puts `bytes` at `position` of a record file (its buffer position is back at 0 after a read).
   auto put = [&](int file, const std::string& bytes) {
     files::read_record(f, file, position);
     files::write_items(f, file, {console::text_item(bytes)});
-    files::write_record(f, file, position);
+    write_record_now(v, file, position);
   };
   // A write that found no room closed its file again; later steps find both files open. Nothing
   // more can be done when that fails too.

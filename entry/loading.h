@@ -34,6 +34,16 @@ void find_end_marker(Vesprano& v);
 void load_previous_record(Vesprano& v);
 // Writes both end markers at the current position and makes it the end position.
 void write_end_markers(Vesprano& v);
+// Writes record `position` of the database's file `number` from its record buffer, with what the
+// file has gathered before it. Once start-up has loaded the database its files gather writes (two
+// records at most, so that a save writes two that follow each other in one piece), and every step
+// that writes to them ends with this or files::write_gathered: a step run again then writes all
+// of its records again. Fails as write_record and write_gathered fail.
+void write_record_now(Vesprano& v, int number, float position);
+// Opens the index or data file again under its number where a full disk closed it (the file
+// services close a file whose write found no room); a file still open stays as it is. Fails as
+// the opening fails.
+void reopen_closed_files(Vesprano& v);
 // Reopens what a full disk closed and writes both end markers at `position`, outside the error
 // trap (for the recovery itself). False when that fails too; the files are then as they were.
 bool try_end_markers_at(Vesprano& v, float position);

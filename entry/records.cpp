@@ -10,6 +10,7 @@
 #include "entry/fields.h"
 #include "entry/file_numbers.h"
 #include "entry/form.h"
+#include "entry/loading.h"
 #include "entry/record_entry.h"
 #include "entry/record_selection.h"
 #include "entry/saving.h"
@@ -38,6 +39,7 @@ bool read_current_record(Vesprano& v, std::vector<std::string>& values) {
   files::OpenFiles& f = v.rt.files;
   // Bound fields read the buffer without moving its position, which writing relies on.
   const std::string digits = program::run_step(v.rt, step::kReadIndexEntry, [&] {
+    reopen_closed_files(v);  // after a full disk that closed one and could not open it again
     files::read_record(f, file_number::kIndex, v.current_position);
     const std::vector<files::BoundField> entry =
         files::bind_fields(f, file_number::kIndex, {index_length(v) - 4, 4});

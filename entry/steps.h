@@ -50,15 +50,11 @@ constexpr int kPlaceMenuPrompt = 420;
 constexpr int kPlaceQuitQuestion = 430;
 
 // Saving a record (add and modify mode) and reading one (display and modify mode). A new record
-// goes data record first, then its index entry behind a "\" (still the end marker), then the end
-// markers one past it, then the entry's first character, which commits it.
+// goes data record and the data end marker behind it first, then its index entry behind a "\"
+// (still the end marker) and the index end marker behind it, then a sync of both, then the
+// entry's first character, which commits it.
 constexpr int kFillDataRecord = 500;
 constexpr int kWriteDataRecord = 505;
-constexpr int kFillIndexMarkerAhead = 510;
-constexpr int kWriteIndexMarkerAhead = 515;
-constexpr int kFillDataMarkerAhead = 520;
-constexpr int kWriteDataMarkerAhead = 525;
-constexpr int kFillMaskedEntry = 526;
 constexpr int kWriteMaskedEntry = 527;
 constexpr int kSyncBeforeCommit = 530;
 constexpr int kReadEntryToReplace = 532;  // in place: kept to put back if the save fails

@@ -15,6 +15,16 @@
 
 namespace entry {
 
+// A record a save in place is replacing, as both files held it before: what the recovery puts
+// back when a full disk gives the save up.
+struct ReplacedRecord {
+  bool held = false;        // a save in place is under way
+  float position = 0;       // its index position
+  std::string entry;        // the index entry there before the save
+  float data_position = 0;  // its data record number
+  std::string record;       // the data record there before the save
+};
+
 // The values every step of the program shares.
 struct Vesprano {
   program::Runtime rt;              // console, open files, error trap
@@ -29,6 +39,7 @@ struct Vesprano {
   database::FieldList fields;                // the loaded header: N, names, widths, R and X
   std::vector<std::string> previous_record;  // entry i-1: value of field i, its field's width
   std::vector<std::string> entry_values;     // entry i-1: value being typed in field i
+  ReplacedRecord replaced;                   // the record a save in place is replacing
 
   // The field editor's state that lives from one field to the next.
   bool message_showing = false;  // a message stands in the message area on row 1

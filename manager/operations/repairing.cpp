@@ -72,20 +72,8 @@ RepairPlan plan_repair(const database::FieldList& fields, std::string_view data,
   const database::Consistency rules =
       checked_consistency(fields, index_bytes, database::data_leads(fields, data));
   const int end = index ? rules.end_position : 0;
-  bool keys_wrong = false;
-  for (int position = 1; position < end; ++position) {
-    const std::string_view entry =
-        index_bytes.substr(offset_of(position, entry_length), static_cast<size_t>(entry_length));
-    const int number = entry_number(entry);
-    if (number < 1 || number > whole || number > kMostRecords) continue;  // the rules name it
-    if (entry != entry_of(fields, data, number)) {
-      plan.more_problems.push_back("entry " + std::to_string(position) +
-                                   " holds other index keys than data record " +
-                                   std::to_string(number));
-      keys_wrong = true;
-    }
-  }
-  if (index && rules.consistent && (part == 0 || unit_fill) && !keys_wrong) {
+  // Index keys unlike their records are among the problems, though the rules hold.
+  if (index && rules.consistent && rules.problems.empty() && (part == 0 || unit_fill)) {
     plan.records = end - 1;
     return plan;
   }

@@ -23,8 +23,8 @@ namespace manager {
 
 // What a repair of a database's files would change, worked out from their bytes.
 struct RepairPlan {
-  // Damage the repair puts right that the consistency rules of database/ do not name: a part
-  // record at the data file's end, index keys that are not their record's. One line each.
+  // Damage the repair puts right that the consistency check of database/ does not name: a part
+  // record at the data file's end (other than the zeros that fill its last 128-byte unit).
   std::vector<std::string> more_problems;
   std::string refusal;               // why the database cannot be repaired ("" when it can)
   bool needed = false;               // something is to change
@@ -39,8 +39,8 @@ struct RepairPlan {
 };
 
 // The repair of a database of `fields` whose files hold `data` and `index` (nullopt when there is
-// no index file). Nothing is needed when the database keeps the consistency rules (a stopped
-// append included), ends in no part record and every entry holds its record's keys.
+// no index file). Nothing is needed when the consistency check finds nothing (a stopped append
+// included) and the data file ends in no part record.
 RepairPlan plan_repair(const database::FieldList& fields, std::string_view data,
                        std::optional<std::string_view> index);
 

@@ -161,6 +161,8 @@ program::Round menu_round(Kalidor& k) {
   }
   if (!k.started) {
     k.started = true;
+    // Ctrl-Break ends KALIDOR at every screen, as at its line prompts.
+    k.rt.console.break_always_stops = true;
     program::reset_soft_keys(k.rt, step::kClearSoftKeys);
     take_handed_database(k);
   }

@@ -149,6 +149,11 @@ inline const SequenceCase kSequences[] = {
     {"rxvt", "Ctrl-Home", "\x1b[7^", "0,119"},
     {"rxvt", "Ctrl-End", "\x1b[8^", "0,117"},
     {"rxvt", "Alt-F3", "\x1b\x1b[13~", "0,106"},
+    // st: with the keypad in transmit mode as xterm; in its normal mode Del and Ins differ.
+    {"st, keypad transmit", "Ins", "\x1b[2~", "0,82"},
+    {"st, keypad transmit", "Del", "\x1b[3~", "0,83"},
+    {"st, keypad normal", "Ins", "\x1b[4h", "0,82"},
+    {"st, keypad normal", "Del (never F1)", "\x1b[P", "0,83"},
     // ESC in front of a key's sequence: its Alt form.
     {"any", "Esc F3", "\x1b\x1bOR", "0,106"},
     {"any", "Esc F5", "\x1b\x1b[15~", "0,108"},

@@ -76,6 +76,38 @@ TEST(KeyDecoder, TypedUtf8BecomesThePcCode) {
   }
 }
 
+// On a terminal in an 8-bit set a typed character is one byte of that set: é arrives as 0xE9
+// in ISO-8859-1. What the PC has is its code; the set's control codes and what the PC lacks are
+// refused.
+TEST(KeyDecoder, TypedInAnEightBitSetBecomesThePcCode) {
+  struct Case {
+    CharacterSet set;
+    std::string bytes;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {CharacterSet::kLatin1, "\xe9", {"130"}},             // é
+      {CharacterSet::kLatin1, "\xc7\xfc", {"128", "129"}},  // Ç ü
+      {CharacterSet::kLatin1, "\xa3", {"156"}},             // £
+      {CharacterSet::kLatin1, "\xbd", {"171"}},             // ½
+      {CharacterSet::kLatin9, "\xbd", {"refused"}},         // œ
+      {CharacterSet::kLatin9, "\xe9", {"130"}},
+      {CharacterSet::kLatin1, "\xa4", {"refused"}},  // ¤
+      {CharacterSet::kLatin1,
+       "\x85"
+       "a",
+       {"refused", "97"}},  // a control code there
+      {CharacterSet::kAscii, "\xe9", {"refused"}},
+      {CharacterSet::kLatin1, "\x1bOP\xe9", {"0,59", "130"}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    decoder.character_set = c.set;
+    feed(decoder, c.bytes);
+    EXPECT_EQ(decode_all(decoder), c.expected) << testing::PrintToString(c.bytes);
+  }
+}
+
 TEST(KeyDecoder, RefusesWhatThePcCannotTypeAndGoesOn) {
   struct Case {
     std::string bytes;

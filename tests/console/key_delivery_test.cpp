@@ -96,6 +96,18 @@ TEST_F(ConsoleTest, CtrlBreakIsCharacter3AndStopsTheTone) {
   EXPECT_EQ(terminal.tones_stopped, 2);
 }
 
+// Where Ctrl-Break always stops the program, poll key and read keys end it as the line reader
+// does: a line end and "*Break*" written, then Break thrown. Other keys come as ever.
+TEST_F(ConsoleTest, CtrlBreakAlwaysStopsWhereTheProgramSaysSo) {
+  con.break_always_stops = true;
+  terminal.add(keys({"a", "Ctrl-C", "Ctrl-Break"}));
+  EXPECT_EQ(poll_key(con), "a");
+  EXPECT_THROW(poll_key(con), console::Break);
+  EXPECT_EQ(row(2), "*Break*");
+  EXPECT_THROW(read_keys(con, 1), console::Break);
+  EXPECT_EQ(row(3), "*Break*");
+}
+
 TEST_F(ConsoleTest, AnOrdinaryKeyLeavesTheToneSounding) {
   terminal.add(keys({"a", "F1"}));
   console::beep(con);

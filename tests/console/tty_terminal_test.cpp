@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -154,7 +155,8 @@ TEST(TtyTerminal, GivingBackRestoresTheSignalMask) {
   const Case cases[] = {{"nothing", {}},
                         {"SIGWINCH", {SIGWINCH}},
                         {"SIGUSR1", {SIGUSR1}},
-                        {"SIGWINCH and SIGUSR1", {SIGWINCH, SIGUSR1}}};
+                        {"SIGWINCH and SIGUSR1", {SIGWINCH, SIGUSR1}},
+                        {"SIGTSTP and SIGCONT", {SIGTSTP, SIGCONT}}};
   for (const Case& blocked : cases) {
     EXPECT_EQ(mask_after_give_back(blocked.blocked), 0) << "blocked before: " << blocked.name;
   }
@@ -328,6 +330,58 @@ TEST(TtyTerminal, KeysTypedAheadAreAnsweredByOneFrame) {
   EXPECT_EQ(output.find("SCREEN 1"), std::string::npos) << "a screen no key waited for";
   EXPECT_EQ(output.find("SCREEN 2"), std::string::npos) << "a screen no key waited for";
   EXPECT_NE(output.find("DONE"), std::string::npos) << "the screen after the last key";
+}
+
+// Everything a TtyTerminal on a fresh pseudo-terminal of type xterm sends when it shows a
+// screen holding a double-line corner and an é and gives the terminal back, with LANG set to
+// `lang` (LC_ALL and LC_CTYPE unset); "failed" when the child did not end as it should.
+std::string output_in_locale(const char* lang) {
+  int controller = -1, terminal = -1;
+  winsize size{};
+  size.ws_row = kRows;
+  size.ws_col = kColumns;
+  if (openpty(&controller, &terminal, nullptr, nullptr, &size) != 0) return "failed";
+  pid_t child = fork();
+  if (child == 0) {
+    close(controller);
+    dup2(terminal, STDIN_FILENO);
+    dup2(terminal, STDOUT_FILENO);
+    setenv("TERM", "xterm", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", lang, 1);
+    TtyTerminal tty;
+    Screen screen = screen_showing("CLIENTS", 1);
+    screen.at(3, 1).code = 0xC9;  // the double-line corner
+    screen.at(3, 2).code = 0x82;  // é
+    tty.show(screen);
+    tty.restore();
+    _exit(0);
+  }
+  close(terminal);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t got; (got = read(controller, buffer, sizeof buffer)) > 0;)
+    output.append(buffer, got);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(controller);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "failed";
+  return output;
+}
+
+// The glyphs go out in the character set of the user's locale: UTF-8 in a UTF-8 locale; in the
+// C locale plain ASCII, the corner drawn with the terminal's line-drawing characters.
+TEST(TtyTerminal, GlyphsAreWrittenInTheLocalesCharacterSet) {
+  const std::string utf8 = output_in_locale("C.UTF-8");
+  EXPECT_NE(utf8.find("\xe2\x95\x94\xc3\xa9"), std::string::npos) << testing::PrintToString(utf8);
+  const std::string ascii = output_in_locale("C");
+  ASSERT_NE(ascii, "failed");
+  EXPECT_EQ(std::count_if(ascii.begin(), ascii.end(),
+                          [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; }),
+            0)
+      << testing::PrintToString(ascii);
+  EXPECT_NE(ascii.find("\x1b(0l\x1b(Be"), std::string::npos) << testing::PrintToString(ascii);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -191,9 +192,12 @@ TEST_F(ConsistencyTest, TheEndMarkerIsFoundByTheFirstByteOfEachEntry) {
   files.index[10] = '\\';
   Consistency result = check();
   EXPECT_EQ(result.end_position, 2);
-  // The data file's marker still stands at position 4, not beside the index's.
+  // The data file's marker still stands at position 4, not beside the index's; the "\" inside
+  // entry 1 is a key unlike its record.
   EXPECT_EQ(result.problems,
-            (std::vector<std::string>{"data file has no end marker at position 2"}));
+            (std::vector<std::string>{"data file has no end marker at position 2",
+                                      "entry 1 has index keys unlike its data record 2: field 2 "
+                                      "\"R\\\" (the record \"RI\")"}));
 }
 
 TEST_F(ConsistencyTest, BothFilesEndInEndMarkersAtOnePosition) {
@@ -251,6 +255,73 @@ TEST_F(ConsistencyTest, AHeaderLeavingNoRoomForARecordIsInconsistent) {
     EXPECT_FALSE(result.consistent);
     EXPECT_EQ(result.problems, (std::vector<std::string>{"header gives records of 0 bytes"}));
   }
+}
+
+// Each entry's index keys are the first two characters of the fields of the record it names, what
+// a split's range takes from the index. An entry whose keys differ (half written, or its record
+// changed under it) is reported with the fields that differ; the readers do not take the keys, so
+// the database stays consistent for them. The same holds over the data file's leads.
+TEST_F(ConsistencyTest, IndexKeysUnlikeTheirRecordAreReported) {
+  struct Case {
+    const char* what;
+    std::function<void(Files&)> spoil;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"a key half written", [](Files& f) { f.index.replace(0, 2, std::string("C\0", 2)); },
+       "entry 1 has index keys unlike its data record 2: field 1 \"C" + std::string(1, '\0') +
+           "\" (the record \"AD\")"},
+      {"two keys of an entry", [](Files& f) { f.index.replace(20, 4, std::string("CH\0\0", 4)); },
+       "entry 3 has index keys unlike its data record 1: field 1 \"CH\" (the record \"SM\"), "
+       "field 2 \"" +
+           std::string(2, '\0') + "\" (the record \"SP\")"},
+      {"a record changed under its entry", [](Files& f) { f.data.replace(41 + 20, 2, "XX"); },
+       "entry 1 has index keys unlike its data record 2: field 2 \"RI\" (the record \"XX\")"},
+      {"an entry that names another record", [](Files& f) { f.index.replace(6, 4, "0001"); },
+       "entry 1 has index keys unlike its data record 1: field 1 \"AD\" (the record \"SM\"), "
+       "field 2 \"RI\" (the record \"SP\"), field 3 \"54\" (the record \"12\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Files spoilt = files;
+    c.spoil(spoilt);
+    for (const Consistency& result :
+         {check_consistency(header, spoilt.index, spoilt.data),
+          check_consistency(header, spoilt.index, data_leads(header, spoilt.data))}) {
+      EXPECT_TRUE(result.consistent);
+      EXPECT_EQ(result.problems, std::vector<std::string>{c.problem});
+    }
+  }
+  // A deleted record's keys are not compared: every copy leaves it out, and a stopped delete
+  // marks the data record before its entry.
+  Files marked = files;
+  marked.index.replace(10, 2, "AD");  // entry 2 names data record 3, deleted
+  EXPECT_TRUE(check_consistency(header, marked.index, marked.data).problems.empty());
+  // Leads that hold no keys (a reader that took only the first byte of each record) are checked
+  // by the other rules alone.
+  Files spoilt = files;
+  spoilt.index.replace(0, 2, "CH");
+  DataLeads leads = data_leads(header, spoilt.data);
+  leads.keys.clear();
+  EXPECT_TRUE(check_consistency(header, spoilt.index, leads).problems.empty());
+}
+
+// Past three fields that differ the others are counted.
+TEST_F(ConsistencyTest, AnEntryOfManyKeysUnlikeItsRecordIsReportedInOneLine) {
+  std::vector<std::string> names;
+  std::vector<int> widths;
+  for (int i = 1; i <= 6; ++i) {
+    names.push_back("F" + std::to_string(i));
+    widths.push_back(3);
+  }
+  header = make_field_list(names, widths);
+  files = make_database(header, {{"AAA", "BBB", "CCC", "DDD", "EEE", "FFF"}}, {1});
+  files.index.replace(0, 12, std::string(12, 'Z'));
+  EXPECT_EQ(check().problems,
+            std::vector<std::string>{
+                "entry 1 has index keys unlike its data record 1: field 1 \"ZZ\" (the record "
+                "\"AA\"), field 2 \"ZZ\" (the record \"BB\"), field 3 \"ZZ\" (the record \"CC\") "
+                "and 3 more fields"});
 }
 
 TEST_F(ConsistencyTest, ReportsEveryProblem) {

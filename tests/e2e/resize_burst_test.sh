@@ -10,7 +10,8 @@ source "$here/tmux_lib.sh"
 e2e_use_program "$1"
 tmux_start_at_menu
 menu=$(tmux_screen)
-small=$'Please enlarge the\nterminal to 80 x 25'
+# The notice on 20 x 5, with what it says inside tmux: its status line takes a row.
+small=$'Please enlarge the\nterminal to 80 x 25\ntmux\'s status line\ntakes a row: make\nthe window 26 rows,'
 
 # The size of resize number i (from 0): 20 x 5 first, then 80 x 25, and so on.
 burst_size() { if (($1 % 2 == 0)); then echo "20 5"; else echo "80 25"; fi; }

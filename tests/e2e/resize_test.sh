@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A terminal smaller than 80 x 25 shows a notice instead of a clipped screen and ignores keys;
-# once it is large enough again the screen comes back as it was.
+# once it is large enough again the screen comes back as it was. Inside tmux the notice says that
+# tmux's status line takes a row.
 # Usage: resize_test.sh PATH_TO_VESPRANO
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,4 +40,20 @@ tmux_keys F10
 tmux_wait_for '^Quit\?$'
 tmux_keys y Enter
 tmux_wait_for '^EXITED 0$' 10
+tmux_stop
+
+# Inside tmux the notice says why a window of 25 rows is too small: the status line takes a row.
+# Outside (TMUX not set) it does not.
+hint="^tmux's status line takes a row: make the window 26 rows, or set status off\$"
+tmux_start_at_menu
+tmux_resize 80 24
+tmux_wait_for "^$notice\$"
+tmux_wait_for "$hint"
+tmux_stop
+tmux_start_watched DRIVE_A="$e2e_drives/A" DRIVE_B="$e2e_drives/B" HANDOFF_DATABASE_NAME=TEST \
+  HANDOFF_OPERATION_MODE=1 -- env -u TMUX "$e2e_program"
+tmux_wait_for '^ {9}WHICH ONE\?$' 10
+tmux_resize 80 24
+tmux_wait_for "^$notice\$"
+e2e_screen_lacks "status line" || e2e_fail "the notice speaks of tmux where TMUX is not set"
 echo "PASS"

@@ -124,11 +124,13 @@ tmux_start_watched() {
 }
 
 # After tmux_start_watched: the command has ended and left the terminal in the modes a shell
-# needs, with the cursor shown.
+# needs, with the cursor shown and the keypad out of transmit mode.
 tmux_expect_terminal_given_back() {
   tmux_wait_for '^EXITED [0-9]+$' 10
   tmux_wait_for '^MODES icrnl opost isig icanon echo$'
   [ "$(tmux_format '#{cursor_flag}')" = 1 ] || e2e_fail "the cursor is left hidden"
+  [ "$(tmux_format '#{keypad_cursor_flag}#{keypad_flag}')" = 00 ] ||
+    e2e_fail "the keypad is left in transmit mode"
 }
 
 # The program under test: e2e_program is PROGRAM with its full path, e2e_drives a folder that

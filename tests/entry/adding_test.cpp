@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "console/keys.h"
 #include "database/consistency.h"
 #include "tests/entry/entry_fixture.h"
+#include "tests/support/counting_file_system.h"
 #include "tests/support/recording_file_system.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -186,6 +189,43 @@ TEST_F(AddingTest, ConfirmedRecordIsDurableBeforeTheNextForm) {
     }
     EXPECT_TRUE(synced) << "write " << i << " to " << saved[i].path << " not synced in time";
   }
+}
+
+// Each record saved in add mode, counted at the file-system seam from its "Y" to the next empty
+// form: the data record and the data end marker behind it in one write, the entry behind a "\"
+// and the index end marker behind it in another, a sync of each file, then the write of the entry
+// that commits the record and a sync of the index. Nothing else: no length asked, nothing opened
+// or listed, and no sync of a file that was not written since its last one.
+TEST_F(AddingTest, EachSaveInAddModeMakesThreeWritesAndThreeSyncs) {
+  CountingFileSystem counting(files::real_file_system());
+  fs_ = &counting;
+  const auto script = keys({"F1", "ADAMS", "Esc", "Y", "BAKER", "Esc", "Y", "x"});
+  const std::vector<int> at_confirmations = {7, 14};  // keys taken before each "Y"
+  std::vector<std::map<std::string, int>> before;
+  std::vector<std::map<std::string, int>> after;
+  VespranoRun run = start_prepared(kMail, script, [&](ScriptedTerminal& terminal) {
+    terminal.on_wait = [&](int taken) {
+      for (int at : at_confirmations) {
+        if (taken == at) before.push_back(counting.calls());
+        if (taken == at + 1) after.push_back(counting.calls());
+      }
+    };
+  });
+  fs_ = &files::real_file_system();
+  EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(24, ' ') + "VESPRANO ADDING RECORD # 6");
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(after.size(), 2u);
+  for (size_t i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE("save " + std::to_string(i + 1));
+    std::map<std::string, int> made;
+    for (const auto& [kind, count] : after[i]) {
+      const int was = before[i].contains(kind) ? before[i].at(kind) : 0;
+      if (count > was) made[kind] = count - was;
+    }
+    EXPECT_EQ(made, (std::map<std::string, int>{{"sync", 3}, {"write", 3}}));
+  }
+  expect_database(
+      {kMailRecords[0], kMailRecords[1], kMailRecords[2], {"ADAMS", "", ""}, {"BAKER", "", ""}});
 }
 
 TEST_F(AddingTest, RecordEntryLoopFollowsTheExitReasons) {

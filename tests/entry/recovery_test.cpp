@@ -140,11 +140,11 @@ class EndMarkerTest : public RecoveryTest {
       const float position = v.current_position;
       files::write_items(v.rt.files, 1,
                          {console::text_item(database::build_index_entry(fitted, int(position)))});
-      files::write_record(v.rt.files, 1, position);
+      entry::write_record_now(v, 1, position);
       files::write_items(
           v.rt.files, 2,
           {console::text_item(database::build_data_record(people_header(), values))});
-      files::write_record(v.rt.files, 2, position);
+      entry::write_record_now(v, 2, position);
       v.current_position += 1;
     }
     if (nth == 0) {

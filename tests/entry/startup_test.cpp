@@ -193,8 +193,8 @@ namespace testing_support {
 namespace {
 
 // Start-up reads the index it walks in blocks, not an entry at a time, and asks each file's size
-// no more than once or twice: for 3000 records a read and a size call per entry would be 3000 of
-// each.
+// no more than twice (the data file's to bound the walk, and each file's once for the saves that
+// follow): for 3000 records a read and a size call per entry would be 3000 of each.
 TEST_F(VespranoStartupTest, BigDatabaseOpensInAFewBlockReads) {
   constexpr int kRecords = 3000;
   write_big(kRecords);
@@ -212,7 +212,8 @@ TEST_F(VespranoStartupTest, BigDatabaseOpensInAFewBlockReads) {
   EXPECT_LE(recording.bytes_read("/BIG.INX"), 2 * index_bytes);
   // The data file is read for the last record only, and its reread is served from that read.
   EXPECT_EQ(recording.read_offsets("/BIG.DTA"), std::vector<uint64_t>{41 * (kRecords - 1)});
-  EXPECT_LE(recording.size_calls("/BIG.INX") + recording.size_calls("/BIG.DTA"), 2);
+  EXPECT_LE(recording.size_calls("/BIG.INX"), 1);
+  EXPECT_LE(recording.size_calls("/BIG.DTA"), 2);
 }
 
 // Start-up's reading ahead ends with start-up: after it every read reaches the file, one record

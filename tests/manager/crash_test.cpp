@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -311,22 +310,6 @@ TEST_F(ManagerCrashTest, MarkingRecordsDeletedLeavesEachMarkedOrNotWhereverItSto
               } else {
                 EXPECT_EQ(name, old_name) << number;
               }
-            }
-            // A stop between the data records and their index keys leaves keys that are not their
-            // records': check names each such entry, and check --repair gives it its record's
-            // keys, every record where it was.
-            fs_ = &unsynced_file_system();
-            const CommandRun checked = command({"check", "MAIL"});
-            if (checked.status != 0) {
-              EXPECT_FALSE(confirmed);
-              std::istringstream lines(checked.out);
-              for (std::string line; std::getline(lines, line);) {
-                EXPECT_NE(line.find("holds other index keys than data record"), std::string::npos)
-                    << line;
-              }
-              const Records before = records_of("MAIL", people_header());
-              EXPECT_EQ(command({"check", "--repair", "MAIL"}).status, 0);
-              EXPECT_EQ(records_of("MAIL", people_header()), before);
             }
             expect_sound("MAIL");
           },

@@ -208,6 +208,35 @@ TEST_F(ScreenTest, AFailureIsShownWithItsStepAndTheMenuComesBackWithNoFileLeftOp
   EXPECT_EQ(records_of("MAIL", people_header())[0][0], "BROWN");
 }
 
+// Ctrl-C and Ctrl-Break end KALIDOR with "*Break*" at every screen, as at its line prompts: the
+// menu, a screen waiting for any key, the browse; the files closed, the console reset.
+TEST_F(ScreenTest, CtrlBreakEndsTheProgramAtEveryScreen) {
+  write_mail();
+  struct Case {
+    const char* what;
+    std::vector<console::Key> script;
+  };
+  const Case cases[] = {
+      {"the menu, Ctrl-C", keys({"Ctrl-C"})},
+      {"the menu, Ctrl-Break", keys({"Ctrl-Break"})},
+      {"the check's result", keys({"F5", "Ctrl-C"})},
+      {"the browse", keys({"F6", "Ctrl-C"})},
+      {"a line prompt", keys({"F3", "Ctrl-C"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KalidorRun run = start({"B:MAIL", 0}, c.script);
+    ASSERT_EQ(run.stop(), StopKind::kBreak) << screen_dump(run.screen());
+    bool shown = false;
+    for (int row = 1; row <= console::kRows; ++row) {
+      shown = shown || trimmed_row(run.screen(), row).rfind("*Break*", 0) == 0;
+    }
+    EXPECT_TRUE(shown) << screen_dump(run.screen());
+    EXPECT_TRUE(run.screen().cursor_visible);
+    for (const auto& file : run.program->rt.files.table) EXPECT_FALSE(file.has_value());
+  }
+}
+
 TEST_F(ScreenTest, ADatabaseAnotherProgramHoldsIsShownInUseAndNothingIsWritten) {
   write_mail();
   const std::string index = fixture_.read_file('B', "MAIL.INX");

@@ -354,6 +354,28 @@ TEST_F(SortTest, AFailedReadIsReportedAndLeavesTheOldIndex) {
   EXPECT_EQ(sorted_despite_a_failure, 1);  // the mapping of the data file
 }
 
+// An entry whose index keys are not the first two characters of its record's fields (what a
+// save that a full disk stopped part way may leave) is reported by check, which fails; the readers
+// do not rely on the keys, so the database is still exported; building the index again mends it.
+TEST_F(SortTest, CheckReportsIndexKeysUnlikeTheirRecord) {
+  const std::string sound = fixture_.read_file('B', "MAIL.INX");
+  std::string index = sound;
+  ASSERT_EQ(index.substr(10, 10), "alTH3 0003");  // entry 2 names data record 3
+  index.replace(10, 4, std::string("CH\0\0", 4));
+  fixture_.write_file('B', "MAIL.INX", index);
+  const CommandRun checked = command({"check", "MAIL"});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.out,
+            "B:MAIL: entry 2 has index keys unlike its data record 3: field 1 \"CH\" (the record "
+            "\"al\"), field 2 \"\\x00\\x00\" (the record \"TH\") (kalidor check --repair fixes "
+            "this)\n");
+  EXPECT_EQ(command({"export", "MAIL"}).status, 0);
+  // The repair gives the entry its record's keys and keeps the order of the index.
+  ASSERT_EQ(command({"check", "--repair", "MAIL"}).status, 0);
+  EXPECT_EQ(fixture_.read_file('B', "MAIL.INX"), sound);
+  EXPECT_EQ(command({"check", "MAIL"}).out, "B:MAIL: 9 records, consistent\n");
+}
+
 class IndexTest : public ManagerTest {
  protected:
   // A copy as the split-and-purge program leaves it: header and data, two end markers, no index.

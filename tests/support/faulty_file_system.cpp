@@ -2,6 +2,7 @@
 #include "tests/support/faulty_file_system.h"
 
 #include <cerrno>
+#include <optional>
 
 namespace files {
 
@@ -20,6 +21,7 @@ int errno_for_fault(Fault fault) {
 }
 
 void FaultyFileSystem::fail(FsOperation op, int nth, Fault fault, bool from_then_on) {
+  if (op == FsOperation::kWrite) part_way_.reset();
   Plan& plan = plans_[static_cast<int>(op)];
   plan = Plan{};
   if (nth < 1) return;
@@ -28,10 +30,56 @@ void FaultyFileSystem::fail(FsOperation op, int nth, Fault fault, bool from_then
   plan.fault = fault;
 }
 
+void FaultyFileSystem::fail_part_way(int nth, size_t written, AfterPartWay later) {
+  fail(FsOperation::kWrite, 0, Fault::kDiskFull);
+  part_way_ = PartWay{};
+  part_way_->countdown = nth;
+  part_way_->written = written;
+  part_way_->later = later;
+}
+
+int FaultyFileSystem::write_part_way(int handle, uint64_t offset, std::string_view data) {
+  ++calls_[static_cast<int>(FsOperation::kWrite)];
+  PartWay& p = *part_way_;
+  uint64_t size = 0;
+  if (const int status = inner_.size(handle, &size); status != 0) return status;
+  const bool inside = offset + data.size() <= size;
+  const std::string& path = paths_[handle];
+  if (!p.struck) {
+    if (!inside || data.size() <= p.written || --p.countdown > 0) {
+      return inner_.write(handle, offset, data);
+    }
+    p.struck = true;
+    p.path = path;
+    p.hole_start = offset + p.written;
+    p.hole_end = offset + data.size();
+    const int status = inner_.write(handle, offset, data.substr(0, p.written));
+    return status != 0 ? status : ENOSPC;
+  }
+  switch (p.later) {
+    case AfterPartWay::kRoom:
+      return inner_.write(handle, offset, data);
+    case AfterPartWay::kNoBlock:
+      return ENOSPC;
+    case AfterPartWay::kSameBlocks:
+      break;
+  }
+  if (!inside) return ENOSPC;
+  if (path != p.path || offset + data.size() <= p.hole_start || offset >= p.hole_end) {
+    return inner_.write(handle, offset, data);
+  }
+  if (offset < p.hole_start) {
+    const int status = inner_.write(handle, offset, data.substr(0, p.hole_start - offset));
+    if (status != 0) return status;
+  }
+  return ENOSPC;
+}
+
 void FaultyFileSystem::clear() {
   plans_.fill(Plan{});
   room_.reset();
   protected_folder_.clear();
+  part_way_.reset();
 }
 
 int FaultyFileSystem::calls(FsOperation op) const {
@@ -58,7 +106,9 @@ int FaultyFileSystem::open(const std::string& folder, const std::string& name, O
   const int status = next_call(FsOperation::kOpen);
   if (status != 0) return status;
   if (how != OpenHow::kRead && folder == protected_folder_) return EROFS;
-  return inner_.open(folder, name, how, handle);
+  const int opened = inner_.open(folder, name, how, handle);
+  if (opened == 0) paths_[*handle] = folder + "/" + name;
+  return opened;
 }
 
 int FaultyFileSystem::open_path(const std::string& path, OpenHow how, int* handle) {
@@ -104,6 +154,7 @@ int FaultyFileSystem::check_room(int handle, uint64_t end) {
 }
 
 int FaultyFileSystem::write(int handle, uint64_t offset, std::string_view data) {
+  if (part_way_) return write_part_way(handle, offset, data);
   const int status = next_call(FsOperation::kWrite);
   if (status != 0) return status;
   if (const int full = check_room(handle, offset + data.size()); full != 0) return full;

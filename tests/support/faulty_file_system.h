@@ -7,6 +7,7 @@
 // at the same call every time.
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,18 @@ class FaultyFileSystem : public FileSystem {
   // system (opens of paths count as opens); with `from_then_on` every later call of that kind fails
   // too. Replaces an earlier failure set for `op`.
   void fail(FsOperation op, int nth, Fault fault, bool from_then_on = false);
+  // A full disk under a sparse file or a copy-on-write file system, where a write in place needs
+  // a new block: the nth write from now that stays inside its file and has more than `written`
+  // bytes writes its first `written` and then fails with ENOSPC. The writes before it pass;
+  // `later` tells what the writes after it find. Replaces an earlier failure set for writes.
+  enum class AfterPartWay {
+    kRoom,        // room again: they pass
+    kSameBlocks,  // the disk stays full with a hole where that write stopped, up to its end:
+                  // a write that reaches into the hole writes what lies before it and fails, one
+                  // that would grow its file fails whole, the others pass
+    kNoBlock,     // no block at all (copy on write): each fails whole, writing nothing
+  };
+  void fail_part_way(int nth, size_t written, AfterPartWay later);
   // From now on every write that would make a file longer fails with `fault`, the others pass:
   // a disk that is full. Counts as a write call.
   void fail_growth(Fault fault);
@@ -103,6 +116,18 @@ class FaultyFileSystem : public FileSystem {
     bool from_then_on = false;
     Fault fault = Fault::kMediaError;
   };
+  // A write that stops part way (fail_part_way), and the hole it found once it has.
+  struct PartWay {
+    int countdown = 0;  // writes inside their file still to pass before it
+    size_t written = 0;
+    AfterPartWay later = AfterPartWay::kRoom;
+    bool struck = false;
+    std::string path;  // the file of the hole
+    uint64_t hole_start = 0;
+    uint64_t hole_end = 0;
+  };
+  // A write while a PartWay is set.
+  int write_part_way(int handle, uint64_t offset, std::string_view data);
 
   // Counts a call of kind `op`; the errno value it must fail with, or 0.
   int next_call(FsOperation op);
@@ -116,6 +141,8 @@ class FaultyFileSystem : public FileSystem {
   std::optional<uint64_t> room_;
   Fault growth_fault_ = Fault::kDiskFull;
   std::string protected_folder_;  // empty: none
+  std::optional<PartWay> part_way_;
+  std::map<int, std::string> paths_;  // of the open handles
 };
 
 }  // namespace files
