@@ -61,12 +61,13 @@ class FileSystem {
   // folder.
   virtual int open_path(const std::string& path, OpenHow how, int* handle) = 0;
   // Where the output `path` (relative to the working folder or absolute) goes, links followed as
-  // the shell's ">" follows them, a last link that leads to no file included: *target. An
-  // existing file is looked at through a descriptor opened to write it, which neither creates
-  // nor empties it, so that one the user may not write is EACCES, as for ">"; a regular file
-  // (kFile) is then closed again, since an output replaces it whole by a rename, while a pipe,
+  // the shell's ">" follows them: *target. The file is first opened to write, which neither
+  // creates nor empties it, so that one the user may not write is EACCES, as for ">"; a pipe,
   // terminal or device (kOther) stays open as target->handle, to be written in order and closed.
-  // EISDIR for a folder, ELOOP for links in a loop.
+  // For a regular file (kFile, closed again: an output replaces it whole by a rename) or none yet
+  // (kMissing), the links are followed by hand, a last one that leads to no file included, to the
+  // folder and name of the file itself. EISDIR for a folder, ELOOP for links in a loop, EAGAIN
+  // when the names change under the look.
   virtual int open_output(const std::string& path, OutputTarget* target) = 0;
   // Reads up to `count` bytes at `offset` into *out (fewer at the end of the file).
   virtual int read(int handle, uint64_t offset, size_t count, std::string* out) = 0;

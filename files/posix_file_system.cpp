@@ -138,15 +138,40 @@ class PosixFileSystem : public FileSystem {
   }
 
   int open_output(const std::string& path, OutputTarget* target) override {
-    // The links are followed by hand, a last one that leads nowhere included, to the name of the
-    // file itself: the output replaces that file in its own folder.
+    target->kind = FileKind::kMissing;
+    target->handle = -1;
+    // First the file the path opens, links followed as ">" follows them (/dev/stdout too): what
+    // the user may do with it and what it is are told on the file itself. Nothing is created.
+    struct stat opened;
+    bool exists = false;
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != ENOENT) return errno;
+    if (fd >= 0) {
+      exists = true;
+      const bool looked = ::fstat(fd, &opened) == 0;
+      const int status = errno;
+      if (looked && !S_ISREG(opened.st_mode)) {
+        target->kind = FileKind::kOther;
+        target->identity = {static_cast<uint64_t>(opened.st_dev),
+                            static_cast<uint64_t>(opened.st_ino)};
+        target->handle = fd;
+        return 0;
+      }
+      ::close(fd);
+      if (!looked) return status;
+    }
+    // A regular file, or none: the links are followed by hand, a last one that leads nowhere
+    // included, to the name of the file itself, which the output replaces in its own folder.
     std::string at = path;
     struct stat info;
-    bool exists = true;
+    bool named = true;
     for (int links = 0;; ++links) {
       if (::lstat(at.c_str(), &info) != 0) {
         if (errno != ENOENT) return errno;
-        exists = false;
+        named = false;
         break;
       }
       if (!S_ISLNK(info.st_mode)) break;
@@ -161,34 +186,20 @@ class PosixFileSystem : public FileSystem {
                ? std::string(leads_to)
                : at.substr(0, slash + 1) + std::string(leads_to);
     }
+    // The name found must be the file opened (or, for none, still none): else the names changed
+    // meanwhile, and the output is not written.
+    if (named != exists ||
+        (exists && (info.st_dev != opened.st_dev || info.st_ino != opened.st_ino))) {
+      return EAGAIN;
+    }
     const size_t slash = at.rfind('/');
     target->folder = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
     target->name = slash == std::string::npos ? at : at.substr(slash + 1);
     if (target->name.empty() || target->name == "." || target->name == "..") return EISDIR;
-    target->kind = FileKind::kMissing;
-    target->handle = -1;
     if (!exists) return 0;
-    // Opening to write tells what the user may do with the file, and what it is, on the file
-    // itself. No link is followed any more: a name swapped for one meanwhile is refused.
-    int fd;
-    do {
-      fd = ::open(at.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno;
-    if (::fstat(fd, &info) != 0) {
-      const int status = errno;
-      ::close(fd);
-      return status;
-    }
-    target->identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-    target->mode = static_cast<unsigned>(info.st_mode) & 07777u;
-    if (S_ISREG(info.st_mode)) {
-      target->kind = FileKind::kFile;
-      ::close(fd);
-      return 0;
-    }
-    target->kind = FileKind::kOther;
-    target->handle = fd;
+    target->kind = FileKind::kFile;
+    target->identity = {static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino)};
+    target->mode = static_cast<unsigned>(opened.st_mode) & 07777u;
     return 0;
   }
 

@@ -186,11 +186,9 @@ ReplaceLeft finish_replace(files::OpenFiles& files, const DatabaseName& name) {
 std::string replace_left_note(const std::string& shown_name, ReplaceLeft left) {
   switch (left) {
     case ReplaceLeft::kFinished:
-      return shown_name + ": the replace a stopped program left was finished: the new " +
-             "database is in place";
+      return shown_name + ": an interrupted replace was finished: the new database is in place";
     case ReplaceLeft::kUndone:
-      return shown_name + ": the replace a stopped program began was undone: the old " +
-             "database stays";
+      return shown_name + ": an interrupted replace was undone: the old database stays";
     case ReplaceLeft::kNone:
       break;
   }

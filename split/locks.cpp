@@ -21,11 +21,12 @@ bool lock_target(Torvalk& t, int step) {
   return locked;
 }
 
-bool finish_left_replace(Torvalk& t, const std::string& name, int step) {
+bool finish_left_replace(Torvalk& t, const std::string& name, int step, bool tell) {
   const program::ReplaceLeft left = program::run_step(t.rt, step, [&] {
     return program::finish_replace(t.rt.files, program::database_name_of(name));
   });
   if (left == program::ReplaceLeft::kNone) return false;
+  if (!tell) return true;
   console::print_line(t.rt.console, program::replace_left_note(name, left));
   console::print_line(t.rt.console);
   return true;

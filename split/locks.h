@@ -17,10 +17,11 @@ constexpr int kTargetLockFile = 5;
 // when another program holds it (the file is then left alone).
 bool lock_target(Torvalk& t, int step);
 // Finishes or undoes, in step `step`, a replace of the database `name` ("B:MAIL") that a stopped
-// program left (program::finish_replace), under the lock already taken, and prints what was done
-// with an empty line after it. True when something was done: the caller then locks the files the
-// name holds now.
-bool finish_left_replace(Torvalk& t, const std::string& name, int step);
+// program left (program::finish_replace), under the lock already taken; with `tell`, prints what
+// was done with an empty line after it (the new database's own is not told: the copy's screen
+// follows at once). True when something was done: the caller then locks the files the name holds
+// now.
+bool finish_left_replace(Torvalk& t, const std::string& name, int step, bool tell);
 // Closes every file but the two lock files.
 void close_all_but_locks(Torvalk& t);
 

@@ -104,7 +104,7 @@ void find_source(Torvalk& t) {
       t.shared.database_name = ask_name(t, "WHAT FILE DO YOU WANT TO SPLIT? ");
     }
     if (existence_test(t, "B:" + t.shared.database_name, true) &&
-        (!finish_left_replace(t, "B:" + t.shared.database_name, step::kFinishSourceReplace) ||
+        (!finish_left_replace(t, "B:" + t.shared.database_name, step::kFinishSourceReplace, true) ||
          existence_test(t, "B:" + t.shared.database_name, true))) {
       return;
     }
@@ -184,7 +184,7 @@ void settle_result_name(Torvalk& t) {
     if (exists && !replace_confirmed(t)) continue;
     if (!exists) return;
     if (lock_target(t, step::kLockTarget) &&
-        (!finish_left_replace(t, "A:" + t.result_name, step::kFinishTargetReplace) ||
+        (!finish_left_replace(t, "A:" + t.result_name, step::kFinishTargetReplace, false) ||
          lock_target(t, step::kLockTarget))) {
       return;
     }

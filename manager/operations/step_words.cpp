@@ -11,7 +11,7 @@ StepWords step_words(int step) {
       "the replace is recorded: the next program that opens the database finishes it";
   switch (step) {
     case step::kFinishReplace:
-      return {"finishing the replace a stopped program left",
+      return {"finishing an interrupted replace",
               "the next program that opens the database tries again"};
     case step::kReplaceBegin:
       return {"beginning the replace", "nothing was changed"};

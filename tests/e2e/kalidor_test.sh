@@ -52,6 +52,30 @@ status=0
 [ "$(cat "$drives/err.txt")" = "kalidor: export: write error: No space left on device" ] ||
   e2e_fail "an export to a full disk said: $(cat "$drives/err.txt")"
 
+# An export to a path: through a link it replaces the file the link leads to, never a file of a
+# database (a link or a second name of one is refused and the database stays); a named pipe is
+# written in order to its reader.
+before=$(cat "$drives/B/PEOPLE.DTA")
+ln -s "$drives/B/PEOPLE.DTA" "$drives/linked.csv"
+ln "$drives/B/PEOPLE.INX" "$drives/second.csv"
+for path in linked.csv second.csv; do
+  status=0
+  (cd "$drives" && "$kalidor" export PEOPLE "$path") 2>"$drives/err.txt" || status=$?
+  [ "$status" = 1 ] || e2e_fail "an export to $path ended with status $status"
+  grep -q 'a file of the database B:PEOPLE' "$drives/err.txt" || e2e_fail "$path: $(cat "$drives/err.txt")"
+done
+[ "$(cat "$drives/B/PEOPLE.DTA")" = "$before" ] || e2e_fail "an export wrote into PEOPLE.DTA"
+echo old >"$drives/real.csv"
+ln -s real.csv "$drives/link.csv"
+(cd "$drives" && "$kalidor" export PEOPLE link.csv)
+[ -L "$drives/link.csv" ] || e2e_fail "the link to real.csv was replaced"
+[ "$(cat "$drives/real.csv")" = "$("$kalidor" export PEOPLE)" ] || e2e_fail "real.csv is not the export"
+mkfifo "$drives/fifo"
+cat "$drives/fifo" >"$drives/from_fifo.csv" &
+"$kalidor" export PEOPLE "$drives/fifo"
+wait
+[ "$(cat "$drives/from_fifo.csv")" = "$("$kalidor" export PEOPLE)" ] || e2e_fail "the fifo's reader"
+
 # TORVALK's purge of TEST into COPY on drive A (no index), moved to drive B with its index built.
 programs=$(e2e_temp_dir)/programs
 mkdir -p "$programs"

@@ -264,5 +264,29 @@ TEST_F(VespranoStartupTest, ReadsAndWritesAfterStartupReachTheFiles) {
   EXPECT_EQ(data.substr(41 * (kRecords + 1), 41), database::data_end_marker(41));
 }
 
+// A replace of the database that a stopped program left is finished before anything is read,
+// and a screen says so until a key is pressed; the listing never shows the replace's files.
+TEST_F(VespranoStartupTest, AReplaceAStoppedProgramLeftIsFinishedAndToldBeforeTheMenu) {
+  write_mail();
+  leave_committed_replace("MAIL", people_header(), {{"NEW", "ONE", "9"}}, 1);
+  VespranoRun run =
+      start_prepared({"", 0}, keys({"MAIL", "Enter", "Enter"}),
+                     [](ScriptedTerminal& terminal) { terminal.keep_screens = true; });
+  EXPECT_TRUE(run.script_ended);
+  const std::vector<console::Screen>& screens = run.terminal->screens_at_wait;
+  ASSERT_GE(screens.size(), 3u);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(row_of(screens[0], row).find("REPLACING"), std::string::npos) << row;
+  }
+  const console::Screen& told = screens[screens.size() - 2];
+  EXPECT_EQ(trimmed_row(told, 1),
+            "B:MAIL: an interrupted replace was finished: the new database is in "
+            "place");
+  EXPECT_EQ(trimmed_row(told, 3), "Press any key to go on");
+  EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(29, ' ') + "MAIN MENU");
+  EXPECT_EQ(run.program->previous_record[0], database::fit_to_width("NEW", 20));
+  EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
+}
+
 }  // namespace
 }  // namespace testing_support

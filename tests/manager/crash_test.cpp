@@ -484,5 +484,55 @@ TEST_F(ManagerCrashTest, ARestructureLeavesTheOldDatabaseOrTheNewWholeForTheNext
   EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
 }
 
+// A move whose record of the renames cannot be made durable takes the replace back, and once it
+// has reported that, B:MAIL is the old database even after a power loss. A stop before the report
+// may leave the record whole (it was written, only its sync failed): the next program then
+// finishes the replace. Either way it finds one database whole and nothing of the replace.
+TEST_F(ManagerCrashTest, AReplaceTakenBackAfterAFailureLeavesTheOldDatabaseWhereverItStops) {
+  const DatabaseBytes result = database_bytes(people_header(), {{"ADAMS", "ROME", "10"}}, {});
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            for (const std::string& name : fixture_.list('A')) {
+              std::filesystem::remove(fixture_.path('A', name));
+            }
+            empty_drive_b();
+            write_database("MAIL", people_header(), kPeople, kShown);
+            fixture_.write_file('A', "MAIL.HDR", result.header);
+            fixture_.write_file('A', "MAIL.DTA", result.data);
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            // The fourth sync is the record's: the three new files are synced before it.
+            files::FaultyFileSystem faulty(fs);
+            faulty.fail(files::FsOperation::kSync, 4, files::Fault::kMediaError);
+            fs_ = &faulty;
+            struct Restore {
+              files::FileSystem*& fs;
+              ~Restore() { fs = &unsynced_file_system(); }
+            } restore{fs_};
+            EXPECT_EQ(command({"move", "--replace", "A:MAIL", "MAIL"}).status, 1);
+          },
+      .check =
+          [&](const CrashPoint& point) {
+            fs_ = &unsynced_file_system();
+            EXPECT_EQ(command({"check", "MAIL"}).status, 0);
+            EXPECT_EQ(fixture_.list('B'),
+                      (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
+            const Records now = records_of("MAIL", people_header());
+            if (!point.stopped) {
+              EXPECT_EQ(now, records_of_people());
+            } else {
+              const Records moved = {{"ADAMS", "ROME", "10"}};
+              EXPECT_TRUE(now == records_of_people() || now == moved) << now.size() << " records";
+            }
+            EXPECT_EQ(fixture_.read_file('A', "MAIL.DTA"), result.data);
+          },
+  };
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 12);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
 }  // namespace
 }  // namespace testing_support

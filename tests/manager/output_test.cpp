@@ -199,11 +199,30 @@ TEST_F(OutputTest, APipeIsWrittenInOrder) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(received, csv_);
   EXPECT_EQ(list_folder(out_folder_), std::vector<std::string>{"fifo"});
+
+  // A pipe reached through the link the system keeps for a descriptor, as /dev/stdout is.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::string piped;
+  std::thread drain([&] {
+    char block[4096];
+    for (ssize_t got; (got = ::read(ends[0], block, sizeof block)) > 0;) piped.append(block, got);
+  });
+  const CommandRun through_link =
+      command({"export", "MAIL", "/proc/self/fd/" + std::to_string(ends[1])});
+  ::close(ends[1]);
+  drain.join();
+  ::close(ends[0]);
+  EXPECT_EQ(through_link.status, 0) << through_link.err;
+  EXPECT_EQ(piped, csv_);
 }
+
+// The crash and power-loss loops of an export.
+class OutputCrashTest : public OutputTest {};
 
 // An export stopped at any change, by a kill or a power loss, leaves the old output or the new
 // one, whole; the next export leaves the new one and nothing beside it.
-TEST_F(OutputTest, AnExportReplacesItsOutputWholeWhereverItStops) {
+TEST_F(OutputCrashTest, AnExportReplacesItsOutputWholeWhereverItStops) {
   const CrashScenario scenario{
       .prepare = [&] { write_bytes(out("out.csv"), kOldOutput); },
       .run =

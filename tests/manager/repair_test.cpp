@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/consistency.h"
+#include "program/database_replace.h"
 #include "tests/manager/manager_fixture.h"
 #include "tests/support/held_lock.h"
 
@@ -194,9 +195,9 @@ TEST_F(RepairTest, AReplaceAStoppedProgramLeftIsUndoneAsAChange) {
   put("MAIL.REPLACING.INX", "half an index");
   const CommandRun run = command({"check", "--repair", "MAIL"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "B:MAIL: the replace a stopped program began was undone: the old database stays\n"
-            "B:MAIL: repaired: 9 records, consistent\n");
+  // The note every program gives, here on standard output among the changes.
+  EXPECT_EQ(run.out, program::replace_left_note("B:MAIL", program::ReplaceLeft::kUndone) +
+                         "\nB:MAIL: repaired: 9 records, consistent\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
   EXPECT_EQ(names(), people(kShown));

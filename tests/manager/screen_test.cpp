@@ -258,5 +258,33 @@ TEST_F(ScreenTest, ADatabaseAnotherProgramHoldsIsShownInUseAndNothingIsWritten) 
   EXPECT_NE(fixture_.read_file('B', "MAIL.INX"), index);
 }
 
+// F7 that fails at its renames says which step failed, why, and what stays; the next opening of
+// the name finishes the replace and the menu says so before it is drawn.
+TEST_F(ScreenTest, ATakeThatFailsNamesItsStepAndTheNextOpeningFinishesIt) {
+  write_mail();
+  const DatabaseBytes result = database_bytes(people_header(), {{"NEW", "ONE", "9"}}, {});
+  fixture_.write_file('A', "MAIL.HDR", result.header);
+  fixture_.write_file('A', "MAIL.DTA", result.data);
+  files::FaultyFileSystem faulty(files::real_file_system());
+  faulty.fail(files::FsOperation::kRename, 1, files::Fault::kMediaError);
+  fs_ = &faulty;
+  KalidorRun failed = start({"", 0}, keys({"F7", "MAIL", "Enter", "Enter", "y"}));
+  fs_ = &files::real_file_system();
+  EXPECT_EQ(trimmed_row(failed.screen(), 1), "CAN'T TAKE A:MAIL TO B:MAIL");
+  EXPECT_EQ(trimmed_row(failed.screen(), 2),
+            "DISK MEDIA ERROR IN LINE " + std::to_string(manager::step::kReplaceRename));
+  EXPECT_EQ(trimmed_row(failed.screen(), 3) + " " + trimmed_row(failed.screen(), 4),
+            "RENAMING THE NEW FILES INTO PLACE: INPUT/OUTPUT ERROR; THE REPLACE IS RECORDED: "
+            "THE NEXT PROGRAM THAT OPENS THE DATABASE FINISHES IT");
+
+  KalidorRun next = start({"B:MAIL", 0}, {});
+  EXPECT_EQ(trimmed_row(next.screen(), 1),
+            "B:MAIL: AN INTERRUPTED REPLACE WAS FINISHED: THE NEW DATABASE IS IN PLACE");
+  EXPECT_EQ(trimmed_row(next.screen(), 3), "PRESS ANY KEY TO GO ON");
+  EXPECT_EQ(records_of("MAIL", people_header()),
+            (std::vector<std::vector<std::string>>{{"NEW", "ONE", "9"}}));
+  EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
+}
+
 }  // namespace
 }  // namespace testing_support

@@ -377,5 +377,38 @@ TEST_F(TorvalkStartupTest, AResultLinkedOutOfDriveAIsAskedAgain) {
   EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
 }
 
+// A replace that a stopped program left, of the source on drive B or of the new database on drive
+// A, is settled under TORVALK's lock before anything is read or written; a line says so for the
+// source, and the copy is made from the new source.
+TEST_F(TorvalkStartupTest, AReplaceAStoppedProgramLeftIsFinishedFirstAndToldInALine) {
+  const std::vector<std::vector<std::string>> replaced = {{"NEW", "ONE", "9"},
+                                                          {std::string(20, '/'), "GONE", "8"}};
+  write_mail();
+  leave_committed_replace("MAIL", people_header(), replaced, 2);
+  TorvalkRun run = start({"MAIL", 2}, keys({"x", "NEW", "Enter", "x"}),
+                         [](ScriptedTerminal& terminal) { terminal.keep_screens = true; });
+  EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver);
+  const std::vector<console::Screen>& screens = run.terminal->screens_at_wait;
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_NE(shown_rows(screens[1])
+                .find("B:MAIL: an interrupted replace was finished: the new "
+                      "database is in place"),
+            std::string::npos)
+      << shown_rows(screens[1]);
+  EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
+  EXPECT_EQ(fixture_.read_file('A', "NEW.DTA").substr(0, 41),
+            record_bytes(people_header(), replaced[0]));
+
+  // The new database's own, which TORVALK is about to replace: undone, since it never committed,
+  // before TORVALK writes it, so that no later opening puts its files over TORVALK's.
+  fixture_.write_file('A', "OLD.DTA", "OLD DATA");
+  fixture_.write_file('A', "OLD.REPLACING", "");
+  fixture_.write_file('A', "OLD.REPLACING.DTA", "half");
+  TorvalkRun again = start({"MAIL", 2}, keys({"x", "OLD", "Enter", "Y", "Enter", "x"}));
+  EXPECT_EQ(again.outcome.kind, StopKind::kHandedOver);
+  EXPECT_EQ(fixture_.list('A'),
+            (std::vector<std::string>{"NEW.DTA", "NEW.HDR", "OLD.DTA", "OLD.HDR"}));
+}
+
 }  // namespace
 }  // namespace testing_support

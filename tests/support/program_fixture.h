@@ -45,6 +45,29 @@ class ProgramTest : public ::testing::Test {
         {{"SMITH", "LONDON", "12345"}, {"JONES", "PARIS", "75001"}, {"BROWN", "ROME", "00100"}});
   }
 
+  // What a replace of B:NAME by `records` that stopped after its commit point leaves: the new
+  // files under their temporary names and the whole record of the renames still to make; the
+  // renames of the first `renamed` of data, index and header made already.
+  void leave_committed_replace(const std::string& name, const database::FieldList& header,
+                               const std::vector<std::vector<std::string>>& records,
+                               int renamed = 0) {
+    const DatabaseBytes bytes = database_bytes(header, records, {});
+    const std::string record = name + ".REPLACING";
+    const std::pair<const char*, const std::string*> files[] = {
+        {"DTA", &bytes.data}, {"INX", &bytes.index}, {"HDR", &bytes.header}};
+    std::string text = "replace 1\n";
+    for (const auto& [extension, content] : files) {
+      const std::string target = name + "." + extension;
+      if (renamed-- > 0) {
+        fixture_.write_file('B', target, *content);
+      } else {
+        fixture_.write_file('B', record + "." + extension, *content);
+      }
+      text += "rename " + record + "." + extension + " " + target + "\n";
+    }
+    fixture_.write_file('B', record, text + "end\n");
+  }
+
   // An executable stand-in for a program in the program folder: it ends at once.
   void install_program(const std::string& file_name) {
     const std::filesystem::path path = std::filesystem::path(drives_.program_folder) / file_name;
