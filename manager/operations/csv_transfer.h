@@ -18,6 +18,11 @@ namespace manager {
 std::string export_csv(const database::FieldList& fields, std::string_view index,
                        std::string_view data, int end_position);
 
+// Whether the field named `name` is numeric: its name ends in "#".
+bool is_numeric_field(std::string_view name);
+// Whether a numeric field takes the character `c`: a digit, "-", ".", "+" or a blank.
+bool numeric_character(char c);
+
 struct ImportPlan {
   int count = 0;     // records
   std::string data;  // their data records, in the order of the rows

@@ -9,6 +9,7 @@
 #include "database/formats.h"
 #include "files/numbers.h"
 #include "manager/operations/cp437_text.h"
+#include "manager/operations/csv_transfer.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/database_rewrite.h"
 #include "manager/operations/loaded_database.h"
@@ -90,6 +91,7 @@ Rewritten rewrite_records(const LoadedDatabase& db, const database::FieldList& f
   }
 
   std::vector<std::vector<int>> too_long(fields.widths.size());
+  std::vector<std::vector<int>> not_numbers(fields.widths.size());
   std::vector<int> reads_deleted;
   std::vector<int> reads_as_end;
   std::vector<std::vector<std::string>> new_values(static_cast<size_t>(last) + 1);
@@ -110,6 +112,10 @@ Rewritten rewrite_records(const LoadedDatabase& db, const database::FieldList& f
         too_long[i].push_back(position);
         ++out.values_cut;
       }
+      if (position > 0 && !deleted && is_numeric_field(fields.names[i]) &&
+          !std::all_of(value.begin(), value.end(), numeric_character)) {
+        not_numbers[i].push_back(position);
+      }
       record.push_back(database::fit_to_width(value, static_cast<int>(width)));
     }
     if (deleted) {
@@ -128,6 +134,16 @@ Rewritten rewrite_records(const LoadedDatabase& db, const database::FieldList& f
                              (too_long[i].size() == 1 ? " holds a value" : " hold values") +
                              " longer than " + std::to_string(fields.widths[i]) +
                              " characters (--cut cuts them)");
+    }
+  }
+  for (size_t i = 0; i < not_numbers.size(); ++i) {
+    std::sort(not_numbers[i].begin(), not_numbers[i].end());
+    if (!not_numbers[i].empty()) {
+      out.problems.push_back("field " + cp437_to_utf8(fields.names[i]) + " is numeric: record" +
+                             (not_numbers[i].size() == 1 ? " " : "s ") +
+                             positions_text(not_numbers[i]) +
+                             (not_numbers[i].size() == 1 ? " holds" : " hold") +
+                             " other characters than digits, -, ., + and blanks");
     }
   }
   std::sort(reads_deleted.begin(), reads_deleted.end());

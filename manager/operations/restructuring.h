@@ -43,9 +43,9 @@ struct RestructureResult {
 // Gives the database `name` the fields of `fields` (each NAME as restructured_field takes it),
 // held alone. Refused with nothing changed: a database that is not consistent or has no index; a
 // new list that create would refuse; an OLD that is no field; values longer than their new width
-// (naming the fields and the positions of the records), unless `cut`; a record that would read
-// as deleted or as an end marker and was neither. Deleted records stay deleted: their new
-// field 1 is all "/".
+// (naming the fields and the positions of the records), unless `cut`; values that a new numeric
+// field does not take; a record that would read as deleted or as an end marker and was neither.
+// Deleted records stay deleted: their new field 1 is all "/".
 RestructureResult restructure_database(program::Runtime& rt, const DatabaseName& name,
                                        const std::vector<NewField>& fields,
                                        const RestructureOptions& options,

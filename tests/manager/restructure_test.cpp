@@ -153,6 +153,10 @@ TEST_F(RestructureTest, RefusalsNameTheirReasonAndChangeNothing) {
        "than 4 characters (--cut cuts them)\n"
        "kalidor: restructure: B:MAIL: field CITY: record 3 holds a value longer than 5 "
        "characters (--cut cuts them)\n"},
+      {{"restructure", "MAIL", "NAME:20", "CITY#=CITY:15"},
+       1,
+       "kalidor: restructure: B:MAIL: field CITY# is numeric: records 1, 2, 3, 4, 5, 7, 8 and 9 "
+       "hold other characters than digits, -, ., + and blanks\n"},
       {{"restructure", "MAIL", "TOWN=PLACE:5"},
        1,
        "kalidor: restructure: PLACE is not a field of B:MAIL (NAME, CITY, ZIP#)\n"},
