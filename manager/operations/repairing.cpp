@@ -183,17 +183,20 @@ files::FilePlace part_file(program::Runtime& rt, const files::FilePlace& data) {
 RepairResult repair_database(program::Runtime& rt, const DatabaseName& name, files::LockWait wait) {
   RepairResult result;
   DatabaseLock lock(rt);
-  // A replace a stopped program left is finished or undone as the database is opened: one of the
-  // repair's changes.
+  // A replace a stopped program left is finished or undone as the database is opened: the first
+  // of the repair's changes. Until the repair reports them, its note stays with the program's
+  // others, told even when the repair then refuses or fails.
   const size_t notes = rt.notes.size();
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
-  for (size_t i = notes; i < rt.notes.size(); ++i) {
-    std::string note = std::move(rt.notes[i]);
-    const std::string prefix = shown(name) + ": ";
-    if (note.starts_with(prefix)) note.erase(0, prefix.size());
-    result.changes.push_back(std::move(note));
-  }
-  rt.notes.resize(notes);
+  const auto take_notes = [&] {
+    for (size_t i = notes; i < rt.notes.size(); ++i) {
+      std::string note = std::move(rt.notes[i]);
+      const std::string prefix = shown(name) + ": ";
+      if (note.starts_with(prefix)) note.erase(0, prefix.size());
+      result.changes.push_back(std::move(note));
+    }
+    rt.notes.resize(notes);
+  };
 
   const LoadedDatabase db = load_database(rt, name);
   RepairPlan plan = program::run_step(rt, step::kCheckConsistency, [&] {
@@ -203,36 +206,42 @@ RepairResult repair_database(program::Runtime& rt, const DatabaseName& name, fil
   });
   result.records = plan.records;
   if (!plan.refusal.empty()) throw Refusal{shown(name) + ": " + plan.refusal};
-  if (!plan.needed) return result;
+  if (!plan.needed) {
+    take_notes();
+    return result;
+  }
 
+  std::vector<std::string> made;  // what the repair changes, in its order
   // The bytes cut off are durable beside the database before the data file loses them.
   if (!plan.cut_bytes.empty()) {
     const files::FilePlace kept = part_file(rt, db.data_place);
     write_file_durably(rt, kept, plan.cut_bytes);
-    result.changes.push_back("the part record of " + std::to_string(plan.cut_bytes.size()) +
-                             " bytes at the data file's end was cut off; its bytes are kept in " +
-                             std::string(1, name.drive) + ":" + cp437_to_utf8(kept.name));
+    made.push_back("the part record of " + std::to_string(plan.cut_bytes.size()) +
+                   " bytes at the data file's end was cut off; its bytes are kept in " +
+                   std::string(1, name.drive) + ":" + cp437_to_utf8(kept.name));
   }
   if (plan.end_marker_restored) {
-    result.changes.push_back("the data file's end marker was restored at position " +
-                             std::to_string(plan.records + 1));
+    made.push_back("the data file's end marker was restored at position " +
+                   std::to_string(plan.records + 1));
   }
   if (plan.keys_made > 0 && !plan.index_built) {
-    result.changes.push_back("the index keys of " + counted(plan.keys_made, "entry", "entries") +
-                             " made from their records again");
+    made.push_back("the index keys of " + counted(plan.keys_made, "entry", "entries") +
+                   " made from their records again");
   }
   if (plan.index_built && !db.index_place.exists) {
-    result.changes.push_back("the index was built in data order: " +
-                             counted(plan.records, "entry", "entries"));
+    made.push_back("the index was built in data order: " +
+                   counted(plan.records, "entry", "entries"));
   } else if (plan.index_built) {
-    result.changes.push_back("the index was rebuilt: " + std::to_string(plan.kept_entries) +
-                             " of its entries kept in their order, " +
-                             counted(plan.records - plan.kept_entries, "record", "records") +
-                             " after them in data order");
+    made.push_back("the index was rebuilt: " + std::to_string(plan.kept_entries) +
+                   " of its entries kept in their order, " +
+                   counted(plan.records - plan.kept_entries, "record", "records") +
+                   " after them in data order");
   }
   const std::string header =
       read_whole_file(rt, database_file(rt, name, program::DatabaseFile::kHeader), step::kReadData);
   rewrite_database(rt, name, {header, std::move(plan.data), std::move(plan.index)});
+  take_notes();
+  result.changes.insert(result.changes.end(), made.begin(), made.end());
   return result;
 }
 

@@ -201,6 +201,15 @@ TEST_F(RepairTest, AReplaceAStoppedProgramLeftIsUndoneAsAChange) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
   EXPECT_EQ(names(), people(kShown));
+  // A repair that then refuses still tells what opening the database did.
+  put("MAIL.HDR", "NAME\r\n20\r\nCITY\r\n");
+  put("MAIL.REPLACING", "");
+  const CommandRun refused = command({"check", "--repair", "MAIL"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "kalidor: check: " +
+                             program::replace_left_note("B:MAIL", program::ReplaceLeft::kUndone) +
+                             "\nkalidor: check: B:MAIL: Input past end\n");
 }
 
 TEST_F(RepairTest, WhatCannotBeRepairedIsRefusedAndNothingChanges) {
