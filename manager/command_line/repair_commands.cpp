@@ -6,6 +6,7 @@
 #include "errors/printable.h"
 #include "manager/command_line/field_operands.h"
 #include "manager/operations/checking.h"
+#include "manager/operations/database_files.h"
 #include "manager/operations/repairing.h"
 #include "manager/operations/restructuring.h"
 
@@ -57,6 +58,7 @@ int restructure(Command& command, const DatabaseName& name,
     for (const std::string& line : field_lists_side_by_side(result)) {
       command.out << errors::printable(line) << "\n";
     }
+    if (!result.refusal.empty()) throw Refusal{result.refusal};
     command.out << shown(name)
                 << ": nothing written (--dry-run): " << counted(result.records, "record") << cut
                 << "\n";

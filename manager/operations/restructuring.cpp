@@ -225,15 +225,12 @@ RestructureResult restructure_database(program::Runtime& rt, const DatabaseName&
   Rewritten rewritten = program::run_step(rt, step::kGatherRecords, [&] {
     return rewrite_records(db, new_field_list(new_list), sources, options.cut);
   });
-  if (!rewritten.problems.empty()) {
-    std::string message;
-    for (const std::string& problem : rewritten.problems) {
-      message += (message.empty() ? "" : "\n") + shown(name) + ": " + problem;
-    }
-    throw Refusal{message};
+  for (const std::string& problem : rewritten.problems) {
+    result.refusal += (result.refusal.empty() ? "" : "\n") + shown(name) + ": " + problem;
   }
   result.values_cut = rewritten.values_cut;
   if (options.dry_run) return result;
+  if (!result.refusal.empty()) throw Refusal{result.refusal};
   rewrite_database(rt, name, std::move(rewritten.content));
   return result;
 }

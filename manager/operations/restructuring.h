@@ -38,6 +38,8 @@ struct RestructureResult {
   std::vector<RestructuredField> new_fields;
   int records = 0;     // records of the database
   int values_cut = 0;  // values cut to their new width (with `cut`)
+  // With `dry_run`: why the records refuse the change, one line each ("" when they take it).
+  std::string refusal;
 };
 
 // Gives the database `name` the fields of `fields` (each NAME as restructured_field takes it),
@@ -45,7 +47,9 @@ struct RestructureResult {
 // new list that create would refuse; an OLD that is no field; values longer than their new width
 // (naming the fields and the positions of the records), unless `cut`; values that a new numeric
 // field does not take; a record that would read as deleted or as an end marker and was neither.
-// Deleted records stay deleted: their new field 1 is all "/".
+// Deleted records stay deleted: their new field 1 is all "/". With `dry_run` nothing is written,
+// and what the records refuse is given in the result's `refusal`, so that the lists can be shown
+// beside it.
 RestructureResult restructure_database(program::Runtime& rt, const DatabaseName& name,
                                        const std::vector<NewField>& fields,
                                        const RestructureOptions& options,

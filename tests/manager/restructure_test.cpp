@@ -195,8 +195,18 @@ TEST_F(RestructureTest, RefusalsNameTheirReasonAndChangeNothing) {
     EXPECT_EQ(run.err, each.err);
     EXPECT_EQ(snapshot(fixture_.root), before);
   }
-  // A dry run refuses as the change would.
-  EXPECT_EQ(command({"restructure", "--dry-run", "MAIL", "NAME:4"}).status, 1);
+  // A dry run shows the lists and refuses as the change would.
+  const CommandRun dry = command({"restructure", "--dry-run", "MAIL", "NAME:4"});
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_EQ(dry.out,
+            "old fields  new fields\n"
+            "NAME:20     NAME:4\n"
+            "CITY:15     (dropped)\n"
+            "ZIP#:5      (dropped)\n");
+  EXPECT_EQ(dry.err,
+            "kalidor: restructure: B:MAIL: field NAME: records 1, 2, 3, 5 and 8 hold values longer "
+            "than 4 characters (--cut cuts them)\n");
+  EXPECT_EQ(snapshot(fixture_.root), before);
   // Another program holds the database: status 3.
   HeldLock holder(fixture_.folder('B'), "MAIL.DTA", files::LockKind::kShared);
   const CommandRun held = command({"restructure", "MAIL", "NAME:30"});
