@@ -18,7 +18,7 @@ namespace {
 // The identity of the existing file `name` leads to; empty when there is none to be had.
 std::optional<FileIdentity> identity_of(OpenFiles& files, const FileName& name) {
   try {
-    const FilePlace place = locate_file(files.drives, *files.fs, name);
+    const FilePlace place = locate_file(files, name);
     if (!place.exists) return std::nullopt;
     FileIdentity identity;
     if (files.fs->identity(place.folder, place.name, &identity) != 0) return std::nullopt;
@@ -36,7 +36,7 @@ void cut_file(OpenFiles& files, int number, uint64_t length) {
     write_gathered(files, number);
   }
   OpenFile& file = open_file(files, number);
-  drop_read_ahead(files, file);
+  drop_read_ahead(file);
   file.record.gathering.known_size.reset();
   if (const int status = files.fs->set_size(file.handle, length); status != 0) {
     raise_file_error(files, number, status);
@@ -49,7 +49,7 @@ bool remove_file(OpenFiles& files, std::string_view name) {
 }
 
 bool remove_file(OpenFiles& files, const FileName& name) {
-  const FilePlace place = locate_file(files.drives, *files.fs, name);
+  const FilePlace place = locate_file(files, name);
   if (!place.exists) return false;
   check_disk(files.fs->remove(place.folder, place.name));
   return true;
@@ -91,7 +91,7 @@ bool same_file(OpenFiles& files, std::string_view name_a, std::string_view name_
 
 bool is_linked(OpenFiles& files, const FileName& name) {
   try {
-    const FilePlace place = locate_file(files.drives, *files.fs, name);
+    const FilePlace place = locate_file(files, name);
     bool linked = false;
     return files.fs->linked(place.folder, place.name, &linked) == 0 && linked;
   } catch (const errors::Failure&) {

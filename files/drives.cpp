@@ -80,7 +80,30 @@ FileName parse_file_name(const Drives& drives, std::string_view name) {
   return result;
 }
 
-FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name) {
+namespace {
+
+// The names of the entries of `folder`: from `kept` when it holds them, else listed (and kept
+// there when it keeps listings). kDiskNotReady when the folder is missing.
+const std::vector<std::string>& folder_names(FileSystem& fs, const std::string& folder,
+                                             KeptListings* kept, std::vector<std::string>* listed) {
+  if (kept != nullptr && kept->keeping) {
+    for (const auto& [kept_folder, names] : kept->folders) {
+      if (kept_folder == folder) return names;
+    }
+  }
+  FileKind folder_kind = FileKind::kMissing;
+  check_disk(fs.kind(folder, &folder_kind));
+  if (folder_kind != FileKind::kFolder) errors::raise_error(errors::kDiskNotReady);
+  check_disk(fs.list(folder, listed));
+  if (kept == nullptr || !kept->keeping) return *listed;
+  kept->folders.emplace_back(folder, std::move(*listed));
+  return kept->folders.back().second;
+}
+
+}  // namespace
+
+FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name,
+                      KeptListings* kept) {
   const std::string folder = drive_folder(drives, name.drive);
   if (folder.empty()) errors::raise_error(errors::kBadFileNumber);
   auto place = [&](const std::string& entry, bool exists) {
@@ -92,12 +115,8 @@ FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name
   FileKind typed_kind = FileKind::kMissing;
   check_disk(fs.entry_kind(folder, typed, &typed_kind));
   if (typed_kind == FileKind::kFile) return place(typed, true);
-  FileKind folder_kind = FileKind::kMissing;
-  check_disk(fs.kind(folder, &folder_kind));
-  if (folder_kind != FileKind::kFolder) errors::raise_error(errors::kDiskNotReady);
-
-  std::vector<std::string> entries;
-  check_disk(fs.list(folder, &entries));
+  std::vector<std::string> listed;
+  const std::vector<std::string>& entries = folder_names(fs, folder, kept, &listed);
   std::vector<std::string> candidates;
   for (const std::string& entry : entries) {
     if (equal_ignoring_case(entry, typed)) candidates.push_back(entry);

@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "files/file_system.h"
 
@@ -46,6 +48,18 @@ struct FilePlace {
   std::string path;     // folder + "/" + name
   bool exists = false;  // an existing file was found
 };
-FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name);
+// Listings of drive folders kept for a few lookups made one right after the other: with
+// `keeping`, the first lookup in a folder that lists it keeps its names here, and the later ones
+// take them instead of listing it again. Every name taken from here is still looked at as it is
+// now, so a file removed since is not found; only a file made since under another spelling than
+// the one asked for would be missed, which is why listings are kept only over lookups that wait
+// for nothing between them.
+struct KeptListings {
+  bool keeping = false;
+  std::vector<std::pair<std::string, std::vector<std::string>>> folders;  // folder, its names
+};
+// With `kept`, a listing the lookup needs comes from there, or is kept there, as it says.
+FilePlace locate_file(const Drives& drives, FileSystem& fs, const FileName& name,
+                      KeptListings* kept = nullptr);
 
 }  // namespace files

@@ -17,8 +17,8 @@ OpenFile& record_file(OpenFiles& files, int number);
 // only.
 OpenFile& writable_record_file(OpenFiles& files, int number);
 
-// Drops what a record file has read ahead, and its mapping: the file is about to change or close.
-void drop_read_ahead(OpenFiles& files, OpenFile& file);
+// Drops what a record file has read ahead: the file is about to change or close.
+void drop_read_ahead(OpenFile& file);
 
 // Writes the gathered records of a record file that is being closed, as far as they go (every
 // whole record that fits); never fails.

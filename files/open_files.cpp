@@ -32,13 +32,33 @@ bool open_under_any_number(const OpenFiles& files, const std::string& path) {
   return false;
 }
 
+// Opens the file at `place`; a file made there ends the listing kept of its folder, which does
+// not name it.
 int open_handle(OpenFiles& files, const FilePlace& place, OpenHow how) {
   int handle = -1;
   check_open(files.fs->open(place.folder, place.name, how, &handle), how);
+  if (!place.exists && how != OpenHow::kRead) {
+    std::erase_if(files.listings.folders,
+                  [&](const auto& kept) { return kept.first == place.folder; });
+  }
   return handle;
 }
 
 }  // namespace
+
+FilePlace locate_file(OpenFiles& files, const FileName& name) {
+  return locate_file(files.drives, *files.fs, name, &files.listings);
+}
+
+ListingsKept::ListingsKept(OpenFiles& files) : files_(files), was_keeping_(files.listings.keeping) {
+  files_.listings.keeping = true;
+}
+
+ListingsKept::~ListingsKept() {
+  if (was_keeping_) return;
+  files_.listings.keeping = false;
+  files_.listings.folders.clear();
+}
 
 OpenFile& open_file(OpenFiles& files, int number) {
   if (!number_in_range(number) || !files.table[number]) {
@@ -84,7 +104,7 @@ void open_input(OpenFiles& files, int number, std::string_view name) {
 
 void open_input(OpenFiles& files, int number, const FileName& name) {
   check_free_number(files, number);
-  const FilePlace place = locate_file(files.drives, *files.fs, name);
+  const FilePlace place = locate_file(files, name);
   if (!place.exists) errors::raise_error(errors::kFileNotFound);
   OpenFile file;
   file.mode = FileMode::kInput;
@@ -106,7 +126,7 @@ void open_output(OpenFiles& files, int number, std::string_view name) {
 
 void open_output(OpenFiles& files, int number, const FileName& name) {
   check_free_number(files, number);
-  const FilePlace place = locate_file(files.drives, *files.fs, name);
+  const FilePlace place = locate_file(files, name);
   if (open_under_any_number(files, place.path)) errors::raise_error(errors::kFileAlreadyOpen);
   OpenFile file;
   file.mode = FileMode::kOutput;
@@ -124,7 +144,7 @@ void open_record_file(OpenFiles& files, int number, const FileName& name, int re
   if (record_length < 0 || record_length > kMaxRecordLength) {
     errors::raise_error(errors::kIllegalFunctionCall);
   }
-  const FilePlace place = locate_file(files.drives, *files.fs, name);
+  const FilePlace place = locate_file(files, name);
   OpenFile file;
   file.mode = FileMode::kRecord;
   file.path = place.path;
@@ -168,7 +188,7 @@ void close_file(OpenFiles& files, int number) {
   // Gathered records go to the file as far as they can: every whole record that fits.
   if (file.mode == FileMode::kRecord) {
     write_gathered_at_close(files, file);
-    drop_read_ahead(files, file);
+    drop_read_ahead(file);
   }
   files.fs->close(file.handle);
   files.table[number].reset();

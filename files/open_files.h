@@ -39,23 +39,30 @@ struct OutputState {
 };
 
 // A record file read ahead (read_ahead): bytes of the file from `start`, and the most a window
-// holds; 0 when every read reaches the file. Or mapped (map_for_reading): the file's first
-// `mapped_size` bytes, from which every read is served.
+// holds; 0 when every read reaches the file. With `whole_file` (read_whole_file), `bytes` are
+// every byte of the file from its start that a record can reach, read at once, and every read is
+// served from them.
 struct ReadAhead {
   size_t limit = 0;
   std::string bytes;
   uint64_t start = 0;
-  const char* mapped = nullptr;
-  uint64_t mapped_size = 0;
+  bool whole_file = false;
+};
+
+// How a write that makes a record file longer ends it.
+enum class FileGrowth {
+  kWholeUnits,  // at the end of the 128-byte unit that holds its last byte, zeros after it
+  kLastRecord,  // right after its last byte: a file written from its start ends with a record
 };
 
 // A record file whose writes are gathered (gather_writes): consecutive records waiting to be
-// written in one piece from `start`, the most a block holds (0: written one by one), and the
-// file's length as this program has made it.
+// written in one piece from `start`, the most a block holds (0: written one by one), how a block
+// that grows the file ends it, and the file's length as this program has made it.
 struct GatheredWrites {
   size_t limit = 0;
   std::string records;
   uint64_t start = 0;
+  FileGrowth growth = FileGrowth::kWholeUnits;
   std::optional<uint64_t> known_size;
 };
 
@@ -83,6 +90,26 @@ struct OpenFiles {
   FileSystem* fs = nullptr;
   Drives drives;
   std::array<std::optional<OpenFile>, kMaxFileNumber + 1> table;  // index 0 unused
+  KeptListings listings;                                          // while a ListingsKept lives
+};
+
+// Where a checked name lives, as locate_file finds it, with the listings `files` keeps.
+FilePlace locate_file(OpenFiles& files, const FileName& name);
+
+// While one lives, the names looked up through `files` (opening, removing, telling files apart)
+// list each drive folder at most once: for a check of several names of one database, made with
+// no wait between them. A file this program creates in a folder ends what was kept of it. Scopes
+// may nest; the outermost ends the keeping.
+class ListingsKept {
+ public:
+  explicit ListingsKept(OpenFiles& files);
+  ~ListingsKept();
+  ListingsKept(const ListingsKept&) = delete;
+  ListingsKept& operator=(const ListingsKept&) = delete;
+
+ private:
+  OpenFiles& files_;
+  bool was_keeping_;
 };
 
 // Opening. Number 1-127 (else kBadFileNumber) and free (else kFileAlreadyOpen); names as
@@ -153,13 +180,16 @@ void put_characters(OpenFiles& files, int number, std::string_view bytes);
 
 // A record read without a copy, for a loop that looks at each record and passes it on as it is:
 // record k (a whole number, kOverflow outside -32768..32767) as read_record gives it, fails as it
-// fails, but as a view of what the file was mapped or read ahead into, where the buffer keeps what
-// it held. A record the file does not wholly hold, and any record of a file neither mapped nor
-// read ahead, is read into the buffer as read_record reads it, and the view is of the buffer. The
-// view holds until the next read, write, cut or close of this number.
+// fails, but as a view of what the file was read ahead into, where the buffer keeps what it held.
+// A record the file does not wholly hold, and any record of a file not read ahead, is read into
+// the buffer as read_record reads it, and the view is of the buffer. The view holds until the
+// next read, write, cut or close of this number.
 std::string_view peek_record(OpenFiles& files, int number, int record_number);
-// Record k (as peek_record numbers it) where what the file was mapped or read ahead into wholly
-// holds it; nothing otherwise, and nothing is read to find out.
+// The same for a copy that must not take zeros for a record: a record that the file does not
+// wholly hold (it ends before the record's last byte) is kInputPastEnd.
+std::string_view peek_stored_record(OpenFiles& files, int number, int record_number);
+// Record k (as peek_record numbers it) where what the file was read ahead into wholly holds it;
+// nothing otherwise, and nothing is read to find out.
 std::optional<std::string_view> held_record(const OpenFiles& files, int number, int record_number);
 // Asks the processor to bring record k into its caches where held_record would lend it, so that a
 // walk in an order of its own finds the record there when it comes to it. Reads nothing, changes
@@ -186,26 +216,35 @@ int find_record_starting_with(OpenFiles& files, int number, int first, int last,
 // are served from them; any other read reads one record. A write or cut of the file through this
 // number drops what was read ahead. 0 turns it off. kBadFileMode when not a record file.
 void read_ahead(OpenFiles& files, int number, size_t limit);
-// The same for a walk in any order, over a file that no program shortens meanwhile (one held
-// under a lock that keeps writers out): the file is mapped for reading where the file system can
-// map it, and every read is served from the mapping without a call (the bytes past the file's
-// length at this moment read as zeros, as they do from the file); elsewhere it is read ahead as
-// read_ahead does, up to `limit` bytes. A write or cut through this number, or the close, ends
-// the mapping. kBadFileMode when not a record file; disk trouble where its length cannot be had.
-void map_for_reading(OpenFiles& files, int number, size_t limit);
+// The same for a walk in any order that reads most of the file: the whole file, as far as a record
+// can reach (8,388,608 bytes and one record), is read now in one piece, and every later read is
+// served from it without a call; the bytes past its end read as zeros, as they do from the file.
+// What another program changes in the file afterwards is not seen: a caller that must know
+// compares file_length with its length at this moment. A write or cut through this number drops
+// it, and reads go on as read_ahead with `limit`. kBadFileMode when not a record file; disk
+// trouble as read_record.
+void read_whole_file(OpenFiles& files, int number, size_t limit);
 
-// Gathering writes, for a file that is written from its start and confirmed only at its end:
-// records written one after the other are kept and written in blocks of up to `limit` bytes (at
-// least one record); a write elsewhere, a read, a cut, a sync or the end of gathering first writes
-// what is kept, and raises what that write raises (kDiskFull closing the file). A block that
-// fails is written again record by record as far as the disk takes it, so the file holds every
-// whole record that fits, in order, never a part of one; the failure is raised all the same. The
-// file's length is asked once here (disk trouble as write_record). kBadFileMode when not a record
-// file.
-void gather_writes(OpenFiles& files, int number, size_t limit);
+// Gathering writes, for records written one after the other and confirmed only later: they are
+// kept and written in blocks of up to `limit` bytes (at least one record); a write elsewhere, a
+// read, a cut, a sync or the end of gathering first writes what is kept, and raises what that
+// write raises (kDiskFull closing the file). A block that grows the file ends it as `growth` says:
+// in whole units as write_record does, or, for a file written from its start, with its last
+// record. A block that fails is written again record by record as far as the disk takes it, so the
+// file holds every whole record that fits, in order, never a part of one, and (kLastRecord)
+// nothing behind them; the failure is raised all the same. The file's length is asked once here
+// (disk trouble as write_record). kBadFileMode when not a record file.
+void gather_writes(OpenFiles& files, int number, size_t limit,
+                   FileGrowth growth = FileGrowth::kWholeUnits);
 // Writes what is gathered and ends gathering: later writes reach the file one by one. Disk trouble
 // as write_record.
 void stop_gathering_writes(OpenFiles& files, int number);
+// Ends gathering as stop_gathering_writes does, with `last` (whole records, the end of what the
+// file holds) written as records `first`, `first` + 1, ... in the same write as what is gathered
+// where they follow it. When that write fails, only what was gathered is written, as a failed block
+// is, and `last` not at all: the file never ends with them unless every record gathered before
+// them is there. Fails as write_record; std::invalid_argument for a `last` of no whole records.
+void stop_gathering_writes_with(OpenFiles& files, int number, int first, std::string_view last);
 // Writes what is gathered (nothing when nothing is); disk trouble as write_record.
 void write_gathered(OpenFiles& files, int number);
 

@@ -64,17 +64,20 @@ uint64_t current_size(OpenFiles& files, OpenFile& file) {
   return size;
 }
 
-// Writes `bytes` at `offset` of record file `number`; a file that grows, grows to the end of the
-// unit that holds the last byte (`bytes` takes the zeros that fill it). The errno value, or 0.
-int write_bytes(OpenFiles& files, OpenFile& file, uint64_t offset, std::string& bytes) {
-  drop_read_ahead(files, file);
+// Writes `bytes` at `offset` of record file `number`; a file that grows, grows as `growth` says
+// (`bytes` takes the zeros that fill a unit). The errno value, or 0.
+int write_bytes(OpenFiles& files, OpenFile& file, uint64_t offset, std::string& bytes,
+                FileGrowth growth) {
+  drop_read_ahead(file);
   const uint64_t size = current_size(files, file);
   const uint64_t end = offset + bytes.size();
   uint64_t new_size = size;
   if (end > size) {
-    const uint64_t unit_end = (end + kUnitBytes - 1) / kUnitBytes * kUnitBytes;
-    bytes.resize(static_cast<size_t>(unit_end - offset), '\0');
-    new_size = unit_end;
+    new_size = end;
+    if (growth == FileGrowth::kWholeUnits) {
+      new_size = (end + kUnitBytes - 1) / kUnitBytes * kUnitBytes;
+      bytes.resize(static_cast<size_t>(new_size - offset), '\0');
+    }
   }
   if (const int status = files.fs->write(file.handle, offset, bytes); status != 0) {
     file.record.gathering.known_size
@@ -85,23 +88,38 @@ int write_bytes(OpenFiles& files, OpenFile& file, uint64_t offset, std::string& 
   return 0;
 }
 
-// Writes the gathered records of `file` and lets go of them. When the block fails, as many of its
-// records as the disk takes are written one by one, in order, so that the file holds every whole
-// record that fits and never a part of one. The errno value of the failure, or 0.
-int write_gathered_records(OpenFiles& files, OpenFile& file) {
+// Writes the gathered records of `file`, with `last` right behind them in the same write when it
+// is not empty, exactly as they are, and lets go of them. When that write fails, the gathered
+// records alone are written again, in one piece and then, where that fails too, one by one in
+// order as far as the disk takes them: the file holds every whole record that fits, never a part
+// of one, and `last` only behind all of them. The errno value of the failure, or 0.
+int write_gathered_records(OpenFiles& files, OpenFile& file, std::string_view last = {}) {
   GatheredWrites& gathering = file.record.gathering;
   const size_t block = gathering.records.size();
   const auto length = static_cast<size_t>(file.record.record_length);
-  int status = write_bytes(files, file, gathering.start, gathering.records);  // pads it
-  if (status != 0 && block > length) {
-    for (size_t at = 0; at + length <= block; at += length) {
+  int status = 0;
+  if (!last.empty()) {
+    gathering.records += last;
+    status = write_bytes(files, file, gathering.start, gathering.records, gathering.growth);
+    gathering.records.resize(block);
+    if (status == 0 || block == 0) {
+      gathering.records.clear();
+      return status;
+    }
+  }
+  // Had the records on their own gone through, the first failure is still reported.
+  if (const int failed =
+          write_bytes(files, file, gathering.start, gathering.records, gathering.growth);
+      failed != 0) {
+    if (status == 0) status = failed;
+    for (size_t at = 0; block > length && at + length <= block; at += length) {
       std::string record = gathering.records.substr(at, length);
-      if (const int failed = write_bytes(files, file, gathering.start + at, record); failed != 0) {
-        status = failed;
+      if (const int one = write_bytes(files, file, gathering.start + at, record, gathering.growth);
+          one != 0) {
+        status = one;
         break;
       }
     }
-    // Had each record on its own gone through, the block's failure is still reported.
   }
   gathering.records.clear();
   return status;
@@ -111,18 +129,6 @@ int write_gathered_records(OpenFiles& files, OpenFile& file) {
 int checked_whole(int record_number) {
   if (record_number < -32768 || record_number > 32767) errors::raise_error(errors::kOverflow);
   return record_number;
-}
-
-// Fills the buffer with the R bytes at `offset` from the mapping (zeros past its end).
-void read_mapped_into_buffer(OpenFile& file, uint64_t offset) {
-  const ReadAhead& ahead = file.record.ahead;
-  const auto length = static_cast<size_t>(file.record.record_length);
-  if (offset >= ahead.mapped_size) {
-    file.record.buffer.clear();
-    return;
-  }
-  const auto count = static_cast<size_t>(std::min<uint64_t>(length, ahead.mapped_size - offset));
-  file.record.buffer.assign(ahead.mapped + offset, count);
 }
 
 // Reads `count` bytes (at least one record) at `offset` into the window read ahead.
@@ -186,7 +192,8 @@ void write_record_at(OpenFiles& files, int number, OpenFile& file, uint64_t offs
     file.record.gathering.records += bytes;
   } else {
     std::string copy(bytes);
-    if (const int status = write_bytes(files, file, offset, copy); status != 0) {
+    if (const int status = write_bytes(files, file, offset, copy, FileGrowth::kWholeUnits);
+        status != 0) {
       raise_file_error(files, number, status);
     }
   }
@@ -194,12 +201,9 @@ void write_record_at(OpenFiles& files, int number, OpenFile& file, uint64_t offs
 
 }  // namespace
 
-void drop_read_ahead(OpenFiles& files, OpenFile& file) {
-  ReadAhead& ahead = file.record.ahead;
-  ahead.bytes.clear();
-  if (ahead.mapped != nullptr) files.fs->unmap(ahead.mapped, ahead.mapped_size);
-  ahead.mapped = nullptr;
-  ahead.mapped_size = 0;
+void drop_read_ahead(OpenFile& file) {
+  file.record.ahead.bytes.clear();
+  file.record.ahead.whole_file = false;
 }
 
 void write_gathered_at_close(OpenFiles& files, OpenFile& file) {
@@ -216,8 +220,8 @@ void read_record(OpenFiles& files, int number, float record_number) {
   OpenFile& file = record_file(files, number);
   const uint64_t offset = record_offset(file, k);
   write_gathered(files, number);
-  if (file.record.ahead.mapped != nullptr) {
-    read_mapped_into_buffer(file, offset);
+  if (file.record.ahead.whole_file) {
+    buffer_from_window(file, offset);
   } else if (file.record.ahead.limit > 0) {
     read_window_for(files, file, offset);
     buffer_from_window(file, offset);
@@ -238,28 +242,44 @@ void write_record(OpenFiles& files, int number, float record_number) {
   file.record.record_number = k;
 }
 
-std::string_view peek_record(OpenFiles& files, int number, int record_number) {
+namespace {
+
+// Record k without a copy where the file was read ahead, else in the buffer; a record the file
+// does not wholly hold is zeros where it ends, or with `stored` kInputPastEnd.
+std::string_view peek(OpenFiles& files, int number, int record_number, bool stored) {
   const int k = checked_whole(record_number);
   OpenFile& file = record_file(files, number);
   const uint64_t offset = record_offset(file, k);
   const auto length = static_cast<size_t>(file.record.record_length);
   const ReadAhead& ahead = file.record.ahead;
   write_gathered(files, number);
-  if (ahead.mapped != nullptr && offset + length <= ahead.mapped_size) {
-    return {ahead.mapped + offset, length};
-  }
-  if (ahead.mapped == nullptr && ahead.limit > 0) {
-    read_window_for(files, file, offset);
+  if (ahead.whole_file || ahead.limit > 0) {
+    // What is read ahead from the record on, when it holds less than R bytes, is all the file has.
+    if (!ahead.whole_file) read_window_for(files, file, offset);
     if (offset >= ahead.start && offset + length <= ahead.start + ahead.bytes.size()) {
       return std::string_view(ahead.bytes)
           .substr(static_cast<size_t>(offset - ahead.start), length);
     }
+    if (stored) errors::raise_error(errors::kInputPastEnd);
     buffer_from_window(file, offset);  // partly or wholly past the end: zeros
-    finish_read(file, k);
-    return file.record.buffer;
+  } else {
+    std::string bytes;
+    check_disk(files.fs->read(file.handle, offset, length, &bytes));
+    if (stored && bytes.size() < length) errors::raise_error(errors::kInputPastEnd);
+    file.record.buffer = std::move(bytes);
   }
-  read_record(files, number, static_cast<float>(k));
+  finish_read(file, k);
   return file.record.buffer;
+}
+
+}  // namespace
+
+std::string_view peek_record(OpenFiles& files, int number, int record_number) {
+  return peek(files, number, record_number, false);
+}
+
+std::string_view peek_stored_record(OpenFiles& files, int number, int record_number) {
+  return peek(files, number, record_number, true);
 }
 
 std::optional<std::string_view> held_record(const OpenFiles& files, int number, int record_number) {
@@ -272,10 +292,6 @@ std::optional<std::string_view> held_record(const OpenFiles& files, int number, 
   const uint64_t offset = static_cast<uint64_t>(record_number - 1) * length;
   if (offset >= kMaxRecordOffset) return std::nullopt;
   const ReadAhead& ahead = file->record.ahead;
-  if (ahead.mapped != nullptr) {
-    if (offset + length > ahead.mapped_size) return std::nullopt;
-    return std::string_view(ahead.mapped + offset, length);
-  }
   if (offset < ahead.start || offset + length > ahead.start + ahead.bytes.size()) {
     return std::nullopt;
   }
@@ -295,7 +311,7 @@ void read_records_ahead(OpenFiles& files, int number, int first, int count) {
   OpenFile& file = record_file(files, number);
   const uint64_t offset = record_offset(file, checked_whole(first));
   write_gathered(files, number);
-  if (file.record.ahead.mapped != nullptr || file.record.ahead.limit == 0) return;
+  if (file.record.ahead.whole_file || file.record.ahead.limit == 0) return;
   read_block_ahead(
       files, file, offset,
       static_cast<size_t>(std::max(count, 1)) * static_cast<size_t>(file.record.record_length));
@@ -317,7 +333,7 @@ int find_record_starting_with(OpenFiles& files, int number, int first, int last,
   const auto length = static_cast<size_t>(file.record.record_length);
   const ReadAhead& ahead = file.record.ahead;
   for (int k = first; k <= last; ++k) {
-    if (ahead.mapped != nullptr || ahead.limit == 0) {
+    if (ahead.whole_file || ahead.limit == 0) {
       read_record(files, number, static_cast<float>(k));
       if (file.record.buffer[0] == byte) return k;
       continue;
@@ -354,25 +370,26 @@ void put_characters(OpenFiles& files, int number, std::string_view bytes) {
 void read_ahead(OpenFiles& files, int number, size_t limit) {
   OpenFile& file = record_file(files, number);
   file.record.ahead.limit = limit;
-  drop_read_ahead(files, file);
+  drop_read_ahead(file);
 }
 
-void map_for_reading(OpenFiles& files, int number, size_t limit) {
+void read_whole_file(OpenFiles& files, int number, size_t limit) {
   read_ahead(files, number, limit);
   OpenFile& file = record_file(files, number);
+  write_gathered(files, number);
   uint64_t size = 0;
   check_disk(files.fs->size(file.handle, &size));
-  const char* data = nullptr;
-  if (size > 0 && files.fs->map(file.handle, size, &data) == 0) {
-    file.record.ahead.mapped = data;
-    file.record.ahead.mapped_size = size;
-  }
+  // The last record that can be read starts before kMaxRecordOffset.
+  const uint64_t reach = kMaxRecordOffset + static_cast<uint64_t>(file.record.record_length);
+  read_block_ahead(files, file, 0, static_cast<size_t>(std::min(size, reach)));
+  file.record.ahead.whole_file = true;
 }
 
-void gather_writes(OpenFiles& files, int number, size_t limit) {
+void gather_writes(OpenFiles& files, int number, size_t limit, FileGrowth growth) {
   OpenFile& file = record_file(files, number);
   write_gathered(files, number);
   file.record.gathering.limit = limit;
+  file.record.gathering.growth = growth;
   file.record.gathering.known_size.reset();
   if (limit == 0) {
     file.record.gathering.records.shrink_to_fit();
@@ -385,6 +402,27 @@ void gather_writes(OpenFiles& files, int number, size_t limit) {
 
 void stop_gathering_writes(OpenFiles& files, int number) {
   gather_writes(files, number, 0);
+}
+
+void stop_gathering_writes_with(OpenFiles& files, int number, int first, std::string_view last) {
+  OpenFile& file = writable_record_file(files, number);
+  const auto length = static_cast<size_t>(file.record.record_length);
+  if (last.empty() || last.size() % length != 0) {
+    throw std::invalid_argument("stop_gathering_writes_with takes whole records");
+  }
+  const int last_number = checked_whole(first + static_cast<int>(last.size() / length) - 1);
+  const uint64_t offset = record_offset(file, checked_whole(first));
+  record_offset(file, last_number);
+  GatheredWrites& gathering = file.record.gathering;
+  if (!gathering.records.empty() && offset != gathering.start + gathering.records.size()) {
+    write_gathered(files, number);
+  }
+  if (gathering.records.empty()) gathering.start = offset;
+  if (const int status = write_gathered_records(files, file, last); status != 0) {
+    raise_file_error(files, number, status);
+  }
+  stop_gathering_writes(files, number);
+  file.record.record_number = last_number;
 }
 
 void write_gathered(OpenFiles& files, int number) {

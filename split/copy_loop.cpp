@@ -72,21 +72,16 @@ void load_source_header(Torvalk& t) {
 }
 
 // Opens the source data and index files by the lengths the header gives, to be read only (a
-// missing one is created empty). The walk reads the index in order, so it is read ahead in blocks.
-// A purge reads every record the index names, in whatever order the index has them: its data file
-// is mapped (the source lock keeps every writer out), or read ahead in blocks where it cannot be.
-// A split stops past its range: it reads its records in runs that the index shows to follow one
-// another on the disk and to lie within the range's first two characters (read_run_of_records).
+// missing one is created empty), and notes the data file's length. The walk reads the index in
+// order, so it is read ahead in blocks; the data file is read in runs of records as the index names
+// them (read_run_of_records).
 void open_source(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   program::run_step(t.rt, step::kOpenData, [&] {
     files::open_record_to_read(f, kDataFile, source_file(t, program::DatabaseFile::kData),
                                t.fields.data_length);
-    if (purging(t)) {
-      files::map_for_reading(f, kDataFile, t.block_bytes);
-    } else {
-      files::read_ahead(f, kDataFile, t.block_bytes);
-    }
+    t.source_length = files::file_length(f, kDataFile);
+    files::read_ahead(f, kDataFile, t.block_bytes);
   });
   program::run_step(t.rt, step::kOpenIndex, [&] {
     files::open_record_to_read(f, kIndexFile, source_file(t, program::DatabaseFile::kIndex),
@@ -148,14 +143,16 @@ int data_record_number_of(std::string_view entry) {
   return files::round_to_whole(files::text_to_number(number));
 }
 
-// In a split, before the data record of the entry at the index position is read: unless it was
-// read already, it is read together with the records of the entries after it, as far as what was
-// read of the index shows them to be the next records of the data file and within the first two
-// characters of the bounds, in one block. Each is read once; past the record that ends the copy
-// only those that share the upper bound's first two characters can have been read with it.
+// Before the data record of the entry at the index position is read: unless it was read already,
+// it is read together with the records of the entries after it, as far as what was read of the
+// index shows them to be the next records of the data file (in a split, also within the first two
+// characters of the bounds), in one block. Each is read once; past the record that ends a split
+// only those that share the upper bound's first two characters can have been read with it. A purge
+// whose index names another record next reads every record, in an order of the index's own: it
+// reads the whole data file at once instead, and takes every record from there.
 void read_run_of_records(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
-  if (purging(t) || !t.selection_made || t.selection.split_field < 1 ||
+  if (!t.selection_made || t.selection.split_field < 1 ||
       files::held_record(f, kDataFile, t.data_record_number)) {
     return;
   }
@@ -165,11 +162,15 @@ void read_run_of_records(Torvalk& t) {
   while (count < most) {
     const std::optional<std::string_view> next =
         files::held_record(f, kIndexFile, t.index_position + count);
-    if (!next || database::is_end_marker(*next) ||
-        four_digits(record_number_text(*next)) != t.data_record_number + count ||
-        key_below_lower_bound(t, *next) || key_above_upper_bound(t, *next)) {
+    if (!next || database::is_end_marker(*next)) break;
+    if (four_digits(record_number_text(*next)) != t.data_record_number + count) {
+      if (purging(t) && count == 1) {
+        files::read_whole_file(f, kDataFile, t.block_bytes);
+        return;
+      }
       break;
     }
+    if (!purging(t) && (key_below_lower_bound(t, *next) || key_above_upper_bound(t, *next))) break;
     count += 1;
   }
   files::read_records_ahead(f, kDataFile, t.data_record_number, count);
@@ -180,8 +181,8 @@ void read_run_of_records(Torvalk& t) {
 constexpr int kPrefetchDistance = 8;
 
 // Asks for the data record that the index entry kPrefetchDistance places on names, where the index
-// read ahead holds that entry and the data file is mapped or read ahead: along an index in an
-// order other than the data file's, the walk would otherwise wait for every record in turn.
+// read ahead holds that entry and the data file was read into memory with it: along an index in
+// an order other than the data file's, the walk would otherwise wait for every record in turn.
 void prefetch_later_record(const Torvalk& t) {
   const std::optional<std::string_view> later =
       files::held_record(t.rt.files, kIndexFile, t.index_position + kPrefetchDistance);
@@ -214,20 +215,24 @@ void fetch_next_record(Torvalk& t) {
                                              [&] { return data_record_number_of(entry); });
     if (key_below_lower_bound(t, entry)) continue;
     prefetch_later_record(t);
+    // A record the data file does not wholly hold is no record of the source: the copy fails.
     t.current_record = program::run_step(t.rt, step::kReadDataRecord, [&] {
       read_run_of_records(t);
-      return files::peek_record(f, kDataFile, t.data_record_number);
+      return files::peek_stored_record(f, kDataFile, t.data_record_number);
     });
     return;
   }
 }
 
-// Once, after the first fetch: the new data file, locked, the selection, then the progress line.
-// The records are written in blocks: nothing is confirmed before the finish, which writes the last
-// block before the end markers and makes the file durable before it says so. False, with nothing
-// written, when the new data file was not there before and another program holds it now.
+// Once, after the first fetch: the new data file, locked and emptied, the selection, then the
+// progress line. The records are written in blocks that end with their last record: nothing is
+// confirmed before the finish, which writes the last block with the end markers and makes the
+// file durable before it says so, and however the copy stops, the file holds whole records of it
+// and nothing else. False, with nothing written, when the new data file was not there before and
+// another program holds it now.
 bool prepare_output(Torvalk& t) {
   program::run_step(t.rt, step::kCreateNewData, [&] {
+    const files::ListingsKept one_listing(t.rt.files);
     // An index of the new name would name records of the data file about to be written over: it
     // is gone for good before anything of the new database is written, so that however the copy
     // stops, no old index stands beside new records.
@@ -236,9 +241,14 @@ bool prepare_output(Torvalk& t) {
     }
     files::open_record(t.rt.files, kNewDataFile, new_file(t, program::DatabaseFile::kData),
                        t.fields.data_length);
-    files::gather_writes(t.rt.files, kNewDataFile, t.block_bytes);
+    files::gather_writes(t.rt.files, kNewDataFile, t.block_bytes, files::FileGrowth::kLastRecord);
   });
   if (!t.rt.files.table[kTargetLockFile] && !lock_target(t, step::kCreateNewData)) return false;
+  program::run_step(t.rt, step::kCreateNewData, [&] {
+    if (files::file_length(t.rt.files, kNewDataFile) > 0) {
+      files::cut_file(t.rt.files, kNewDataFile, 0);
+    }
+  });
   if (purging(t)) {
     purge_selection(t);
   } else {
@@ -248,14 +258,6 @@ bool prepare_output(Torvalk& t) {
   console::move_cursor(t.rt.console, 12, 35);
   console::print_line(t.rt.console, t.activity_word + " " + t.shared.database_name);
   return true;
-}
-
-// Writes `bytes` as record `number` of the new data file.
-void write_new_record(Torvalk& t, int step, const std::string& bytes, int number) {
-  program::run_step(t.rt, step, [&] {
-    files::put_characters(t.rt.files, kNewDataFile, bytes);
-    files::write_record(t.rt.files, kNewDataFile, static_cast<float>(number));
-  });
 }
 
 // The new header: every byte of the source header before its end, unchanged.
@@ -278,21 +280,26 @@ void copy_header(Torvalk& t) {
   close_all_but_locks(t);
 }
 
-// Two end markers; the new data file ends after them, so nothing of a replaced database stays
-// behind (its index went before the copy began). All of it is on the disk before the message
-// says so.
+// The source's data file as long as when it was opened, or the copy fails: another program changed
+// it, against the lock, while it was copied.
+void check_source_length(Torvalk& t) {
+  program::run_step(t.rt, step::kCheckSourceLength, [&] {
+    if (files::file_length(t.rt.files, kDataFile) != t.source_length) {
+      errors::raise_error(errors::kInputPastEnd);
+    }
+  });
+}
+
+// The records still gathered and two end markers, in one write; the new data file was emptied
+// before the copy, so it ends after them and nothing of a replaced database stays behind (its
+// index went before the copy began). All of it is on the disk before the message says so, the
+// data file before the header is made.
 [[noreturn]] void finish(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
-  const int r = t.fields.data_length;
-  const std::string marker = database::data_end_marker(r);
-  // The records still gathered are written as every record is: a failure is the record write's.
-  program::run_step(t.rt, step::kWriteRecord,
-                    [&] { files::stop_gathering_writes(f, kNewDataFile); });
-  write_new_record(t, step::kWriteFirstEndMarker, marker, t.records_written + 1);
-  write_new_record(t, step::kWriteSecondEndMarker, marker, t.records_written + 2);
-  program::run_step(t.rt, step::kCutNewData, [&] {
-    files::cut_file(f, kNewDataFile,
-                    static_cast<uint64_t>(t.records_written + 2) * static_cast<uint64_t>(r));
+  check_source_length(t);
+  const std::string marker = database::data_end_marker(t.fields.data_length);
+  program::run_step(t.rt, step::kWriteEndMarkers, [&] {
+    files::stop_gathering_writes_with(f, kNewDataFile, t.records_written + 1, marker + marker);
   });
   program::run_step(t.rt, step::kSyncNewData, [&] { files::sync_file(f, kNewDataFile); });
   close_all_but_locks(t);

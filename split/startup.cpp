@@ -83,7 +83,7 @@ bool existence_test(Torvalk& t, const std::string& name, bool lock_shared = fals
     } else {
       // A missing file is the usual answer here: told by looking, not by a failed open.
       const files::FileName data = database.file(program::DatabaseFile::kData);
-      t.found = files::locate_file(t.rt.files.drives, *t.rt.files.fs, data).exists;
+      t.found = files::locate_file(t.rt.files, data).exists;
       if (t.found) files::open_input(t.rt.files, number, data);
     }
   }) && t.found;
@@ -167,20 +167,30 @@ void report_target_in_use(Torvalk& t) {
   print_line(t.rt.console, t.result_name + " IS IN USE");
 }
 
+// The checks of a typed new name, with one listing of drive A for all of them: whether its data
+// file is there, then the message when a file of it is a file of the source or a link. False
+// after a message.
+bool result_name_usable(Torvalk& t, bool* exists) {
+  const files::ListingsKept one_listing(t.rt.files);
+  *exists = existence_test(t, "A:" + t.result_name);
+  if (target_is_source(t)) {
+    print_line(t.rt.console, t.result_name + " IS THE FILE BEING COPIED");
+    return false;
+  }
+  if (target_is_linked(t)) {
+    print_line(t.rt.console, t.result_name + " IS A LINK TO ANOTHER FILE");
+    return false;
+  }
+  return true;
+}
+
 // Asks for the new database's name until it is free on drive A or may be replaced; one that is
 // there is locked then, and one another program holds is asked again.
 void settle_result_name(Torvalk& t) {
   for (;;) {
     t.result_name = ask_name(t, "WHAT WOULD YOU LIKE TO NAME THE RESULTING FILE? ");
-    const bool exists = existence_test(t, "A:" + t.result_name);
-    if (target_is_source(t)) {
-      print_line(t.rt.console, t.result_name + " IS THE FILE BEING COPIED");
-      continue;
-    }
-    if (target_is_linked(t)) {
-      print_line(t.rt.console, t.result_name + " IS A LINK TO ANOTHER FILE");
-      continue;
-    }
+    bool exists = false;
+    if (!result_name_usable(t, &exists)) continue;
     if (exists && !replace_confirmed(t)) continue;
     if (!exists) return;
     if (lock_target(t, step::kLockTarget) &&

@@ -31,14 +31,13 @@ constexpr int kOpenIndex = 150;
 constexpr int kReadIndexEntry = 200;
 constexpr int kTakeDataRecordNumber = 210;
 constexpr int kReadDataRecord = 220;
-constexpr int kCreateNewData = 230;  // after the old index of the new name is gone, durably
-constexpr int kWriteRecord = 240;    // also writes the records gathered before it, and at the end
-                                     // of the walk those still gathered
+constexpr int kCreateNewData = 230;  // after the old index of the new name is gone, durably;
+                                     // then locked and emptied
+constexpr int kWriteRecord = 240;    // also writes the records gathered before it
 
 // The finish.
-constexpr int kWriteFirstEndMarker = 300;
-constexpr int kWriteSecondEndMarker = 310;
-constexpr int kCutNewData = 320;
+constexpr int kCheckSourceLength = 290;  // the source's data file as long as when it was opened
+constexpr int kWriteEndMarkers = 300;    // the records still gathered and both end markers
 constexpr int kSyncNewData = 330;
 constexpr int kOpenHeaderForCopy = 340;
 constexpr int kCreateNewHeader = 350;

@@ -5,6 +5,7 @@
 // a temporary drive folder.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@ struct Torvalk {
   bool found = false;               // outcome of the last existence test
 
   database::FieldList fields;         // loaded from the source header
+  uint64_t source_length = 0;         // of the source's data file, when it was opened
   int index_position = 0;             // index entry last read; 0 before the first
   int data_record_number = 0;         // the data record the current entry points to
   std::string_view current_record;    // the data record as read, all R bytes, where the data

@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "files/disk_actions.h"
 #include "files/dos_names.h"
 #include "files/drives.h"
 #include "files/open_files.h"
 #include "tests/support/drive_fixture.h"
+#include "tests/support/file_system_wrapper.h"
 
 namespace {
 
@@ -157,6 +160,52 @@ TEST(LocateFile, AMissingDriveFolderIsDiskNotReady) {
                                  files::parse_file_name(drives.drives, "B:MAIL.HDR"));
             }),
             71);
+}
+
+// Passes every call on and counts the listings.
+class CountingListings : public testing_support::FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  int list(const std::string& folder, std::vector<std::string>* names) override {
+    ++listings;
+    return inner_.list(folder, names);
+  }
+  int listings = 0;
+};
+
+// While listings are kept, lookups of names missing in the spelling typed list their folder once
+// and still find each file as it is now: one in another letter case, not one removed since. A
+// file made ends what was kept of its folder, and the end of the outermost scope ends the keeping.
+TEST(LocateFile, KeptListingsServeSeveralLookupsAndStayTrue) {
+  DriveFixture drives;
+  drives.write_file('A', "new.dta", "data");
+  drives.write_file('A', "new.inx", "index");
+  CountingListings counting(files::real_file_system());
+  files::OpenFiles open = drives.open_files(counting);
+  auto locate = [&](const char* typed) {
+    return files::locate_file(open, files::parse_file_name(open.drives, typed));
+  };
+  {
+    const files::ListingsKept kept(open);
+    EXPECT_EQ(locate("NEW.DTA").path, drives.path('A', "new.dta"));
+    EXPECT_FALSE(locate("NEW.HDR").exists);
+    EXPECT_TRUE(files::remove_file(open, "NEW.INX"));
+    EXPECT_FALSE(locate("NEW.INX").exists);
+    {
+      const files::ListingsKept nested(open);
+      EXPECT_FALSE(locate("B:NEW.DTA").exists);  // drive B: a listing of its own
+    }
+    EXPECT_FALSE(locate("NEW.HDR").exists);
+    EXPECT_EQ(counting.listings, 2);
+    files::open_output(open, 1, "NEW.HDR");  // made: drive A is listed again after it
+    drives.write_file('A', "new.txt", "made by another program");
+    EXPECT_EQ(locate("NEW.TXT").path, drives.path('A', "new.txt"));
+    EXPECT_EQ(locate("NEW.DTA").path, drives.path('A', "new.dta"));
+    EXPECT_EQ(counting.listings, 3);
+  }
+  EXPECT_FALSE(locate("NEW.X").exists);
+  EXPECT_FALSE(locate("NEW.X").exists);
+  EXPECT_EQ(counting.listings, 5);
 }
 
 TEST(DrivesFromEnvironment, FoldersFromTheVariablesOrBesideTheWorkingDirectory) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Record files read ahead in growing blocks and written in gathered blocks: the same bytes as
-// record by record, from far fewer calls, and nothing gathered is lost or left unreported.
+// Record files read ahead in growing blocks or whole, and written in gathered blocks: the same
+// bytes as record by record, from far fewer calls; nothing gathered is lost or left unreported,
+// and a gathered file ends with its last whole record.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,15 @@ class RecordBlocksTest : public ::testing::Test {
     drives.write_file('B', "DATA.DTA", bytes);
     files::open_record(open, 1, "B:DATA.DTA", kLength);
   }
+  // B:DATA.DTA empty, opened afresh as record file 1 with its writes gathered in blocks of up to
+  // `limit` bytes that end it as `growth` says, every fault planned before cleared.
+  void open_gathering(size_t limit, files::FileGrowth growth = files::FileGrowth::kWholeUnits) {
+    files::close_all(open);
+    faulty.clear();
+    drives.write_file('B', "DATA.DTA", "");
+    files::open_record(open, 1, "B:DATA.DTA", kLength);
+    files::gather_writes(open, 1, limit, growth);
+  }
   std::string read(int k) {
     files::read_record(open, 1, static_cast<float>(k));
     return open.table[1]->record.buffer;
@@ -84,7 +94,7 @@ TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOn
   std::mt19937 random(7);
   std::shuffle(shuffled.begin(), shuffled.end(), random);
   shuffled.push_back(101);  // past the end: zeros
-  enum class How { kReadAhead, kMapped, kMapFails };
+  enum class How { kReadAhead, kWhole };
   const struct {
     const char* what;
     std::vector<int> order;
@@ -107,11 +117,8 @@ TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOn
        3,
        7 * kLength},
       {"past the end: zeros", {99, 100, 101, 102}, 10 * kLength, How::kReadAhead, 4, 2 * kLength},
-      // Mapped, the file is read without a single call, in any order.
-      {"any order, mapped", shuffled, 10 * kLength, How::kMapped, 0, 0},
-      // Read record by record, and ahead where two follow one another.
-      {"any order, a file that cannot be mapped", shuffled, 10 * kLength, How::kMapFails, 101,
-       120 * kLength},
+      // Read whole, the file is read in one call, and then in any order without another.
+      {"any order, read whole", shuffled, 10 * kLength, How::kWhole, 1, 100 * kLength},
   };
   // Each walk is read once into the record buffer and once lent where the file was read into.
   for (const auto& [c, peek] : cases_twice(cases)) {
@@ -124,9 +131,7 @@ TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOn
     if (c.how == How::kReadAhead) {
       files::read_ahead(open, 1, c.limit);
     } else {
-      if (c.how == How::kMapFails)
-        faulty.fail(files::FsOperation::kRead, 1, files::Fault::kMediaError);
-      files::map_for_reading(open, 1, c.limit);
+      files::read_whole_file(open, 1, c.limit);
     }
     for (int k : c.order) {
       EXPECT_EQ(peek ? peeked(k) : read(k), k <= 100 ? record(k) : std::string(kLength, '\0')) << k;
@@ -137,17 +142,17 @@ TEST_F(RecordBlocksTest, AWalkInOrderIsReadInGrowingBlocksAndAnyOtherReadTakesOn
 }
 
 TEST_F(RecordBlocksTest, AWriteDropsWhatWasReadAhead) {
-  for (bool mapped : {false, true}) {
-    SCOPED_TRACE(mapped);
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole);
     files::close_all(open);
     open_records(20);
-    if (mapped) {
-      files::map_for_reading(open, 1, 20 * kLength);
+    if (whole) {
+      files::read_whole_file(open, 1, 20 * kLength);
     } else {
       files::read_ahead(open, 1, 20 * kLength);
     }
     read(1);
-    read(2);  // reads records 2 and 3 ahead, or has them all mapped
+    read(2);  // reads records 2 and 3 ahead, or has them all
     write(3, "new third!");
     EXPECT_EQ(read(3), "new third!");
     files::cut_file(open, 1, 3 * kLength);
@@ -208,26 +213,34 @@ TEST_F(RecordBlocksTest, AWalkForAMarkFailsAsItsReadsFail) {
             errors::kDiskMediaError);
 }
 
+// Blocks that grow the file end it in whole units, or with their last record.
 TEST_F(RecordBlocksTest, GatheredRecordsAreWrittenInBlocksAndAllOfThemReachTheFile) {
-  drives.write_file('B', "DATA.DTA", "");
-  files::open_record(open, 1, "B:DATA.DTA", kLength);
-  files::gather_writes(open, 1, 3 * kLength);
-  std::string expected;
-  for (int k = 1; k <= 7; ++k) {
-    write(k, record(k));
-    expected += record(k);
-  }
-  EXPECT_EQ(writes(), 2);  // records 1-3 and 4-6; record 7 is still gathered
-  EXPECT_EQ(on_disk().substr(0, 6 * kLength), expected.substr(0, 6 * kLength));
-  EXPECT_EQ(on_disk().size(), 128u);
+  for (const files::FileGrowth growth :
+       {files::FileGrowth::kWholeUnits, files::FileGrowth::kLastRecord}) {
+    const bool units = growth == files::FileGrowth::kWholeUnits;
+    SCOPED_TRACE(units ? "whole units" : "last record");
+    // The file holding `bytes`, as a block that grew it to their end leaves it.
+    auto grown_to = [&](const std::string& bytes) {
+      return units ? bytes + std::string(128 - bytes.size(), '\0') : bytes;
+    };
+    const int writes_before = writes();
+    open_gathering(3 * kLength, growth);
+    std::string expected;
+    for (int k = 1; k <= 7; ++k) {
+      write(k, record(k));
+      expected += record(k);
+    }
+    EXPECT_EQ(writes() - writes_before, 2);  // records 1-3 and 4-6; record 7 is still gathered
+    EXPECT_EQ(on_disk(), grown_to(expected.substr(0, 6 * kLength)));
 
-  write(2, "again two!");  // elsewhere: record 7 goes first
-  expected.replace(kLength, kLength, "again two!");
-  EXPECT_EQ(writes(), 3);
-  files::stop_gathering_writes(open, 1);
-  EXPECT_EQ(on_disk(), expected + std::string(128 - expected.size(), '\0'));
-  write(8, record(8));  // one by one again
-  EXPECT_EQ(on_disk().substr(7 * kLength, kLength), record(8));
+    write(2, "again two!");  // elsewhere: record 7 goes first
+    expected.replace(kLength, kLength, "again two!");
+    EXPECT_EQ(writes() - writes_before, 3);
+    files::stop_gathering_writes(open, 1);
+    EXPECT_EQ(on_disk(), grown_to(expected));
+    write(8, record(8));  // one by one again, in whole units
+    EXPECT_EQ(on_disk(), expected + record(8) + std::string(128 - 8 * kLength, '\0'));
+  }
 }
 
 // A whole record written from elsewhere reaches the file as one put through the record buffer
@@ -254,7 +267,8 @@ TEST_F(RecordBlocksTest, AWholeRecordWrittenFromElsewhereBypassesTheBuffer) {
 }
 
 // Records read ahead by number are read in one piece and held; what is held is told, and asked
-// into the processor's caches, without a read, and a file mapped holds every whole record it has.
+// into the processor's caches, without a read, and a file read whole holds every whole record it
+// has.
 // A record that is not held, or a number that is no record or no file, is neither read nor
 // refused when it is asked for.
 TEST_F(RecordBlocksTest, RecordsReadAheadByNumberAreHeldAndToldWithoutARead) {
@@ -281,7 +295,7 @@ TEST_F(RecordBlocksTest, RecordsReadAheadByNumberAreHeldAndToldWithoutARead) {
   EXPECT_EQ(reads(), 1);
   files::close_all(open);
   open_records(10);
-  files::map_for_reading(open, 1, 100 * kLength);
+  files::read_whole_file(open, 1, 100 * kLength);
   files::prefetch_record(open, 1, 10);
   files::prefetch_record(open, 1, 11);
   EXPECT_EQ(files::held_record(open, 1, 10), record(10));
@@ -322,10 +336,7 @@ TEST_F(RecordBlocksTest, SyncCutReadAndCloseWriteWhatIsGatheredFirst) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    files::close_all(open);
-    drives.write_file('B', "DATA.DTA", "");
-    files::open_record(open, 1, "B:DATA.DTA", kLength);
-    files::gather_writes(open, 1, 100 * kLength);
+    open_gathering(100 * kLength);
     write(1, record(1));
     write(2, record(2));
     EXPECT_EQ(on_disk(), "");
@@ -341,11 +352,7 @@ TEST_F(RecordBlocksTest, AFailedBlockIsReportedAndAFullDiskClosesTheFile) {
     bool stays_open;
   } cases[] = {{files::Fault::kDiskFull, 61, false}, {files::Fault::kNotReady, 71, true}};
   for (const auto& c : cases) {
-    files::close_all(open);
-    faulty.clear();
-    drives.write_file('B', "DATA.DTA", "");
-    files::open_record(open, 1, "B:DATA.DTA", kLength);
-    files::gather_writes(open, 1, 2 * kLength);
+    open_gathering(2 * kLength);
     write(1, record(1));
     write(2, record(2));
     faulty.fail(files::FsOperation::kWrite, 1, c.fault, true);
@@ -371,19 +378,90 @@ TEST_F(RecordBlocksTest, AFailedBlockKeepsEveryWholeRecordThatFits) {
       {"close", [](files::OpenFiles& f) { files::close_file(f, 1); }, 0},
   };
   for (const auto& c : cases) {
+    for (const files::FileGrowth growth :
+         {files::FileGrowth::kWholeUnits, files::FileGrowth::kLastRecord}) {
+      const bool units = growth == files::FileGrowth::kWholeUnits;
+      SCOPED_TRACE(std::string(c.what) + (units ? ", whole units" : ", last record"));
+      open_gathering(20 * kLength, growth);
+      for (int k = 1; k <= 20; ++k) write(k, record(k));
+      // Room for one unit: twelve records of 10 bytes, the thirteenth would pass it.
+      faulty.fill_up_at(128, files::Fault::kDiskFull);
+      EXPECT_EQ(error_of([&] { c.act(open); }), c.error);
+      std::string kept;
+      for (int k = 1; k <= 12; ++k) kept += record(k);
+      // In whole units the last holds zeros behind the twelfth record; with the last record,
+      // nothing.
+      EXPECT_EQ(on_disk(), units ? kept + std::string(8, '\0') : kept);
+    }
+  }
+}
+
+// The end of a gathered file: what is gathered and the last records in one write. Where that
+// write fails, the file holds every whole gathered record that fits and none of the last ones, so
+// that it never ends with them while a record before them is missing.
+TEST_F(RecordBlocksTest, TheLastRecordsFollowEveryGatheredRecordOrAreLeftOut) {
+  const std::string last = "LAST ONE!!LAST TWO!!";
+  const struct {
+    const char* what;
+    int gathered;                  // records written and gathered before the end
+    std::optional<uint64_t> room;  // bytes the file may grow to; empty: plenty
+    int failing_write;             // 0: none; else the write from the end on that fails
+    bool from_then_on;             // and every write after it
+    int error;
+    int kept;       // gathered records in the file
+    bool has_last;  // the last records behind them
+    int writes;     // writes from the end on that reached the file
+  } cases[] = {
+      {"plenty of room", 7, std::nullopt, 0, false, 0, 7, true, 1},
+      {"nothing gathered", 0, std::nullopt, 0, false, 0, 0, true, 1},
+      {"room for the records alone", 7, 70, 0, false, 61, 7, false, 1},
+      {"room for five records", 7, 55, 0, false, 61, 5, false, 5},
+      {"no room at all", 7, 0, 0, false, 61, 0, false, 0},
+      {"nothing gathered, no room", 0, 0, 0, false, 61, 0, false, 0},
+      {"the one write fails once", 7, std::nullopt, 1, false, 72, 7, false, 1},
+      {"every write fails", 7, std::nullopt, 1, true, 72, 0, false, 0},
+  };
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    open_gathering(100 * kLength, files::FileGrowth::kLastRecord);
+    std::string records;
+    for (int k = 1; k <= c.gathered; ++k) {
+      write(k, record(k));
+      records += record(k);
+    }
+    if (c.room) faulty.fill_up_at(*c.room, files::Fault::kDiskFull);
+    if (c.failing_write > 0) {
+      faulty.fail(files::FsOperation::kWrite, c.failing_write, files::Fault::kMediaError,
+                  c.from_then_on);
+    }
+    const int writes_before = writes();
+    EXPECT_EQ(error_of([&] { files::stop_gathering_writes_with(open, 1, c.gathered + 1, last); }),
+              c.error);
+    EXPECT_EQ(on_disk(), records.substr(0, c.kept * kLength) + (c.has_last ? last : ""));
+    EXPECT_EQ(writes() - writes_before, c.writes);
+  }
+  EXPECT_THROW(files::stop_gathering_writes_with(open, 1, 1, "short"), std::invalid_argument);
+}
+
+// A record the file does not wholly hold reads as zeros, or is refused where a copy must not take
+// zeros for a record; the same read ahead, read whole or read at once.
+TEST_F(RecordBlocksTest, ARecordThatTheFileDoesNotWhollyHoldIsRefusedWhereItMustBeThere) {
+  enum class How { kAtOnce, kReadAhead, kWhole };
+  for (How how : {How::kAtOnce, How::kReadAhead, How::kWhole}) {
+    SCOPED_TRACE(static_cast<int>(how));
     files::close_all(open);
-    faulty.clear();
-    drives.write_file('B', "DATA.DTA", "");
+    drives.write_file('B', "DATA.DTA", record(1) + record(2) + "3half");
     files::open_record(open, 1, "B:DATA.DTA", kLength);
-    files::gather_writes(open, 1, 20 * kLength);
-    for (int k = 1; k <= 20; ++k) write(k, record(k));
-    // Room for one unit: twelve records of 10 bytes, the thirteenth would pass it.
-    faulty.fill_up_at(128, files::Fault::kDiskFull);
-    EXPECT_EQ(error_of([&] { c.act(open); }), c.error);
-    std::string kept;
-    for (int k = 1; k <= 12; ++k) kept += record(k);
-    EXPECT_EQ(on_disk(), kept + std::string(8, '\0'));
+    if (how == How::kReadAhead) files::read_ahead(open, 1, 10 * kLength);
+    if (how == How::kWhole) files::read_whole_file(open, 1, 10 * kLength);
+    EXPECT_EQ(files::peek_stored_record(open, 1, 2), record(2));
+    EXPECT_EQ(files::peek_record(open, 1, 3), "3half" + std::string(5, '\0'));
+    for (int k : {3, 4, 3276}) {
+      EXPECT_EQ(error_of([&] { files::peek_stored_record(open, 1, k); }), errors::kInputPastEnd)
+          << k;
+    }
+    EXPECT_EQ(error_of([&] { files::peek_stored_record(open, 1, 0); }), errors::kBadRecordNumber);
+    EXPECT_EQ(files::peek_stored_record(open, 1, 1), record(1));
   }
 }
 

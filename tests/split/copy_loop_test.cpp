@@ -166,8 +166,9 @@ TEST_F(CopyLoopTest, AReplacedDatabaseLeavesNothingBehind) {
 }
 
 // What the finish message promises is on the disk when it is shown: both new files synced after
-// their last write, and drive A's folder synced after the files were made. The old index was
-// removed, durably, before the first write of the new data file.
+// their last write, the data file before the header is written, and drive A's folder synced after
+// the files were made. The old index was removed, durably, before the first write of the new data
+// file.
 TEST_F(CopyLoopTest, TheNewDatabaseIsDurableBeforeTheFinishMessage) {
   write_mail();
   fixture_.write_file('A', "NEW.INX", "old index");
@@ -184,16 +185,16 @@ TEST_F(CopyLoopTest, TheNewDatabaseIsDurableBeforeTheFinishMessage) {
   EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver);
   recording.events = at_message;
   const int data_written = recording.last(Kind::kWrite, "/A/NEW.DTA");
-  const int data_cut = recording.last(Kind::kCut, "/A/NEW.DTA");
   const int data_synced = recording.last(Kind::kSync, "/A/NEW.DTA");
+  const int header_made = recording.first(Kind::kWrite, "/A/NEW.HDR");
   const int header_written = recording.last(Kind::kWrite, "/A/NEW.HDR");
   const int header_synced = recording.last(Kind::kSync, "/A/NEW.HDR");
   const int index_removed = recording.last(Kind::kRemove, "/A/NEW.INX");
   const int folder_synced = recording.last(Kind::kSyncFolder, "/A");
   ASSERT_GE(data_written, 0);
   ASSERT_GE(header_written, 0);
-  EXPECT_GT(data_cut, data_written);
-  EXPECT_GT(data_synced, data_cut);
+  EXPECT_GT(data_synced, data_written);
+  EXPECT_GT(header_made, data_synced);
   EXPECT_GT(header_synced, header_written);
   const int first_data_write = recording.first(Kind::kWrite, "/A/NEW.DTA");
   const int removal_synced = recording.first(Kind::kSyncFolder, "/A");
@@ -245,6 +246,37 @@ TEST_F(CopyLoopTest, AWriteProtectedDriveBIsSplitAndPurged) {
     std::vector<std::vector<std::string>> expected;
     for (int number : c.copied) expected.push_back(people[number - 1]);
     EXPECT_EQ(fixture_.read_file('A', "NEW.DTA"), new_data(people_header(), expected));
+  }
+}
+
+// A purge reads each byte of the source's data file once, in few reads: in runs along an index in
+// the data file's order, and the whole file at once along an index in any other order.
+TEST_F(CopyLoopTest, APurgeReadsTheDataFileOnceInRunsOrWhole) {
+  std::vector<std::vector<std::string>> people;
+  for (int k = 1; k <= 3000; ++k) people.push_back({"P" + std::to_string(k), "TOWN", "1"});
+  std::vector<int> reversed;
+  for (int k = 3000; k >= 1; --k) reversed.push_back(k);
+  const struct {
+    const char* what;
+    std::vector<int> index_order;
+    int most_reads;
+  } cases[] = {
+      {"in order", {}, 8},
+      {"the other way round", reversed, 2},  // the first record, then the whole file
+  };
+  const uint64_t data_bytes = 3001 * 41;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    empty_drive('A');
+    write_database("MAIL", people_header(), people, c.index_order);
+    RecordingFileSystem recording(files::real_file_system());
+    fs_ = &recording;
+    TorvalkRun run = start(kPurgeMail, keys({"x", "NEW", "Enter", "x"}));
+    fs_ = &files::real_file_system();
+    EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver);
+    EXPECT_EQ(run.program->records_written, 3000);
+    EXPECT_LE(recording.read_offsets("B/MAIL.DTA").size(), static_cast<size_t>(c.most_reads));
+    EXPECT_LE(recording.bytes_read("B/MAIL.DTA"), data_bytes + 41);
   }
 }
 

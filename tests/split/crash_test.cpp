@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // TORVALK's purge and split stopped at every change, as a kill stops a program and as a power
-// loss stops the machine: the source on drive B is never changed, and once the finish message
-// was shown the new database on drive A is there whole, even after a power loss.
+// loss stops the machine: the source on drive B is never changed, once the finish message was
+// shown the new database on drive A is there whole, even after a power loss, and a copy killed
+// before it leaves whole records of the new data file and nothing after them.
 
 #include <gtest/gtest.h>
 
@@ -81,12 +82,14 @@ TEST_F(TorvalkCrashTest, TheSourceStaysAndAFinishedCopyIsWholeWhereverItStops) {
     ASSERT_TRUE(finished_);
     const Files result = snapshot(fixture_.folder('A'));
     ASSERT_NE(result, old_result);
+    const std::string new_data = fixture_.read_file('A', "NEW.DTA");
+    const std::string old_data = c.replacing ? std::string(50 * 41, 'O') : "";
 
     const CrashScenario scenario{
         .prepare = [&] { prepare_drives(c.replacing); },
         .run = [&](files::FileSystem& fs) { run(fs, shared, c.script); },
         .check =
-            [&](const CrashPoint&) {
+            [&](const CrashPoint& point) {
               EXPECT_EQ(snapshot(fixture_.folder('B')), source);
               const Files now = snapshot(fixture_.folder('A'));
               if (finished_) {
@@ -94,6 +97,13 @@ TEST_F(TorvalkCrashTest, TheSourceStaysAndAFinishedCopyIsWholeWhereverItStops) {
               } else if (fixture_.file_exists('A', "NEW.INX")) {
                 // An index of the new name still stands: it must still have its own database.
                 EXPECT_EQ(now, old_result);
+              } else if (!point.power_lost && fixture_.file_exists('A', "NEW.DTA")) {
+                // The old data file, or the new one as far as it got, in whole records.
+                const std::string data = fixture_.read_file('A', "NEW.DTA");
+                if (data != old_data) {
+                  EXPECT_EQ(data.size() % 41, 0u);
+                  EXPECT_EQ(data, new_data.substr(0, data.size()));
+                }
               }
             },
     };
@@ -119,7 +129,7 @@ TEST_F(TorvalkCrashTest, AFullDriveAStoppedAnywhereHoldsOnlyWholeRecords) {
   for (const auto& values : people) {
     if (values[0][0] != '/') copied += record_bytes(people_header(), values);
   }
-  // Room for 256 bytes: six records of 41 (246 bytes in two units), the seventh does not fit.
+  // Room for 256 bytes: six records of 41 (246 bytes), the seventh does not fit.
   constexpr uint64_t kRoom = 256;
   const size_t kept_when_whole = 6 * 41;
   const CrashScenario scenario{
@@ -141,11 +151,10 @@ TEST_F(TorvalkCrashTest, AFullDriveAStoppedAnywhereHoldsOnlyWholeRecords) {
             EXPECT_FALSE(fixture_.file_exists('A', "NEW.HDR"));
             if (point.power_lost || !fixture_.file_exists('A', "NEW.DTA")) return;
             const std::string now = fixture_.read_file('A', "NEW.DTA");
-            const size_t records = now.find_last_not_of('\0') + 1;
-            EXPECT_EQ(records % 41, 0u) << "part of a record";
-            EXPECT_EQ(now.substr(0, records), copied.substr(0, records));
+            EXPECT_EQ(now.size() % 41, 0u) << "part of a record, or zeros after the last";
+            EXPECT_EQ(now, copied.substr(0, now.size()));
             if (!point.stopped) {
-              EXPECT_EQ(records, kept_when_whole);
+              EXPECT_EQ(now.size(), kept_when_whole);
             }
           },
   };

@@ -74,23 +74,11 @@ class TorvalkFaultsTest : public TorvalkTest {
 
 TEST_F(TorvalkFaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeavesTheSource) {
   const std::set<int> expected_steps = {
-      split::step::kOpenHeader,
-      split::step::kHeaderAtEnd,
-      split::step::kOpenData,
-      split::step::kOpenIndex,
-      split::step::kReadIndexEntry,
-      split::step::kReadDataRecord,
-      split::step::kCreateNewData,
-      split::step::kWriteRecord,
-      split::step::kWriteFirstEndMarker,
-      split::step::kWriteSecondEndMarker,
-      split::step::kCutNewData,
-      split::step::kSyncNewData,
-      split::step::kOpenHeaderForCopy,
-      split::step::kCreateNewHeader,
-      split::step::kReadHeaderCopy,
-      split::step::kWriteNewHeader,
-      split::step::kSyncNewHeader,
+      split::step::kOpenHeader,     split::step::kHeaderAtEnd,       split::step::kOpenData,
+      split::step::kOpenIndex,      split::step::kReadIndexEntry,    split::step::kReadDataRecord,
+      split::step::kCreateNewData,  split::step::kWriteRecord,       split::step::kWriteEndMarkers,
+      split::step::kSyncNewData,    split::step::kOpenHeaderForCopy, split::step::kCreateNewHeader,
+      split::step::kReadHeaderCopy, split::step::kWriteNewHeader,    split::step::kSyncNewHeader,
       split::step::kSyncDriveA,
   };
   const struct {
@@ -99,9 +87,8 @@ TEST_F(TorvalkFaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeaves
   } faults[] = {{Fault::kDiskFull, {61, 67}}, {Fault::kNotReady, {71}}};
   for (float mode : {2.0f, 1.0f}) {
     std::set<int> steps_seen;
-    for (FsOperation op :
-         {FsOperation::kOpen, FsOperation::kRead, FsOperation::kWrite, FsOperation::kSync,
-          FsOperation::kSetSize, FsOperation::kRemove, FsOperation::kSyncFolder}) {
+    for (FsOperation op : {FsOperation::kOpen, FsOperation::kRead, FsOperation::kWrite,
+                           FsOperation::kSync, FsOperation::kRemove, FsOperation::kSyncFolder}) {
       const int calls = calls_of_clean_copy(mode, op);
       ASSERT_GT(calls, 0);
       for (const auto& f : faults) {
@@ -145,17 +132,15 @@ TEST_F(TorvalkFaultsTest, EveryOperationOfTheCopyAndTheFinishIsReportedAndLeaves
         }
       }
     }
-    // A purge maps its source's data file: its records are read without a call that could fail.
-    std::set<int> expected = expected_steps;
-    if (mode == 2) expected.erase(split::step::kReadDataRecord);
-    EXPECT_EQ(steps_seen, expected) << "mode " << mode;
+    EXPECT_EQ(steps_seen, expected_steps) << "mode " << mode;
   }
 }
 
 // A drive A that fills up while the records go to the disk in blocks: the failing block is cut
 // back to the whole records that fit, in order, and the failure is reported at the record-write
-// step, in the walk or at its end. The new data file then holds those records, never a part of
-// one, and no end marker; no new header is written.
+// step in the walk, or at the end markers' for the last block, written with them. The new data
+// file then holds those records and ends with the last of them: never a part of one, no zeros
+// after them, and no end marker; no new header is written.
 TEST_F(TorvalkFaultsTest, AFullDriveAKeepsEveryWholeRecordThatFits) {
   const database::FieldList header = people_header();
   const size_t r = static_cast<size_t>(header.data_length);  // 41
@@ -163,8 +148,7 @@ TEST_F(TorvalkFaultsTest, AFullDriveAKeepsEveryWholeRecordThatFits) {
   for (int k = 1; k <= 3000; ++k) many.push_back({numbered("P", k), "TOWN", "1"});
   const std::vector<std::vector<std::string>> mail = {
       {"ADAMS", "BOSTON", "1"}, {"BAKER", "CAIRO", "3"}, {"CLARK", "DENVER", "4"}};
-  // Records are stored in whole 128-byte units: k records of 41 bytes take 41 k bytes rounded up
-  // to a multiple of 128, so 64 KiB holds 1598 of them (65518 bytes).
+  // 64 KiB holds 1598 records of 41 bytes (65518 bytes).
   const struct {
     const char* what;
     bool many_records;             // 3000 records, else MAIL (three kept, one deleted)
@@ -176,23 +160,30 @@ TEST_F(TorvalkFaultsTest, AFullDriveAKeepsEveryWholeRecordThatFits) {
     int step;
     int records_kept;
   } cases[] = {
+      // One block holds them all: it goes with the end markers.
       {"3000 records, 64 KiB, the program's blocks", true, 0, 65536, 0, Fault::kDiskFull, 61,
-       split::step::kWriteRecord, 1598},
+       split::step::kWriteEndMarkers, 1598},
       {"3000 records, 64 KiB, blocks of 4 KiB", true, 4096, 65536, 0, Fault::kDiskFull, 61,
        split::step::kWriteRecord, 1598},
       {"3000 records, 64 KiB, blocks of one record", true, r, 65536, 0, Fault::kDiskFull, 61,
        split::step::kWriteRecord, 1598},
       {"3000 records, room for all but the end markers", true, 0, 123008, 0, Fault::kDiskFull, 61,
-       split::step::kWriteFirstEndMarker, 3000},
+       split::step::kWriteEndMarkers, 3000},
+      {"3000 records, room for all but the end markers, blocks of 4 KiB", true, 4096, 123008, 0,
+       Fault::kDiskFull, 61, split::step::kWriteEndMarkers, 3000},
+      // The program's blocks hold all 3000 records: the one write is the last, with the end
+      // markers; it fails once, and the records alone then go through.
+      {"3000 records, the last write fails once", true, 0, std::nullopt, 1, Fault::kMediaError, 72,
+       split::step::kWriteEndMarkers, 3000},
       // Blocks of 99 records; the third fails once and its records are written one by one.
       {"3000 records, a block that fails once", true, 4096, std::nullopt, 3, Fault::kMediaError, 72,
        split::step::kWriteRecord, 297},
       {"MAIL, no room, the program's blocks", false, 0, 0, 0, Fault::kDiskFull, 61,
-       split::step::kWriteRecord, 0},
+       split::step::kWriteEndMarkers, 0},
       {"MAIL, no room, one record a block", false, r, 0, 0, Fault::kDiskFull, 61,
        split::step::kWriteRecord, 0},
       {"MAIL, room for one unit, one record a block", false, r, 128, 0, Fault::kDiskFull, 61,
-       split::step::kWriteFirstEndMarker, 3},
+       split::step::kWriteEndMarkers, 3},
       {"MAIL, the second block fails, one record a block", false, r, std::nullopt, 2,
        Fault::kDiskFull, 61, split::step::kWriteRecord, 1},
   };
@@ -222,12 +213,49 @@ TEST_F(TorvalkFaultsTest, AFullDriveAKeepsEveryWholeRecordThatFits) {
     std::string kept_records;
     for (int k = 0; k < c.records_kept; ++k) kept_records += record_bytes(header, records[k]);
     const std::string kept = fixture_.read_file('A', "NEW.DTA");
-    EXPECT_EQ(kept.size(), (kept_records.size() + 127) / 128 * 128);
-    EXPECT_EQ(kept.substr(0, kept_records.size()), kept_records);
-    EXPECT_EQ(kept.find_first_not_of('\0', kept_records.size()), std::string::npos)
-        << "nothing but whole records, and no end marker";
+    EXPECT_EQ(kept.size(), kept_records.size()) << "nothing but whole records, and no end marker";
+    EXPECT_TRUE(kept == kept_records);
     EXPECT_FALSE(fixture_.file_exists('A', "NEW.HDR"));
     EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
+  }
+}
+
+// An index entry that names no record of the source ends the copy with the error of reading it:
+// the new data file then holds the records copied before it, whole, and nothing after them (no
+// zeros that would read as a record), whether they were still gathered or written already.
+TEST_F(TorvalkFaultsTest, AnErrorInTheSourceLeavesTheRecordsCopiedBeforeItAndNothingElse) {
+  const database::FieldList header = people_header();
+  const size_t r = static_cast<size_t>(header.data_length);
+  const size_t x = static_cast<size_t>(header.index_length);
+  const std::vector<std::vector<std::string>> people = {{"ADAMS", "BOSTON", "1"},
+                                                        {"BAKER", "CAIRO", "2"},
+                                                        {"CLARK", "DENVER", "3"},
+                                                        {"DAVIS", "ESSEN", "4"}};
+  const struct {
+    const char* what;
+    std::string number;  // the third entry's record number
+    int error;
+  } entries[] = {
+      {"a negative record number", "-001", errors::kIllegalFunctionCall},
+      {"record 0", "0000", errors::kBadRecordNumber},
+  };
+  for (const auto& e : entries) {
+    for (const size_t block : {size_t{0}, r}) {
+      SCOPED_TRACE(std::string(e.what) + ", blocks of " + std::to_string(block));
+      empty_drive('A');
+      write_database("MAIL", header, people);
+      std::string index = fixture_.read_file('B', "MAIL.INX");
+      index.replace(3 * x - 4, 4, e.number);
+      fixture_.write_file('B', "MAIL.INX", index);
+      TorvalkRun run =
+          run_torvalk(drives_, files::real_file_system(), {"MAIL", 2}, script(2), {}, block);
+      ASSERT_EQ(run.outcome.kind, StopKind::kErrorReport) << screen_dump(run.screen());
+      EXPECT_EQ(run.outcome.error_number, e.error);
+      EXPECT_EQ(run.outcome.step_number, split::step::kReadDataRecord);
+      EXPECT_EQ(fixture_.read_file('A', "NEW.DTA"),
+                record_bytes(header, people[0]) + record_bytes(header, people[1]));
+      EXPECT_FALSE(fixture_.file_exists('A', "NEW.HDR"));
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "console/keys.h"
 #include "split/steps.h"
 #include "tests/split/split_fixture.h"
+#include "tests/support/file_system_wrapper.h"
 #include "tests/support/held_lock.h"
 
 namespace testing_support {
@@ -408,6 +409,61 @@ TEST_F(TorvalkStartupTest, AReplaceAStoppedProgramLeftIsFinishedFirstAndToldInAL
   EXPECT_EQ(again.outcome.kind, StopKind::kHandedOver);
   EXPECT_EQ(fixture_.list('A'),
             (std::vector<std::string>{"NEW.DTA", "NEW.HDR", "OLD.DTA", "OLD.HDR"}));
+}
+
+// Passes every call on and counts the listings of one folder.
+class CountingListings : public FileSystemWrapper {
+ public:
+  CountingListings(files::FileSystem& inner, std::string folder)
+      : FileSystemWrapper(inner), folder_(std::move(folder)) {}
+  int list(const std::string& folder, std::vector<std::string>* names) override {
+    if (folder == folder_) ++listings;
+    return inner_.list(folder, names);
+  }
+  int listings = 0;
+
+ private:
+  std::string folder_;
+};
+
+// The new name is checked with one listing of drive A for all its files (its data file there, a
+// file of the source, a link), and the new files are made with one more each time a file of
+// another spelling could be there: names found in another letter case are still found and
+// written under their own spelling.
+TEST_F(TorvalkStartupTest, TheNewNameIsCheckedWithOneListingOfDriveA) {
+  write_mail();
+  const struct {
+    const char* what;
+    std::vector<std::string> on_drive_a;  // files there before, "NAME=BYTES"
+    std::vector<console::Key> script;
+    int listings;  // of drive A, the whole run
+    std::vector<std::string> after;
+  } cases[] = {
+      // The name check, the new data file, the new header.
+      {"a new name", {}, keys({"x", "NEW", "Enter", "x"}), 3, {"NEW.DTA", "NEW.HDR"}},
+      // The name check; the new data file locked, then made with its old index gone; the header.
+      {"an old database in small letters",
+       {"new.dta=OLD", "new.hdr=OLD", "new.inx=OLD"},
+       keys({"x", "NEW", "Enter", "y", "Enter", "x"}),
+       4,
+       {"new.dta", "new.hdr"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    empty_drive('A');
+    for (const std::string& file : c.on_drive_a) {
+      const size_t equals = file.find('=');
+      fixture_.write_file('A', file.substr(0, equals), file.substr(equals + 1));
+    }
+    CountingListings counting(files::real_file_system(), fixture_.folder('A'));
+    fs_ = &counting;
+    TorvalkRun run = start({"MAIL", 2}, c.script);
+    fs_ = &files::real_file_system();
+    EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver) << screen_dump(run.screen());
+    EXPECT_EQ(counting.listings, c.listings);
+    EXPECT_EQ(fixture_.list('A'), c.after);
+    EXPECT_NE(fixture_.read_file('A', c.after[0]), "OLD");
+  }
 }
 
 }  // namespace
