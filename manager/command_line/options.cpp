@@ -10,10 +10,14 @@ namespace {
 enum LongOnly { kVersion = 256, kWait, kReplace, kRepair, kCut, kDryRun };
 
 constexpr option kOptions[] = {
-    {"help", no_argument, nullptr, 'h'},        {"version", no_argument, nullptr, kVersion},
-    {"wait", no_argument, nullptr, kWait},      {"replace", no_argument, nullptr, kReplace},
-    {"repair", no_argument, nullptr, kRepair},  {"cut", no_argument, nullptr, kCut},
-    {"dry-run", no_argument, nullptr, kDryRun}, {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"wait", no_argument, nullptr, kWait},
+    {"replace", no_argument, nullptr, kReplace},
+    {"repair", no_argument, nullptr, kRepair},   // check
+    {"cut", no_argument, nullptr, kCut},         // restructure
+    {"dry-run", no_argument, nullptr, kDryRun},  // restructure
+    {nullptr, 0, nullptr, 0},
 };
 
 }  // namespace

@@ -6,20 +6,12 @@
 #include "errors/printable.h"
 #include "manager/command_line/field_operands.h"
 #include "manager/operations/checking.h"
+#include "manager/operations/counted.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/repairing.h"
 #include "manager/operations/restructuring.h"
 
 namespace manager {
-
-namespace {
-
-// "1 record", "2 records".
-std::string counted(int count, const std::string& thing) {
-  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
-}
-
-}  // namespace
 
 void print_problems(Command& command, const DatabaseName& name, const CheckResult& result) {
   for (size_t i = 0; i < result.problems.size(); ++i) {
@@ -40,7 +32,7 @@ int repair(Command& command, const DatabaseName& name) {
   if (!after.problems.empty()) return kFailed;
   command.out << shown(name) << ": "
               << (result.changes.empty() ? "nothing to repair: " : "repaired: ")
-              << counted(after.records, "record") << ", consistent\n";
+              << counted(after.records, "record", "records") << ", consistent\n";
   return kDone;
 }
 
@@ -53,20 +45,20 @@ int restructure(Command& command, const DatabaseName& name,
   const RestructureResult result = restructure_database(
       command.rt, name, fields, {.cut = command.cut, .dry_run = command.dry_run}, command.wait);
   const std::string cut =
-      result.values_cut > 0 ? ", " + counted(result.values_cut, "value") + " cut" : "";
+      result.values_cut > 0 ? ", " + counted(result.values_cut, "value", "values") + " cut" : "";
   if (command.dry_run) {
     for (const std::string& line : field_lists_side_by_side(result)) {
       command.out << errors::printable(line) << "\n";
     }
     if (!result.refusal.empty()) throw Refusal{result.refusal};
     command.out << shown(name)
-                << ": nothing written (--dry-run): " << counted(result.records, "record") << cut
-                << "\n";
+                << ": nothing written (--dry-run): " << counted(result.records, "record", "records")
+                << cut << "\n";
     return kDone;
   }
   command.out << shown(name)
-              << ": restructured: " << counted(static_cast<int>(fields.size()), "field") << ", "
-              << counted(result.records, "record") << cut << "\n";
+              << ": restructured: " << counted(static_cast<int>(fields.size()), "field", "fields")
+              << ", " << counted(result.records, "record", "records") << cut << "\n";
   return kDone;
 }
 

@@ -10,6 +10,7 @@
 #include "files/errors.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "manager/operations/counted.h"
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/database_rewrite.h"
@@ -23,11 +24,6 @@ namespace {
 
 size_t offset_of(int position, int length) {
   return static_cast<size_t>(position - 1) * static_cast<size_t>(length);
-}
-
-// "1 entry", "2 entries".
-std::string counted(int count, const std::string& one, const std::string& many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 // The data record number an entry names; 0 when it holds none.

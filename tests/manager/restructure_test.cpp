@@ -138,6 +138,16 @@ TEST_F(RestructureTest, DryRunShowsBothListsSideBySideAndWritesNothing) {
   EXPECT_EQ(snapshot(fixture_.root), before);
 }
 
+TEST_F(RestructureTest, CountsAreSaidInWordsThatAgreeWithTheNumber) {
+  write_database("ONE", people_header(), {{"SMITH", "LONDON", "1"}});
+  std::filesystem::remove(fixture_.path('B', "ONE.INX"));
+  EXPECT_EQ(command({"check", "--repair", "ONE"}).out,
+            "B:ONE: the index was built in data order: 1 entry\n"
+            "B:ONE: repaired: 1 record, consistent\n");
+  EXPECT_EQ(command({"restructure", "--cut", "ONE", "NAME:3"}).out,
+            "B:ONE: restructured: 1 field, 1 record, 1 value cut\n");
+}
+
 TEST_F(RestructureTest, RefusalsNameTheirReasonAndChangeNothing) {
   write_database("EDGE", people_header(), {{"A", "//", "1"}, {"B", "\\X", "2"}});
   fixture_.write_file('B', "NOINX.HDR", fixture_.read_file('B', "MAIL.HDR"));
