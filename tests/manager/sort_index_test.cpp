@@ -118,6 +118,8 @@ TEST_F(SortTest, WritingTheIndexKeepsItsPermissions) {
        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
       {{"index", "MAIL"}, fs::perms::owner_read | fs::perms::owner_write},
       {{"import", "MAIL", "-"}, fs::perms::owner_read | fs::perms::group_read},
+      {{"restructure", "MAIL", "CITY:15", "NAME:20", "ZIP#:5"},
+       fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.arguments[0]);
