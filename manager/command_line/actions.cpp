@@ -212,6 +212,8 @@ int run_command(Command& command, const std::vector<std::string>& operands) {
     return restructure(command, database_argument(command, operands[0]),
                        {operands.begin() + 1, operands.end()});
   }
+  // `kalidor browse NAME` alone is the screen program; with an option it comes here.
+  if (verb == "browse") return command.refuse("the browse takes a NAME and no option");
   return move(command, operands);
 }
 

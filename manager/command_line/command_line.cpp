@@ -60,6 +60,8 @@ constexpr const char* kHelpText =
     "                               empty; old fields not named dropped. Records, deleted\n"
     "                               marks and the index order stay\n"
     "  sample [NAME]                write the sample database CLIENTS (or NAME) to drive B\n"
+    "  browse NAME                  the records on the screen, as F6 of the screen program\n"
+    "                               shows them; Esc ends it\n"
     "\n"
     "Options:\n"
     "  --wait       wait while another program holds the database (else exit status 3)\n"
@@ -97,6 +99,7 @@ const CommandShape kShapes[] = {
     {"index", {"NAME"}, 1},
     {"check", {"NAME"}, 1},
     {"restructure", {"NAME", "FIELD:WIDTH..."}, 2},
+    {"browse", {"NAME"}, 1},
     {"sample", {"NAME"}, 0},
 };
 

@@ -112,3 +112,32 @@ bool utf8_to_cp437(std::string_view utf8, std::string* bytes, std::string* probl
 }
 
 }  // namespace manager
+
+namespace manager {
+
+unsigned char folded_case(unsigned char code) {
+  if (code >= 'a' && code <= 'z') return static_cast<unsigned char>(code - 'a' + 'A');
+  // The small letters of the PC character set whose capitals it holds too, and those capitals.
+  switch (code) {
+    case 0x81:  // ü
+      return 0x9A;
+    case 0x82:  // é
+      return 0x90;
+    case 0x84:  // ä
+      return 0x8E;
+    case 0x86:  // å
+      return 0x8F;
+    case 0x87:  // ç
+      return 0x80;
+    case 0x91:  // æ
+      return 0x92;
+    case 0x94:  // ö
+      return 0x99;
+    case 0xA4:  // ñ
+      return 0xA5;
+    default:
+      return code;
+  }
+}
+
+}  // namespace manager

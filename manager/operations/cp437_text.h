@@ -24,4 +24,8 @@ inline bool is_control_code(unsigned char code) {
   return code < 32 || code == 127;
 }
 
+// The capital of a PC-character-set letter that has two cases (a-z and the PC's é, ü, ä, ö, å,
+// æ, ç, ñ, ...); any other code as it is. Searches that ignore letter case compare these.
+unsigned char folded_case(unsigned char code);
+
 }  // namespace manager
