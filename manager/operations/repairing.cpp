@@ -162,7 +162,11 @@ files::FilePlace part_file(program::Runtime& rt, const files::FilePlace& data) {
   return program::run_step(rt, step::kFindFile, [&] {
     for (int count = 1;; ++count) {
       files::FilePlace place = data;
-      place.name = data.name + ".PART" + (count == 1 ? "" : "." + std::to_string(count));
+      place.name = data.name + ".PART";
+      if (count > 1) {
+        place.name += '.';
+        place.name += std::to_string(count);
+      }
       place.path = place.folder + "/" + place.name;
       files::FileKind kind = files::FileKind::kMissing;
       files::check_disk(rt.files.fs->entry_kind(place.folder, place.name, &kind));

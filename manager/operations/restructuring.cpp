@@ -226,7 +226,8 @@ RestructureResult restructure_database(program::Runtime& rt, const DatabaseName&
     return rewrite_records(db, new_field_list(new_list), sources, options.cut);
   });
   for (const std::string& problem : rewritten.problems) {
-    result.refusal += (result.refusal.empty() ? "" : "\n") + shown(name) + ": " + problem;
+    if (!result.refusal.empty()) result.refusal += "\n";
+    result.refusal += shown(name) + ": " + problem;
   }
   result.values_cut = rewritten.values_cut;
   if (options.dry_run) return result;
