@@ -8,6 +8,8 @@
 #include "files/dos_names.h"
 #include "files/errors.h"
 #include "manager/command_line/command_line.h"
+#include "manager/command_line/field_operands.h"
+#include "manager/command_line/repair_commands.h"
 #include "manager/operations/capacity.h"
 #include "manager/operations/counted.h"
 #include "manager/operations/cp437_text.h"
@@ -36,16 +38,11 @@ std::string capacity_note(const std::vector<NewField>& fields) {
          std::to_string(list.data_length) + " bytes)";
 }
 
-// The FIELD:WIDTH form of a field, as create takes it.
-std::string field_operand(const NewField& field) {
-  return cp437_to_utf8(field.name) + ":" + std::to_string(field.width);
-}
-
 int create_from(Command& command, const DatabaseName& name) {
   const std::string csv = input_argument(command, command.options.from);
   const ImportChoice choice{.ignore_extra = false, .cut = command.options.cut};
   if (command.options.dry_run) {
-    for (const NewField& field : fields_from_csv(csv)) command.out << field_operand(field) << "\n";
+    for (const NewField& field : fields_from_csv(csv)) command.out << operand_of(field) << "\n";
     return kDone;
   }
   const CreatedFromCsv created = create_from_csv(command.rt, name, csv, command.wait, choice);
@@ -62,19 +59,7 @@ int create(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName name = database_argument(command, operands[0]);
   if (!command.options.from.empty()) return create_from(command, name);
   std::vector<NewField> fields;
-  for (size_t i = 1; i < operands.size(); ++i) {
-    const std::string& operand = operands[i];
-    const std::string where = "field " + std::to_string(i) + ": ";
-    const std::string::size_type colon = operand.rfind(':');
-    if (colon == std::string::npos) throw Refusal{where + "'" + operand + "' is not NAME:WIDTH"};
-    NewField field;
-    std::string problem;
-    if (!utf8_to_cp437(operand.substr(0, colon), &field.name, &problem)) {
-      throw Refusal{where + "the name " + problem};
-    }
-    if (!parse_width(operand.substr(colon + 1), &field.width)) field.width = 0;
-    fields.push_back(field);
-  }
+  for (size_t i = 1; i < operands.size(); ++i) fields.push_back(field_operand(operands[i], i));
   create_database(command.rt, name, fields, command.wait);
   command.tell("created " + shown(name) + " with " + fields_counted(fields.size()) +
                capacity_note(fields));
@@ -117,10 +102,9 @@ int sort(Command& command, const std::vector<std::string>& operands) {
 
 int check(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName name = database_argument(command, operands[0]);
+  if (command.options.repair) return repair(command, name);
   const CheckResult result = check_database(command.rt, name, command.wait);
-  for (const std::string& problem : result.problems) {
-    command.out << shown(name) << ": " << errors::printable(problem) << "\n";
-  }
+  print_problems(command, name, result);
   if (!result.problems.empty()) return kFailed;
   command.tell(shown(name) + ": " + records_counted(result.records) + ", consistent");
   return kDone;
@@ -245,6 +229,10 @@ int run_command(Command& command, const std::vector<std::string>& operands) {
   if (verb == "delete") return delete_records(command, operands);
   if (verb == "list") return list_databases(command, operands);
   if (verb == "info") return show_info(command, operands);
+  if (verb == "restructure") {
+    return restructure(command, database_argument(command, operands[0]),
+                       {operands.begin() + 1, operands.end()});
+  }
   // `kalidor browse NAME` alone is the screen program; with an option it comes here.
   if (verb == "browse") return command.refuse("the browse takes a NAME and no option");
   return move(command, operands);

@@ -51,7 +51,18 @@ constexpr const char* kHelpText =
     "  move FROM TO                 bring a database to another drive (move A:MAIL MAIL after\n"
     "                               a purge or a split), building the index it lacks\n"
     "  index NAME                   build the index from the data file, in data-file order\n"
-    "  check NAME                   the consistency rules; one line per problem\n"
+    "  check NAME                   the consistency rules; one line per problem, each with\n"
+    "                               what fixes it\n"
+    "  check --repair NAME          fix what check finds and can be fixed without guessing:\n"
+    "                               the index rebuilt keeping the order of its sound entries,\n"
+    "                               a part record at the data file's end cut off (its bytes\n"
+    "                               kept in NAME.DTA.PART), end markers restored; one line\n"
+    "                               per change\n"
+    "  restructure NAME FIELD:WIDTH...\n"
+    "                               new fields: an old field kept, widened, narrowed or moved\n"
+    "                               by its name, renamed by NEW=OLD:WIDTH; other names new and\n"
+    "                               empty; old fields not named dropped. Records, deleted\n"
+    "                               marks and the index order stay\n"
     "  sample [NAME]                write the sample database CLIENTS (or NAME) to drive B\n"
     "  browse NAME                  the records on the screen, as F6 of the screen program\n"
     "                               shows them; Esc ends it\n"
@@ -61,9 +72,12 @@ constexpr const char* kHelpText =
     "  -q, --quiet        no status lines when the command succeeds\n"
     "  --replace          let move replace a database of the new name\n"
     "  --from FILE        create: the fields and records of a CSV file\n"
-    "  --dry-run          create --from: print the FIELD:WIDTH list it would make, no more\n"
+    "  --dry-run          create --from: print the FIELD:WIDTH list it would make, no more;\n"
+    "                     restructure: the old and new fields side by side, nothing written\n"
     "  --ignore-extra     import: leave out columns that name no field\n"
-    "  --cut              import, create --from: cut values too long to their field's width\n"
+    "  --cut              import, create --from, restructure: cut values too long to their\n"
+    "                     field's width\n"
+    "  --repair           check: repair what it finds\n"
     "  --fields LIST      export: these fields, in this order (names or positions, by commas)\n"
     "  --where F=PATTERN  export: records whose field F matches a shell pattern, letter case\n"
     "                     aside; several must all hold\n"
@@ -103,7 +117,8 @@ const CommandShape kShapes[] = {
     {"delete", {"NAME", "POSITION..."}, 2, {}},
     {"move", {"FROM", "TO"}, 2, {"replace"}},
     {"index", {"NAME"}, 1, {}},
-    {"check", {"NAME"}, 1, {}},
+    {"check", {"NAME"}, 1, {"repair"}},
+    {"restructure", {"NAME", "FIELD:WIDTH..."}, 2, {"cut", "dry-run"}},
     {"browse", {"NAME"}, 1, {}},
     {"sample", {"NAME"}, 0, {}},
 };

@@ -11,6 +11,7 @@ enum LongOnly {
   kVersion = 256,
   kWait,
   kReplace,
+  kRepair,
   kQuiet,
   kDryRun,
   kIgnoreExtra,
@@ -29,6 +30,7 @@ constexpr option kOptions[] = {
     {"version", no_argument, nullptr, kVersion},
     {"wait", no_argument, nullptr, kWait},
     {"replace", no_argument, nullptr, kReplace},
+    {"repair", no_argument, nullptr, kRepair},
     {"quiet", no_argument, nullptr, kQuiet},
     {"dry-run", no_argument, nullptr, kDryRun},
     {"ignore-extra", no_argument, nullptr, kIgnoreExtra},
@@ -75,6 +77,9 @@ CommandOptions parse_command_options(const std::vector<std::string>& arguments) 
         break;
       case kReplace:
         options.replace = true;
+        break;
+      case kRepair:
+        options.repair = true;
         break;
       case 'q':
       case kQuiet:

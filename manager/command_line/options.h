@@ -13,6 +13,7 @@ struct CommandOptions {
   bool version = false;            // --version
   bool wait = false;               // --wait: wait while another program holds the database
   bool replace = false;            // --replace: move may replace a database
+  bool repair = false;             // --repair: check repairs what it finds
   bool quiet = false;              // --quiet: no status lines on success
   bool dry_run = false;            // --dry-run: create --from says what it would make
   bool ignore_extra = false;       // --ignore-extra: columns that name no field left out

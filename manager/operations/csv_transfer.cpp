@@ -18,6 +18,8 @@ std::string_view without_trailing_blanks(std::string_view value) {
   return end == std::string_view::npos ? std::string_view() : value.substr(0, end + 1);
 }
 
+}  // namespace
+
 bool is_numeric_field(std::string_view name) {
   return !name.empty() && name.back() == '#';
 }
@@ -25,6 +27,8 @@ bool is_numeric_field(std::string_view name) {
 bool numeric_character(char c) {
   return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '+' || c == ' ';
 }
+
+namespace {
 
 std::string line_text(int line) {
   return "line " + std::to_string(line);

@@ -19,6 +19,11 @@ struct ImportChoice {
                               // row calls them (a database made of the file)
 };
 
+// Whether the field named `name` is numeric: its name ends in "#".
+bool is_numeric_field(std::string_view name);
+// Whether a numeric field takes the character `c`: a digit, "-", ".", "+" or a blank.
+bool numeric_character(char c);
+
 struct ImportPlan {
   int count = 0;     // records
   std::string data;  // their data records, in the order of the rows

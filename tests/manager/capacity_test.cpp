@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/manager/manager_fixture.h"
+#include "tests/support/numbered.h"
 
 namespace testing_support {
 namespace {
@@ -20,7 +21,7 @@ class CapacityTest : public ManagerTest {};
 // 21 fields of 66 bytes: records of 1387 bytes.
 database::FieldList wide_header() {
   std::vector<std::string> names;
-  for (int i = 1; i <= 21; ++i) names.push_back("F" + std::to_string(i));
+  for (int i = 1; i <= 21; ++i) names.push_back(numbered("F", i));
   return database::make_field_list(names, std::vector<int>(21, 66));
 }
 
@@ -65,11 +66,15 @@ TEST_F(CapacityTest, AnImportPastTheLimitIsRefusedWholeSayingHowManyFit) {
   ASSERT_EQ(command({"create", "WIDE", "--from", "-"},
                     [] {
                       std::string csv;
-                      for (int i = 1; i <= 21; ++i)
-                        csv += (i > 1 ? "," : "") + ("F" + std::to_string(i));
+                      for (int i = 1; i <= 21; ++i) {
+                        if (i > 1) csv += ',';
+                        csv += numbered("F", i);
+                      }
                       csv += "\n";
-                      for (int i = 1; i <= 21; ++i)
-                        csv += (i > 1 ? "," : "") + std::string(66, 'w');
+                      for (int i = 1; i <= 21; ++i) {
+                        if (i > 1) csv += ',';
+                        csv += std::string(66, 'w');
+                      }
                       return csv + "\n";
                     }())
                 .status,
@@ -91,7 +96,7 @@ TEST_F(CapacityTest, AnImportPastTheLimitIsRefusedWholeSayingHowManyFit) {
 
 TEST_F(CapacityTest, CreateSaysWhatTheDatabaseCanHoldWhenItIsFewerThan9999) {
   std::vector<std::string> arguments{"create", "WIDE"};
-  for (int i = 1; i <= 21; ++i) arguments.push_back("F" + std::to_string(i) + ":66");
+  for (int i = 1; i <= 21; ++i) arguments.push_back(numbered("F", i) + ":66");
   const CommandRun wide = command(arguments);
   EXPECT_EQ(wide.status, 0) << wide.err;
   EXPECT_EQ(wide.out,

@@ -61,7 +61,7 @@ TEST_F(CommandWordsTest, StatusAndMessageOfEachKindOfCommandLine) {
       {{"export", "MAIL", "--cut"},
        2,
        "",
-       "kalidor: export: --cut is for create and import only\n" + kTry},
+       "kalidor: export: --cut is for create, import and restructure only\n" + kTry},
       {{"list", "--where", "A=B"}, 2, "", "kalidor: list: --where is for export only\n" + kTry},
       {{"export", "MAIL", "--format", "xml"},
        2,
@@ -311,7 +311,8 @@ TEST_F(CommandWordsTest, BytesOfTheFilesInAReportAreShownAsHex) {
   const CommandRun checked = command({"check", "WIDE"});
   EXPECT_EQ(checked.status, 1);
   EXPECT_EQ(checked.out,
-            "B:WIDE: field N\\x1B]0;x\\x07 is 67 wide, more than the 66 the record form shows\n");
+            "B:WIDE: field N\\x1B]0;x\\x07 is 67 wide, more than the 66 the record form shows "
+            "(kalidor restructure narrows it)\n");
 }
 
 // A stream buffer of a full disk: every write fails with ENOSPC.

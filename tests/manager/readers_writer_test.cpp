@@ -49,7 +49,17 @@ class PausingFileSystem : public FileSystemWrapper {
 };
 
 enum class Holder { kVesprano, kTorvalk, kExport, kDelete };
-enum class Second { kExport, kCheck, kDelete, kSort, kImport, kIndex, kMove, kVesprano };
+enum class Second {
+  kExport,
+  kCheck,
+  kDelete,
+  kSort,
+  kImport,
+  kIndex,
+  kMove,
+  kRestructure,
+  kVesprano
+};
 
 // How the second fared: ran beside the holder, waited until the holder was done, or was refused.
 enum class Fate { kBeside, kWaited, kRefused };
@@ -170,6 +180,8 @@ class ReadersBesideAWriterTest : public ManagerTest {
         return {"index", "MAIL"};
       case Second::kMove:
         return {"move", "MAIL", "NEW"};
+      case Second::kRestructure:
+        return {"restructure", "MAIL", "NAME:25", "CITY:15", "ZIP#:5"};
       case Second::kVesprano:
         break;
     }
@@ -183,8 +195,9 @@ class ReadersBesideAWriterTest : public ManagerTest {
 TEST_F(ReadersBesideAWriterTest, EveryPairOfProgramsAndCommandsAtOnce) {
   const std::string pid = std::to_string(getpid());
   const std::vector<Second> readers = {Second::kExport, Second::kCheck};
-  const std::vector<Second> writers = {Second::kDelete, Second::kSort, Second::kImport,
-                                       Second::kIndex,  Second::kMove, Second::kVesprano};
+  const std::vector<Second> writers = {Second::kDelete,  Second::kSort, Second::kImport,
+                                       Second::kIndex,   Second::kMove, Second::kRestructure,
+                                       Second::kVesprano};
   const struct {
     Holder holder;
     const char* name;
@@ -198,7 +211,7 @@ TEST_F(ReadersBesideAWriterTest, EveryPairOfProgramsAndCommandsAtOnce) {
   for (const auto& h : holders) {
     for (const Second second :
          {Second::kExport, Second::kCheck, Second::kDelete, Second::kSort, Second::kImport,
-          Second::kIndex, Second::kMove, Second::kVesprano}) {
+          Second::kIndex, Second::kMove, Second::kRestructure, Second::kVesprano}) {
       const bool writer = std::find(writers.begin(), writers.end(), second) != writers.end();
       const std::string what =
           std::string(h.name) + " and " +

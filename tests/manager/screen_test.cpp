@@ -14,6 +14,7 @@
 #include "manager/operations/steps.h"
 #include "tests/manager/screen_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/numbered.h"
 
 namespace testing_support {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(ScreenTest, CreatingAsksNamesAndWidthsOneByOneWithTheChecksOfTheCommandLi
   // Records of 13 x 66 + 1 bytes: the database can hold fewer than 9999 of them, and says so.
   std::vector<console::Key> wide = keys({"F1", "WIDE", "Enter"});
   for (int i = 1; i <= 13; ++i) {
-    const std::string field = "N" + std::to_string(i);  // "F1" would be a function key
+    const std::string field = numbered("N", i);  // "F1" would be a function key
     for (const console::Key& key : keys({field, "Enter", "66", "Enter"})) wide.push_back(key);
   }
   for (const console::Key& key : keys({"Enter", "y"})) wide.push_back(key);
