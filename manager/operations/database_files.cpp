@@ -82,7 +82,11 @@ void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWa
     if (outcome == files::LockOutcome::kInUse) {
       std::string refusal = shown(name) + " is in use by another program";
       const std::string holder = database_holder_words(rt, name);
-      if (!holder.empty()) refusal += " (" + holder + ")";
+      if (!holder.empty()) {
+        refusal += " (";
+        refusal += holder;
+        refusal += ")";
+      }
       throw Refusal{refusal, true};
     }
   };
