@@ -188,6 +188,22 @@ class ReadersBesideAWriterTest : public ManagerTest {
     return {};
   }
 
+  // Whether a delete of position 1 runs at once beside `rt`, a reader (`who`) between its reads;
+  // a test failure when it waits (`rt`'s files are then closed, so that it ends).
+  bool deletes_beside(program::Runtime& rt, const std::string& who) {
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    std::thread writer([&] {
+      EXPECT_EQ(command_on(files::real_file_system(), {"delete", "MAIL", "1"}).status, 0);
+      finished.set_value();
+    });
+    const bool beside = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(beside) << "the writer waited for a " << who << " between its reads";
+    if (!beside) files::close_all(rt.files);
+    writer.join();
+    return beside;
+  }
+
   const Records kMail = {{"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}};
   static constexpr char kRow[] = "NAME,CITY,ZIP#\nBROWN,ROME,3\n";
 };
@@ -265,17 +281,7 @@ TEST_F(ReadersBesideAWriterTest, AReaderWaitingBetweenReadsKeepsNoWriterWaiting)
   manager::lock_database(manager::DatabaseName{'B', "MAIL"}, files::LockKind::kShared,
                          files::LockWait::kTry, &lock);
   manager::end_reading(lock);
-  std::promise<void> finished;
-  std::future<void> done = finished.get_future();
-  std::thread writer([&] {
-    EXPECT_EQ(command_on(files::real_file_system(), {"delete", "MAIL", "1"}).status, 0);
-    finished.set_value();
-  });
-  const bool beside = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-  EXPECT_TRUE(beside) << "the writer waited for a reader between its reads";
-  if (!beside) files::close_all(rt.files);  // lets the writer go, so the test ends
-  writer.join();
-  if (!beside) return;
+  if (!deletes_beside(rt, "reader")) return;
   manager::begin_reading(lock);
   EXPECT_EQ(manager::read_data(lock, manager::step::kReadData).substr(41, 20),
             std::string(20, '/'));
@@ -301,17 +307,7 @@ TEST_F(ReadersBesideAWriterTest, ABrowseReadsBesideAWriterAndNamesWhoHoldsItsEdi
   std::unique_ptr<manager::Browse> browse = manager::open_browse(rt, name);
   ASSERT_EQ(browse->count(), 2);
   const int opened = counting.calls("open");
-  std::promise<void> finished;
-  std::future<void> done = finished.get_future();
-  std::thread writer([&] {
-    EXPECT_EQ(command_on(files::real_file_system(), {"delete", "MAIL", "1"}).status, 0);
-    finished.set_value();
-  });
-  const bool beside = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-  EXPECT_TRUE(beside) << "the writer waited for a browse between its reads";
-  if (!beside) files::close_all(rt.files);  // lets the writer go, so the test ends
-  writer.join();
-  if (!beside) return;
+  if (!deletes_beside(rt, "browse")) return;
   EXPECT_TRUE(manager::deleted_at(rt, *browse, 1));
   EXPECT_FALSE(manager::deleted_at(rt, *browse, 2));
   EXPECT_EQ(counting.calls("open"), opened) << "the browse opened a file by name again";
