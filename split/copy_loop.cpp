@@ -15,6 +15,7 @@
 #include "files/errors.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/database_lock.h"
 #include "program/database_name.h"
 #include "program/error_trap.h"
 #include "program/header_loader.h"
@@ -78,14 +79,17 @@ void load_source_header(Torvalk& t) {
 void open_source(Torvalk& t) {
   files::OpenFiles& f = t.rt.files;
   program::run_step(t.rt, step::kOpenData, [&] {
-    files::open_record_to_read(f, kDataFile, source_file(t, program::DatabaseFile::kData),
-                               t.fields.data_length);
+    // Through the handle that holds the source, never by its name again.
+    files::open_record_on(f, kDataFile, kSourceLockFile, t.fields.data_length);
     t.source_length = files::file_length(f, kDataFile);
     files::read_ahead(f, kDataFile, t.block_bytes);
   });
   program::run_step(t.rt, step::kOpenIndex, [&] {
-    files::open_record_to_read(f, kIndexFile, source_file(t, program::DatabaseFile::kIndex),
-                               t.fields.index_length);
+    // Opened once, and checked to be the file the name names while the source is held.
+    program::open_held_file(
+        f, kIndexFile,
+        files::locate_file(f.drives, *f.fs, source_file(t, program::DatabaseFile::kIndex)),
+        t.fields.index_length, false);
     files::read_ahead(f, kIndexFile, std::min(t.block_bytes, kIndexWindowBytes));
   });
 }
@@ -231,23 +235,30 @@ void fetch_next_record(Torvalk& t) {
 // and nothing else. False, with nothing written, when the new data file was not there before and
 // another program holds it now.
 bool prepare_output(Torvalk& t) {
-  program::run_step(t.rt, step::kCreateNewData, [&] {
+  {
+    // The old index and the new data file are looked up with one listing of drive A.
     const files::ListingsKept one_listing(t.rt.files);
-    // An index of the new name would name records of the data file about to be written over: it
-    // is gone for good before anything of the new database is written, so that however the copy
-    // stops, no old index stands beside new records.
-    if (files::remove_file(t.rt.files, new_file(t, program::DatabaseFile::kIndex))) {
-      files::sync_drive(t.rt.files, 'A');
+    program::run_step(t.rt, step::kCreateNewData, [&] {
+      // An index of the new name would name records of the data file about to be written over: it
+      // is gone for good before anything of the new database is written, so that however the copy
+      // stops, no old index stands beside new records.
+      if (files::remove_file(t.rt.files, new_file(t, program::DatabaseFile::kIndex))) {
+        files::sync_drive(t.rt.files, 'A');
+      }
+    });
+    // The new data file is opened (made where it is missing) and locked once; it is written through
+    // a second handle of the lock file, emptied first.
+    if (!t.rt.files.table[kTargetLockFile] && !lock_target(t, step::kCreateNewData, true)) {
+      return false;
     }
-    files::open_record(t.rt.files, kNewDataFile, new_file(t, program::DatabaseFile::kData),
-                       t.fields.data_length);
-    files::gather_writes(t.rt.files, kNewDataFile, t.block_bytes, files::FileGrowth::kLastRecord);
-  });
-  if (!t.rt.files.table[kTargetLockFile] && !lock_target(t, step::kCreateNewData)) return false;
+  }
   program::run_step(t.rt, step::kCreateNewData, [&] {
+    files::close_file(t.rt.files, kNewDataFile);  // a step run again opens afresh
+    files::open_record_on(t.rt.files, kNewDataFile, kTargetLockFile, t.fields.data_length);
     if (files::file_length(t.rt.files, kNewDataFile) > 0) {
       files::cut_file(t.rt.files, kNewDataFile, 0);
     }
+    files::gather_writes(t.rt.files, kNewDataFile, t.block_bytes, files::FileGrowth::kLastRecord);
   });
   if (purging(t)) {
     purge_selection(t);

@@ -198,7 +198,7 @@ RepairResult repair_database(program::Runtime& rt, const DatabaseName& name, fil
     rt.notes.resize(notes);
   };
 
-  const LoadedDatabase db = load_database(rt, name);
+  const LoadedDatabase db = load_database(lock);
   RepairPlan plan = program::run_step(rt, step::kCheckConsistency, [&] {
     return plan_repair(
         db.fields, db.data,
@@ -237,9 +237,8 @@ RepairResult repair_database(program::Runtime& rt, const DatabaseName& name, fil
                    counted(plan.records - plan.kept_entries, "record", "records") +
                    " after them in data order");
   }
-  const std::string header =
-      read_whole_file(rt, database_file(rt, name, program::DatabaseFile::kHeader), step::kReadData);
-  rewrite_database(rt, name, {header, std::move(plan.data), std::move(plan.index)});
+  const std::string header = read_whole_file(rt, lock.places.header, step::kReadData);
+  rewrite_database(lock, {header, std::move(plan.data), std::move(plan.index)});
   take_notes();
   result.changes.insert(result.changes.end(), made.begin(), made.end());
   return result;
