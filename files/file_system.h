@@ -90,6 +90,18 @@ class FileSystem {
   // grows the file (a full disk) leaves the file as it was: its old length and its old bytes.
   // A handle of a pipe, terminal or device is written in order: `offset` means nothing there.
   virtual int write(int handle, uint64_t offset, std::string_view data) = 0;
+  // Writes as write does to a file of a drive (open gives nothing else) that the caller knows to
+  // be `length` bytes long right now, without asking the file for its length: the same writes, the
+  // same guarantee on a full disk. The caller knows it when it has just asked (size), or has
+  // counted every change of the file since, none made by another handle or another program (it
+  // holds the database's writer part and writes the file through this handle alone); a wrong
+  // `length` can cost bytes of the file when the write fails. A file system that has no use for
+  // the length writes as write does.
+  virtual int write_knowing_length(int handle, uint64_t offset, std::string_view data,
+                                   uint64_t length) {
+    (void)length;
+    return write(handle, offset, data);
+  }
   // The file's length in bytes.
   virtual int size(int handle, uint64_t* size) = 0;
   // Makes the file's written data durable.

@@ -47,6 +47,25 @@ int write_at(int handle, uint64_t offset, std::string_view data, uint64_t old_si
   return 0;
 }
 
+// Writes all of `data` at `offset` of a regular file that is `old_size` long. A write that starts
+// before the old end and grows the file writes what grows it first: when the disk fills, the old
+// bytes it would have covered are still as they were, and what grew it goes again. The errno value,
+// or 0.
+int write_file(int handle, uint64_t offset, std::string_view data, uint64_t old_size) {
+  if (offset >= old_size || data.size() <= old_size - offset) {
+    return write_at(handle, offset, data, old_size);
+  }
+  const auto inside = static_cast<size_t>(old_size - offset);
+  if (const int status = write_at(handle, old_size, data.substr(inside), old_size); status != 0) {
+    return status;
+  }
+  if (const int status = write_at(handle, offset, data.substr(0, inside), old_size); status != 0) {
+    (void)::ftruncate(handle, static_cast<off_t>(old_size));
+    return status;
+  }
+  return 0;
+}
+
 // Writes all of `data` to a pipe, terminal or device, in order: such a file has no offsets.
 int write_in_order(int handle, std::string_view data) {
   while (!data.empty()) {
@@ -230,22 +249,13 @@ class PosixFileSystem : public FileSystem {
     struct stat before;
     if (::fstat(handle, &before) != 0) return errno;
     if (!S_ISREG(before.st_mode)) return write_in_order(handle, data);
-    const auto old_size = static_cast<uint64_t>(before.st_size);
-    if (offset >= old_size || data.size() <= old_size - offset) {
-      return write_at(handle, offset, data, old_size);
-    }
-    // A write that starts before the old end and grows the file writes what grows it first: when
-    // the disk fills, the old bytes it would have covered are still as they were.
-    const auto inside = static_cast<size_t>(old_size - offset);
-    if (const int status = write_at(handle, old_size, data.substr(inside), old_size); status != 0) {
-      return status;
-    }
-    if (const int status = write_at(handle, offset, data.substr(0, inside), old_size);
-        status != 0) {
-      (void)::ftruncate(handle, static_cast<off_t>(old_size));  // what grew it goes again
-      return status;
-    }
-    return 0;
+    return write_file(handle, offset, data, static_cast<uint64_t>(before.st_size));
+  }
+
+  int write_knowing_length(int handle, uint64_t offset, std::string_view data,
+                           uint64_t length) override {
+    if (offset > kMaxOffset || data.size() > kMaxOffset - offset) return EFBIG;
+    return write_file(handle, offset, data, length);
   }
 
   int size(int handle, uint64_t* size) override {

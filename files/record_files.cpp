@@ -77,7 +77,9 @@ int write_bytes(OpenFiles& files, OpenFile& file, uint64_t offset, std::string& 
       bytes.resize(static_cast<size_t>(new_size - offset), '\0');
     }
   }
-  if (const int status = files.fs->write(file.handle, offset, bytes); status != 0) {
+  // The length is known (kept while gathering, or asked just now): the write need not ask again.
+  if (const int status = files.fs->write_knowing_length(file.handle, offset, bytes, size);
+      status != 0) {
     file.record.gathering.known_size
         .reset();  // a failed write may have taken part of its growth back
     return status;

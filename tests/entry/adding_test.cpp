@@ -195,39 +195,61 @@ TEST_F(AddingTest, ConfirmedRecordIsDurableBeforeTheNextForm) {
 // form: the data record and the data end marker behind it in one write, the entry behind a "\"
 // and the index end marker behind it in another, a sync of each file, then the write of the entry
 // that commits the record and a sync of the index, all in one writing moment (its lock taken and
-// let go once). Nothing else: no length asked, nothing opened or listed, and no sync of a file
-// that was not written since its last one.
+// let go once). Nothing else: no length asked, nothing opened or listed, no sync of a file that
+// was not written since its last one, and no write that asks the file's length (one more call
+// each): the lengths are kept from start-up. The same for a save whose writes start inside both
+// files and grow them past their last unit as for one that stays within them.
 TEST_F(AddingTest, EachSaveInAddModeMakesThreeWritesAndThreeSyncs) {
+  // Eleven records, the files in whole units as the programs leave them: the entry and marker
+  // of record 12 reach past the index's 128 bytes, its record and marker past the data's 512.
+  std::vector<Record> records;
+  for (int i = 1; i <= 11; ++i) records.push_back({"P" + std::to_string(i), "", ""});
+  write_database("MAIL", people_header(), records);
+  write_file(path_b("MAIL.INX"), index() + std::string(128 - index().size(), '\0'));
+  write_file(path_b("MAIL.DTA"), data() + std::string(512 - data().size(), '\0'));
   CountingFileSystem counting(files::real_file_system());
   fs_ = &counting;
   const auto script = keys({"F1", "ADAMS", "Esc", "Y", "BAKER", "Esc", "Y", "x"});
   const std::vector<int> at_confirmations = {7, 14};  // keys taken before each "Y"
-  std::vector<std::map<std::string, int>> before;
-  std::vector<std::map<std::string, int>> after;
+  struct Moment {
+    std::map<std::string, int> calls;
+    size_t index_bytes = 0;
+    size_t data_bytes = 0;
+  };
+  std::vector<Moment> before;
+  std::vector<Moment> after;
   VespranoRun run = start_prepared(kMail, script, [&](ScriptedTerminal& terminal) {
     terminal.on_wait = [&](int taken) {
       for (int at : at_confirmations) {
-        if (taken == at) before.push_back(counting.calls());
-        if (taken == at + 1) after.push_back(counting.calls());
+        if (taken == at) before.push_back({counting.calls(), index().size(), data().size()});
+        if (taken == at + 1) after.push_back({counting.calls(), index().size(), data().size()});
       }
     };
   });
   fs_ = &files::real_file_system();
-  EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(24, ' ') + "VESPRANO ADDING RECORD # 6");
+  EXPECT_EQ(trimmed_row(run.screen(), 1), std::string(24, ' ') + "VESPRANO ADDING RECORD # 14");
   ASSERT_EQ(before.size(), 2u);
   ASSERT_EQ(after.size(), 2u);
+  const auto units = [](size_t bytes) { return (bytes + 127) / 128; };
+  EXPECT_GT(units(after[0].index_bytes), units(before[0].index_bytes));
+  EXPECT_GT(units(after[0].data_bytes), units(before[0].data_bytes));
+  EXPECT_EQ(after[1].index_bytes, before[1].index_bytes);
+  EXPECT_EQ(after[1].data_bytes, before[1].data_bytes);
   for (size_t i = 0; i < before.size(); ++i) {
-    SCOPED_TRACE("save " + std::to_string(i + 1));
+    SCOPED_TRACE(i == 0 ? "the save that grows both files" : "the save within them");
     std::map<std::string, int> made;
-    for (const auto& [kind, count] : after[i]) {
-      const int was = before[i].contains(kind) ? before[i].at(kind) : 0;
+    for (const auto& [kind, count] : after[i].calls) {
+      const int was = before[i].calls.contains(kind) ? before[i].calls.at(kind) : 0;
       if (count > was) made[kind] = count - was;
     }
-    EXPECT_EQ(made, (std::map<std::string, int>{
-                        {"lock_range", 1}, {"sync", 3}, {"unlock_range", 1}, {"write", 3}}));
+    EXPECT_EQ(
+        made,
+        (std::map<std::string, int>{
+            {"lock_range", 1}, {"sync", 3}, {"unlock_range", 1}, {"write_knowing_length", 3}}));
   }
-  expect_database(
-      {kMailRecords[0], kMailRecords[1], kMailRecords[2], {"ADAMS", "", ""}, {"BAKER", "", ""}});
+  records.push_back({"ADAMS", "", ""});
+  records.push_back({"BAKER", "", ""});
+  expect_database(records);
 }
 
 TEST_F(AddingTest, RecordEntryLoopFollowsTheExitReasons) {

@@ -118,10 +118,20 @@ TEST_F(PosixFileSystemTest, RenameReplacesTheTargetAndFolderSyncNeedsAFolder) {
 
 // A file-size limit stands in for a disk that fills in the middle of a write. The file stays as
 // it was, its length and its bytes: a write from its end, and one from inside it that would have
-// covered its last bytes before it ran out of room.
+// covered its last bytes before it ran out of room; whether the write asks the file's length or is
+// told it. Below the limit the same writes land whole.
 TEST_F(PosixFileSystemTest, AWriteThatFailsWhileGrowingLeavesTheFileAsItWas) {
-  for (const uint64_t offset : {100u, 60u}) {
-    SCOPED_TRACE(offset);
+  struct Case {
+    uint64_t offset;
+    bool told_length;
+  };
+  for (const Case c : {Case{100, false}, Case{60, false}, Case{100, true}, Case{60, true}}) {
+    SCOPED_TRACE(std::to_string(c.offset) + (c.told_length ? ", length told" : ", length asked"));
+    const auto write = [&](int handle) {
+      const std::string data(100, 'b');
+      return c.told_length ? fs.write_knowing_length(handle, c.offset, data, 100)
+                           : fs.write(handle, c.offset, data);
+    };
     drives.write_file('A', "F.DAT", std::string(100, 'a'));
     int handle = -1;
     ASSERT_EQ(fs.open(drives.folder('A'), "F.DAT", files::OpenHow::kReadWrite, &handle), 0);
@@ -130,15 +140,16 @@ TEST_F(PosixFileSystemTest, AWriteThatFailsWhileGrowingLeavesTheFileAsItWas) {
       std::signal(SIGXFSZ, SIG_IGN);
       rlimit limit{150, 150};
       setrlimit(RLIMIT_FSIZE, &limit);
-      const int status = fs.write(handle, offset, std::string(100, 'b'));
-      _exit(status == EFBIG ? 0 : 1);
+      _exit(write(handle) == EFBIG ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with EFBIG";
-    fs.close(handle);
     EXPECT_EQ(drives.read_file('A', "F.DAT"), std::string(100, 'a'));
+    ASSERT_EQ(write(handle), 0);
+    fs.close(handle);
+    EXPECT_EQ(drives.read_file('A', "F.DAT"), std::string(c.offset, 'a') + std::string(100, 'b'));
   }
 }
 

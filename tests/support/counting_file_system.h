@@ -45,6 +45,10 @@ class CountingFileSystem : public FileSystemWrapper {
   int write(int handle, uint64_t offset, std::string_view data) override {
     return count("write", inner_.write(handle, offset, data));
   }
+  int write_knowing_length(int handle, uint64_t offset, std::string_view data,
+                           uint64_t length) override {
+    return count("write_knowing_length", inner_.write_knowing_length(handle, offset, data, length));
+  }
   int size(int handle, uint64_t* size) override { return count("size", inner_.size(handle, size)); }
   int sync(int handle) override { return count("sync", inner_.sync(handle)); }
   int close(int handle) override { return count("close", inner_.close(handle)); }

@@ -33,6 +33,8 @@ class FileSystemWrapper : public files::FileSystem {
   int write(int handle, uint64_t offset, std::string_view data) override {
     return inner_.write(handle, offset, data);
   }
+  // write_knowing_length is not passed on here: it reaches write (the interface's own), so that a
+  // wrapper that watches or changes writes meets these too. One that passes it on overrides it.
   int size(int handle, uint64_t* size) override { return inner_.size(handle, size); }
   int sync(int handle) override { return inner_.sync(handle); }
   int close(int handle) override { return inner_.close(handle); }

@@ -167,7 +167,17 @@ int PowerLossFileSystem::open(const std::string& folder, const std::string& name
 }
 
 int PowerLossFileSystem::write(int handle, uint64_t offset, std::string_view data) {
-  const int status = inner_.write(handle, offset, data);
+  return keep_written(handle, offset, data, inner_.write(handle, offset, data));
+}
+
+int PowerLossFileSystem::write_knowing_length(int handle, uint64_t offset, std::string_view data,
+                                              uint64_t length) {
+  return keep_written(handle, offset, data,
+                      inner_.write_knowing_length(handle, offset, data, length));
+}
+
+int PowerLossFileSystem::keep_written(int handle, uint64_t offset, std::string_view data,
+                                      int status) {
   if (status != 0) return status;
   if (Inode* inode = model_->inode_of(handle)) {
     inode->pending.push_back({true, offset, std::string(data)});

@@ -41,6 +41,8 @@ class PowerLossFileSystem : public FileSystemWrapper {
   int open(const std::string& folder, const std::string& name, files::OpenHow how,
            int* handle) override;
   int write(int handle, uint64_t offset, std::string_view data) override;
+  int write_knowing_length(int handle, uint64_t offset, std::string_view data,
+                           uint64_t length) override;
   int sync(int handle) override;
   int close(int handle) override;
   int duplicate(int handle, int* copy) override;
@@ -50,6 +52,9 @@ class PowerLossFileSystem : public FileSystemWrapper {
   int sync_folder(const std::string& folder) override;
 
  private:
+  // Keeps a write that reached the file (`status` 0) as not yet durable; `status` is returned.
+  int keep_written(int handle, uint64_t offset, std::string_view data, int status);
+
   struct Model;
   std::unique_ptr<Model> model_;
   uint64_t sector_bytes_ = 512;

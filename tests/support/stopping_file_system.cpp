@@ -56,6 +56,12 @@ int StoppingFileSystem::write(int handle, uint64_t offset, std::string_view data
   return inner_.write(handle, offset, data);
 }
 
+int StoppingFileSystem::write_knowing_length(int handle, uint64_t offset, std::string_view data,
+                                             uint64_t length) {
+  change();
+  return inner_.write_knowing_length(handle, offset, data, length);
+}
+
 int StoppingFileSystem::size(int handle, uint64_t* size) {
   refuse_after_stop();
   return inner_.size(handle, size);

@@ -43,6 +43,8 @@ class StoppingFileSystem : public FileSystemWrapper {
   int open_output(const std::string& path, files::OutputTarget* target) override;
   int read(int handle, uint64_t offset, size_t count, std::string* out) override;
   int write(int handle, uint64_t offset, std::string_view data) override;
+  int write_knowing_length(int handle, uint64_t offset, std::string_view data,
+                           uint64_t length) override;
   int size(int handle, uint64_t* size) override;
   int sync(int handle) override;
   int close(int handle) override;
