@@ -153,6 +153,11 @@ uint64_t file_length(OpenFiles& files, int number);
 // before it stays.
 void write_items(OpenFiles& files, int number, std::initializer_list<console::PrintItem> items);
 
+// The bytes an output file holds once `data` was written to it and it was closed: the data, then
+// bytes 26 to the end of its last unit, a whole unit of them when the data ends on a unit's end.
+// For a writer that puts such a file in place whole.
+std::string output_file_bytes(std::string_view data);
+
 // Text reading: read line (255 cap, 0 bytes skipped, kInputPastEnd at the end), read item for a
 // text or a number, read characters (26 for each byte missing at the end; from the buffer for a
 // record file, kRecordBufferOverflow past R; kIllegalFunctionCall for a negative count).

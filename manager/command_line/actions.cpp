@@ -10,6 +10,7 @@
 #include "files/dos_names.h"
 #include "files/errors.h"
 #include "manager/command_line/command_line.h"
+#include "manager/command_line/copy_commands.h"
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/deleting.h"
@@ -33,8 +34,8 @@ std::string folder_shown(const std::string& folder) {
   return "./" + folder;
 }
 
-// A database named on the command line (UTF-8), on a drive whose folder is there; a Refusal
-// otherwise. It becomes what a failure is about.
+}  // namespace
+
 DatabaseName database_argument(Command& command, const std::string& text) {
   std::string typed;
   std::string problem;
@@ -55,6 +56,8 @@ DatabaseName database_argument(Command& command, const std::string& text) {
   command.subject = shown(name);
   return name;
 }
+
+namespace {
 
 // A refusal about the file `path`, in the operating system's words.
 Refusal file_refusal(const std::string& path, int status) {
@@ -219,6 +222,7 @@ int run_command(Command& command, const std::vector<std::string>& operands) {
   if (verb == "export") return export_to(command, operands);
   if (verb == "import") return import_from(command, operands);
   if (verb == "delete") return delete_records(command, operands);
+  if (verb == "purge" || verb == "split") return copy_command(command, operands);
   return move(command, operands);
 }
 

@@ -46,13 +46,19 @@ constexpr const char* kHelpText =
     "                               VESPRANO shows; ranges such as 7-9\n"
     "  move FROM TO                 bring a database to another drive (move A:MAIL MAIL after\n"
     "                               a purge or a split), building the index it lacks\n"
+    "  purge NAME RESULT            copy the records not deleted into a new database RESULT\n"
+    "                               on drive A (A:RESULT, or B:RESULT), as VESPRANO's Alt-F3\n"
+    "  split NAME RESULT FIELD LOW HIGH\n"
+    "                               copy the records whose FIELD (a name in any letter case,\n"
+    "                               or a position) lies from LOW to HIGH in text order, in\n"
+    "                               index order up to the first above HIGH, as Alt-F5\n"
     "  index NAME                   build the index from the data file, in data-file order\n"
     "  check NAME                   the consistency rules; one line per problem\n"
     "  sample [NAME]                write the sample database CLIENTS (or NAME) to drive B\n"
     "\n"
     "Options:\n"
     "  --wait       wait while another program holds the database (else exit status 3)\n"
-    "  --replace    let move replace a database of the new name\n"
+    "  --replace    let move, purge and split replace a database of the new name\n"
     "  -h, --help   this text\n"
     "  --version    the version\n"
     "  --           the words after it are no options\n"
@@ -80,6 +86,8 @@ const CommandShape kShapes[] = {
     {"sort", {"NAME", "FIELD..."}, 2},
     {"delete", {"NAME", "POSITION..."}, 2},
     {"move", {"FROM", "TO"}, 2},
+    {"purge", {"NAME", "RESULT"}, 2},
+    {"split", {"NAME", "RESULT", "FIELD", "LOW", "HIGH"}, 5},
     {"index", {"NAME"}, 1},
     {"check", {"NAME"}, 1},
     {"sample", {"NAME"}, 0},
@@ -106,7 +114,9 @@ std::string wrong_operands(const CommandOptions& options) {
     if (!repeats && given > shape.operands.size()) {
       return words[0] + ": unexpected argument '" + words[shape.operands.size() + 1] + "'";
     }
-    if (options.replace && words[0] != "move") return words[0] + ": --replace is for move only";
+    if (options.replace && words[0] != "move" && words[0] != "purge" && words[0] != "split") {
+      return words[0] + ": --replace is for move, purge and split only";
+    }
     return {};
   }
   return "unknown command '" + words[0] + "'";

@@ -32,6 +32,10 @@ struct Command {
   int refuse(const std::string& message) const;
 };
 
+// A database named on the command line (UTF-8), on a drive whose folder is there; a Refusal
+// otherwise. It becomes what a failure is about.
+DatabaseName database_argument(Command& command, const std::string& text);
+
 // Runs the command `command.name` with its operands (their number already checked) and gives the
 // exit status. Refusals are thrown as Refusal, failures of numbered steps as program::ResumeAt.
 int run_command(Command& command, const std::vector<std::string>& operands);

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// The purge and the split of the command line: the checks TORVALK makes of the two names, then
+// the copy TORVALK runs, its new files put in place by the database replace.
+
+#include "manager/operations/copying.h"
+
+#include <string_view>
+#include <vector>
+
+#include "files/dos_names.h"
+#include "files/errors.h"
+#include "files/open_files.h"
+#include "manager/operations/cp437_text.h"
+#include "manager/operations/database_files.h"
+#include "manager/operations/steps.h"
+#include "program/copy_result.h"
+#include "program/database_lock.h"
+#include "program/database_replace.h"
+#include "program/record_copy.h"
+
+namespace manager {
+
+namespace {
+
+// The result is held alone through its data file under this number, beside the source's lock.
+constexpr int kResultLockFile = DatabaseLock::kLockFile - 1;
+
+// The copy under KALIDOR's step numbers; the file numbers are the copy's own, below the locks.
+constexpr program::CopySteps kCopySteps = {
+    .header = {.open = step::kOpenHeader,
+               .at_end = step::kHeaderAtEnd,
+               .name = step::kReadFieldName,
+               .width = step::kReadFieldWidth},
+    .check_field_count = step::kCopyCheckFieldCount,
+    .open_data = step::kCopyOpenData,
+    .open_index = step::kCopyOpenIndex,
+    .read_index_entry = step::kCopyReadIndexEntry,
+    .take_data_record_number = step::kCopyTakeRecordNumber,
+    .read_data_record = step::kCopyReadDataRecord,
+    .write_record = step::kCopyRecord,
+    .check_source_length = step::kCopyCheckSourceLength,
+    .write_end_markers = step::kCopyEndMarkers,
+    .sync_new_data = step::kCopyEndMarkers,
+    .read_header_copy = step::kCopyReadHeader,
+};
+
+constexpr program::ReplaceSteps kReplaceSteps = {.begin = step::kReplaceBegin,
+                                                 .write = step::kReplaceWrite,
+                                                 .commit = step::kReplaceCommit,
+                                                 .rename = step::kReplaceRename,
+                                                 .end = step::kReplaceEnd};
+
+// The lock on the result, let go with the copy.
+struct ResultLock {
+  explicit ResultLock(program::Runtime& runtime) : rt(runtime) {}
+  ~ResultLock() { files::close_file(rt.files, kResultLockFile); }
+  ResultLock(const ResultLock&) = delete;
+  ResultLock& operator=(const ResultLock&) = delete;
+  program::Runtime& rt;
+};
+
+// The field names of `fields` for a message, in UTF-8.
+std::string field_names_text(const database::FieldList& fields) {
+  std::string text;
+  for (const std::string& name : fields.names) {
+    text += (text.empty() ? "" : ", ") + cp437_to_utf8(name);
+  }
+  return text;
+}
+
+// The field `typed` names: a field of exactly that name, else the one field of that name in any
+// letter case, else a position 1..N. A Refusal, naming the fields, for none or several.
+int field_named(const database::FieldList& fields, const std::string& typed,
+                const std::string& shown_name) {
+  std::vector<int> folded;
+  for (int i = 1; i <= fields.count; ++i) {
+    const std::string& name = fields.names[static_cast<size_t>(i - 1)];
+    if (name == typed) return i;
+    if (files::equal_ignoring_case(name, typed)) folded.push_back(i);
+  }
+  if (folded.size() == 1) return folded[0];
+  if (folded.size() > 1) {
+    throw Refusal{cp437_to_utf8(typed) + " names more than one field of " + shown_name + " (" +
+                  field_names_text(fields) + ")"};
+  }
+  if (!typed.empty() && typed.size() <= 2 &&
+      typed.find_first_not_of("0123456789") == std::string::npos) {
+    const int position = std::stoi(typed);
+    if (position >= 1 && position <= fields.count) return position;
+  }
+  throw Refusal{cp437_to_utf8(typed) + " is not a field of " + shown_name + " (" +
+                field_names_text(fields) + ")"};
+}
+
+// Whether one of the three files of `name` is there.
+bool any_file_of(program::Runtime& rt, const DatabaseName& name) {
+  for (const program::DatabaseFile kind :
+       {program::DatabaseFile::kHeader, program::DatabaseFile::kData,
+        program::DatabaseFile::kIndex}) {
+    if (database_file(rt, name, kind).exists) return true;
+  }
+  return false;
+}
+
+// The refusals of the result's name that TORVALK makes too, with nothing written: the source
+// itself, a link.
+void check_result_name(program::Runtime& rt, const CopyRequest& request) {
+  const bool is_source =
+      program::run_step(rt, step::kFindFile,
+                        [&] {
+                          return files::drive_folder(rt.files.drives, request.source.drive) ==
+                                     files::drive_folder(rt.files.drives, request.result.drive) &&
+                                 files::equal_ignoring_case(request.source.base,
+                                                            request.result.base);
+                        }) ||
+      program::run_step(rt, step::kFindFile, [&] {
+        return program::result_is_source(rt.files, request.source, request.result);
+      });
+  if (is_source) {
+    throw Refusal{shown(request.result) + " is the database being copied; choose another name"};
+  }
+  if (program::run_step(rt, step::kFindFile,
+                        [&] { return program::result_is_linked(rt.files, request.result); })) {
+    throw Refusal{shown(request.result) +
+                  " has a file that is a link to another file (or has a second name); KALIDOR "
+                  "does not write through links"};
+  }
+}
+
+// Locks the result alone where it has a data file, and finishes a replace of it that a stopped
+// program left. A result without one has nothing to lock yet.
+void lock_result(program::Runtime& rt, const DatabaseName& result, files::LockWait wait) {
+  const auto take_lock = [&] {
+    if (!database_file(rt, result, program::DatabaseFile::kData).exists) return;
+    const files::LockOutcome outcome = program::run_step(rt, step::kCopyLockResult, [&] {
+      return program::lock_database(rt.files, kResultLockFile, result, files::LockKind::kExclusive,
+                                    wait);
+    });
+    if (outcome == files::LockOutcome::kInUse) {
+      throw Refusal{shown(result) + " is in use by another program", true};
+    }
+  };
+  take_lock();
+  const program::ReplaceLeft left = program::run_step(
+      rt, step::kFinishReplace, [&] { return program::finish_replace(rt.files, result); });
+  if (left == program::ReplaceLeft::kNone) return;
+  rt.notes.push_back(program::replace_left_note(shown(result), left));
+  take_lock();
+}
+
+// The permission bits a new file of the result gets: those of the file it replaces, else 0644.
+unsigned mode_for(program::Runtime& rt, const DatabaseName& result, program::DatabaseFile kind) {
+  const files::FilePlace place = database_file(rt, result, kind);
+  return program::run_step(rt, step::kReplaceBegin, [&] {
+    unsigned mode = 0644;
+    if (place.exists) files::check_disk(rt.files.fs->permissions(place.folder, place.name, &mode));
+    return mode;
+  });
+}
+
+}  // namespace
+
+CopyResult copy_database(program::Runtime& rt, const CopyRequest& request, files::LockWait wait) {
+  const DatabaseName& source = request.source;
+  const DatabaseName& result = request.result;
+  check_result_name(rt, request);
+  DatabaseLock source_lock(rt);
+  lock_database(source, files::LockKind::kShared, wait, &source_lock);
+  if (!database_file(rt, source, program::DatabaseFile::kHeader).exists) {
+    throw Refusal{"there is no database " + shown(source) + " (no header file)"};
+  }
+  existing_data_file(rt, source);
+  if (!database_file(rt, source, program::DatabaseFile::kIndex).exists) {
+    throw Refusal{shown(source) + " has no index file: build its index first"};
+  }
+  ResultLock result_lock(rt);
+  lock_result(rt, result, wait);
+  CopyResult outcome;
+  outcome.replaced = any_file_of(rt, result);
+  if (outcome.replaced && !request.replace) {
+    throw Refusal{shown(result) + " exists already: --replace replaces it"};
+  }
+
+  std::string data;
+  program::RecordCopy copy;
+  copy.source = source.text();
+  copy.purge = request.purge;
+  copy.steps = kCopySteps;
+  copy.new_data_bytes = &data;
+  program::copy_records(rt, copy, [&] {
+    if (request.purge) {
+      program::purge_selection(copy);
+    } else {
+      program::split_selection(copy, field_named(copy.fields, request.field, shown(source)),
+                               request.lower, request.upper);
+    }
+    return true;
+  });
+  outcome.records = copy.records_written;
+  const int header_file = copy.numbers.header;
+  program::run_step(rt, kCopySteps.header.open, [&] {
+    files::close_file(rt.files, copy.numbers.data);
+    files::close_file(rt.files, copy.numbers.index);
+    files::open_input(rt.files, header_file, source.file(program::DatabaseFile::kHeader));
+  });
+  std::string header = files::output_file_bytes(program::read_header_copy(rt, copy));
+  files::close_file(rt.files, header_file);
+
+  const unsigned data_mode = mode_for(rt, result, program::DatabaseFile::kData);
+  const unsigned header_mode = mode_for(rt, result, program::DatabaseFile::kHeader);
+  program::replace_database(rt, result,
+                            {{program::DatabaseFile::kData, std::move(data), data_mode},
+                             {program::DatabaseFile::kHeader, std::move(header), header_mode}},
+                            kReplaceSteps);
+  return outcome;
+}
+
+}  // namespace manager
