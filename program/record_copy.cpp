@@ -125,7 +125,7 @@ int data_record_number_of(std::string_view entry) {
 void read_run_of_records(Runtime& rt, const RecordCopy& c) {
   files::OpenFiles& f = rt.files;
   if (!c.selection_made || c.selection.split_field < 1 ||
-      files::held_record(f, c.numbers.data, c.data_record_number)) {
+      files::record_at_hand(f, c.numbers.data, c.data_record_number)) {
     return;
   }
   const auto most = static_cast<int>(

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "errors/failure.h"
 #include "files/file_handle.h"
+#include "files/guarded_copy.h"
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/loaded_database.h"
@@ -29,8 +31,9 @@ size_t sort_block_length(size_t record_length) {
 
 // The keys of every whole record of the data file at `place`, taken into `empty` in step
 // kReadData (run again from the start after a retry): from a mapping of the file while this
-// program holds the database's lock (so no program shortens it), else, or where it cannot be
-// mapped, from reads in blocks.
+// program holds the database's lock, copied out block by block under the guard of
+// files/guarded_copy.h (a file another program shortens is kInputPastEnd), else, or where it
+// cannot be mapped, from reads in blocks.
 RecordKeys read_record_keys(program::Runtime& rt, const files::FilePlace& place,
                             const RecordKeys& empty) {
   const bool locked = rt.files.table[DatabaseLock::kLockFile].has_value();
@@ -39,13 +42,23 @@ RecordKeys read_record_keys(program::Runtime& rt, const files::FilePlace& place,
     files::FileHandle file(*rt.files.fs);
     file.open(place, files::OpenHow::kRead);
     const uint64_t length = file.size();
+    const size_t block = sort_block_length(keys.record_length);
     if (const std::string_view mapped = locked ? file.map(length) : std::string_view();
         !mapped.empty()) {
-      take_keys(&keys, mapped);
+      // Another program may shorten the file against the lock: each block is copied out of the
+      // mapping under the guard, and a byte the file no longer holds is a failure, not a signal.
+      const files::MappedReads guard;
+      std::string records(block, '\0');
+      for (size_t offset = 0; offset < mapped.size(); offset += block) {
+        const size_t count = std::min(block, mapped.size() - offset);
+        if (!files::guarded_copy(mapped.data() + offset, count, records.data())) {
+          errors::raise_error(errors::kInputPastEnd);
+        }
+        take_keys(&keys, std::string_view(records.data(), count));
+      }
       keys.leads.size = length;
       return keys;
     }
-    const size_t block = sort_block_length(keys.record_length);
     uint64_t offset = 0;
     while (offset < length) {
       const std::string records =
