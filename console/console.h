@@ -5,6 +5,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,10 @@ void write_line_end(Console& console);
 // and scrolling: no code acts, so what is put there reads back unchanged with character_at.
 void put_glyphs(Console& console, std::string_view text);
 
+// Gives `count` cells of row `row` from `column` on (all on that row) the attribute `attribute`;
+// their characters and the cursor stay.
+void set_attributes(Console& console, int row, int column, int count, uint8_t attribute);
+
 // Prints the items in order, each followed by its separator; no items: just a line end.
 void print(Console& console, std::initializer_list<PrintItem> items);
 // Shorthands: one text with a line end, and one text with no line end.
@@ -64,6 +69,12 @@ uint8_t character_at(const Console& console, int row, int column);
 // code. The console shows the screen and blocks until a key comes, so polling loops do not spin.
 // Ctrl-Break is the character 3, or, with break_always_stops, stop_on_break.
 std::string poll_key(Console& console);
+// poll_key that also ends, with nothing, as soon as the descriptor `other` has something to read
+// (the caller reads it); waits for both without using the CPU. Ctrl-Break as in poll_key.
+std::optional<std::string> poll_key_or_input(Console& console, int other);
+// The last typed character the PC cannot show that the terminal refused since the last call (a
+// Unicode code point), 0 when none; forgotten once asked.
+char32_t take_refused_character(Console& console);
 // Waits for n keys; an extended key gives only its 0. Ctrl-Break as in poll_key.
 std::string read_keys(Console& console, int count);
 // Thrown by the line reader at Ctrl-Break, once it has written "*Break*": the program ends.

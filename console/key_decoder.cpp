@@ -63,7 +63,7 @@ Decoded utf8_character(std::string_view bytes, bool more_bytes_may_follow, size_
     return refused;
   }
   std::optional<uint8_t> code = unicode_to_cp437(code_point);
-  if (!code || *code < 0x80) return refused;
+  if (!code || *code < 0x80) return Decoded{Decoded::Kind::kRefused, {}, code_point};
   return key_result(char_key(*code));
 }
 

@@ -52,6 +52,7 @@ struct Decoded {
   };
   Kind kind = Kind::kNothing;
   Key key{};
+  char32_t refused = 0;  // kRefused: the character refused; 0 for bytes that are no UTF-8
   bool operator==(const Decoded&) const = default;
 };
 

@@ -12,11 +12,11 @@
 
 namespace console {
 
-Wait wait_for_input(int fd, int timeout_ms, const sigset_t& mask) {
-  pollfd input{fd, POLLIN, 0};
+Wait wait_for_input(int fd, int timeout_ms, const sigset_t& mask, int other) {
+  pollfd inputs[2] = {{fd, POLLIN, 0}, {other, POLLIN, 0}};
   const timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
-  const int ready = ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &mask);
-  if (ready > 0) return Wait::kInput;
+  const int ready = ppoll(inputs, other < 0 ? 1 : 2, timeout_ms < 0 ? nullptr : &limit, &mask);
+  if (ready > 0) return inputs[0].revents != 0 ? Wait::kInput : Wait::kOther;
   return ready == 0 ? Wait::kTimedOut : Wait::kSignal;
 }
 

@@ -10,12 +10,13 @@
 namespace console {
 
 // How a sleep in wait_for_input() ended.
-enum class Wait { kInput, kSignal, kTimedOut };
+enum class Wait { kInput, kOther, kSignal, kTimedOut };
 
 // Sleeps, with `mask` as the signal mask, until `fd` has something to read or has gone away, a
 // signal came, or `timeout_ms` passed (-1: no limit). A signal pending under `mask` ends the
-// sleep at once.
-Wait wait_for_input(int fd, int timeout_ms, const sigset_t& mask);
+// sleep at once. With `other` (not -1) the sleep also ends when that descriptor has something to
+// read: kOther, unless `fd` has input too.
+Wait wait_for_input(int fd, int timeout_ms, const sigset_t& mask, int other = -1);
 
 // What read_input() found.
 enum class Input { kBytes, kNothing, kGone };

@@ -85,6 +85,7 @@ struct TtyTerminal::State {
   std::string pending;   // sent with the next frame: what taking the terminal over needs
   std::string notice;    // shown while the terminal is too small
   char suspend_key = 0;  // the byte that stops the program (Ctrl-Z), 0 for none
+  char32_t refused = 0;  // the last typed character refused, until it is asked for
 };
 
 namespace {
@@ -254,6 +255,14 @@ void TtyTerminal::show(const Screen& screen) {
 }
 
 Key TtyTerminal::wait_key(const Screen& screen) {
+  return *wait(screen, -1);
+}
+
+std::optional<Key> TtyTerminal::wait_key_or_input(const Screen& screen, int other) {
+  return wait(screen, other);
+}
+
+std::optional<Key> TtyTerminal::wait(const Screen& screen, int other) {
   State& state = *state_;
   if (!state.active) throw std::logic_error("wait_key on a terminal already given back");
   state.model = screen;
@@ -285,9 +294,11 @@ Key TtyTerminal::wait_key(const Screen& screen) {
         continue;
       }
       const bool waiting_for_rest = awaits_more_bytes(state.decoder);
-      const Wait wait =
-          wait_for_input(STDIN_FILENO, waiting_for_rest ? kEscWaitMs : -1, state.wait_mask);
+      // While the rest of a sequence is awaited, only the terminal is listened to.
+      const Wait wait = wait_for_input(STDIN_FILENO, waiting_for_rest ? kEscWaitMs : -1,
+                                       state.wait_mask, waiting_for_rest ? -1 : other);
       if (wait == Wait::kSignal) continue;
+      if (wait == Wait::kOther) return std::nullopt;
       if (wait == Wait::kInput) {
         bytes.clear();
         const Input input = read_input(STDIN_FILENO, bytes);
@@ -298,6 +309,7 @@ Key TtyTerminal::wait_key(const Screen& screen) {
       decoded = next_key(state.decoder, false);  // the pause has passed
     }
     if (decoded.kind == Decoded::Kind::kRefused) {
+      if (decoded.refused != 0) state.refused = decoded.refused;
       ring_bell();
       continue;
     }
@@ -325,6 +337,12 @@ void TtyTerminal::tone(int hertz, int milliseconds) {
 }
 
 void TtyTerminal::stop_tone() {}
+
+char32_t TtyTerminal::take_refused_character() {
+  const char32_t refused = state_->refused;
+  state_->refused = 0;
+  return refused;
+}
 
 int64_t TtyTerminal::milliseconds_now() {
   timespec now{};

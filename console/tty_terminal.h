@@ -5,6 +5,7 @@
 // are turned into PC keys by the key decoder.
 
 #include <memory>
+#include <optional>
 
 #include "console/terminal.h"
 
@@ -40,8 +41,15 @@ class TtyTerminal : public Terminal {
   // std::logic_error after restore().
   Key wait_key(const Screen& screen) override;
 
+  // wait_key that also wakes, with no key, when `other` has something to read; keys typed ahead
+  // come first.
+  std::optional<Key> wait_key_or_input(const Screen& screen, int other) override;
+
   // Rings the terminal bell (on the Linux console at `hertz` for `milliseconds`). Never waits.
   void tone(int hertz, int milliseconds) override;
+
+  // The last character refused since the last call (0: none).
+  char32_t take_refused_character() override;
 
   // A terminal bell cannot be stopped; does nothing.
   void stop_tone() override;
@@ -62,6 +70,7 @@ class TtyTerminal : public Terminal {
   struct State;
 
  private:
+  std::optional<Key> wait(const Screen& screen, int other);
   std::unique_ptr<State> state_;
 };
 

@@ -142,6 +142,10 @@ void put_glyphs(Console& console, std::string_view text) {
   for (char c : text) put_cell(console.screen, static_cast<uint8_t>(c));
 }
 
+void set_attributes(Console& console, int row, int column, int count, uint8_t attribute) {
+  for (int i = 0; i < count; ++i) console.screen.at(row, column + i).attribute = attribute;
+}
+
 void write_text(Console& console, std::string_view text) {
   for (char c : text) write_char(console, static_cast<uint8_t>(c));
 }

@@ -47,7 +47,7 @@ void draw_form(Vesprano& v) {
   console::Console& c = v.rt.console;
   console::clear_screen(c);
   // Nothing that stood in the message area survives the redraw.
-  v.message_showing = false;
+  v.editor.message_showing = false;
   for (int k = 1; k <= field_count(v); ++k) {
     place_cursor(v, step::kPlaceLabel, field_row(k), label_column(k));
     console::print_line(c, label_text(field_name(v, k)));
@@ -81,7 +81,7 @@ void copy_entire_previous_record(Vesprano& v) {
 void show_message(Vesprano& v, const std::string& text) {
   place_cursor(v, step::kPlaceMessage, form::kMessageRow, form::kMessageColumn);
   console::print_line(v.rt.console, text);
-  v.message_showing = true;
+  v.editor.message_showing = true;
 }
 
 void place_cursor(Vesprano& v, int step, int row, int column) {

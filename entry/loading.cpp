@@ -28,6 +28,7 @@
 #include "program/database_replace.h"
 #include "program/error_trap.h"
 #include "program/header_loader.h"
+#include "program/record_saving.h"
 
 namespace entry {
 
@@ -323,8 +324,7 @@ void write_end_markers(Vesprano& v) {
 }
 
 void write_record_now(Vesprano& v, int number, float position) {
-  files::write_record(v.rt.files, number, position);
-  files::write_gathered(v.rt.files, number);
+  program::write_record_now(v.rt.files, number, position);
 }
 
 void reopen_closed_files(Vesprano& v) {

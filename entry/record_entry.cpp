@@ -90,7 +90,7 @@ EntryResult record_entry_loop(Vesprano& v) {
         k = 1;
         break;
       case ExitReason::kQuit:
-        if (v.quit_confirmed) return EntryResult::kQuit;
+        if (v.editor.quit_confirmed) return EntryResult::kQuit;
         break;
     }
     if (k < 1) {

@@ -10,20 +10,12 @@
 #include "database/field_list.h"
 #include "handoff/handoff.h"
 #include "program/error_trap.h"
+#include "program/field_editor.h"
 #include "program/outcome.h"
+#include "program/record_saving.h"
 #include "program/run_program.h"
 
 namespace entry {
-
-// A record a save in place is replacing, as both files held it before: what the recovery puts
-// back when a full disk gives the save up.
-struct ReplacedRecord {
-  bool held = false;        // a save in place is under way
-  float position = 0;       // its index position
-  std::string entry;        // the index entry there before the save
-  float data_position = 0;  // its data record number
-  std::string record;       // the data record there before the save
-};
 
 // The values every step of the program shares.
 struct Vesprano {
@@ -39,11 +31,12 @@ struct Vesprano {
   database::FieldList fields;                // the loaded header: N, names, widths, R and X
   std::vector<std::string> previous_record;  // entry i-1: value of field i, its field's width
   std::vector<std::string> entry_values;     // entry i-1: value being typed in field i
-  ReplacedRecord replaced;                   // the record a save in place is replacing
+  program::ReplacedRecord replaced;          // the record a save in place is replacing
 
   // The field editor's state that lives from one field to the next.
-  bool message_showing = false;  // a message stands in the message area on row 1
-  bool quit_confirmed = false;   // the last quit question was answered Y
+  // (message_showing: a message stands in the message area on row 1; quit_confirmed: the last
+  // quit question was answered Y.)
+  program::EditorState editor;
 };
 
 // Runs VESPRANO from its start to its end or hand-over and tells how it ended; the outcome holds

@@ -12,6 +12,7 @@
 // through: a name that is a link, or a file that has other names (a hard link), does not open to
 // be written (EEXIST, EMLINK), so that no write ever lands in another file.
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -135,6 +136,27 @@ class FileSystem {
   virtual int rename(const std::string& folder, const std::string& from, const std::string& to) = 0;
   // Makes the entries of `folder` durable (after a create, rename or remove in it).
   virtual int sync_folder(const std::string& folder) = 0;
+
+  // Starts watching the entries of `folder`: *watch becomes a descriptor that has something to
+  // read (for poll) once an entry there is made, written, renamed or removed. An errno value where
+  // the folder cannot be watched; ENOSYS from a file system that cannot watch at all.
+  virtual int watch_folder(const std::string& folder, int* watch) {
+    (void)folder;
+    (void)watch;
+    return ENOSYS;
+  }
+  // Appends to `names` the names of the entries changed since the last call, taking them from
+  // `watch` without waiting (none when nothing changed).
+  virtual int changed_entries(int watch, std::vector<std::string>* names) {
+    (void)watch;
+    (void)names;
+    return ENOSYS;
+  }
+  // Ends a watch that watch_folder started.
+  virtual int end_watch(int watch) {
+    (void)watch;
+    return ENOSYS;
+  }
 };
 
 // The real file system of this machine.

@@ -20,6 +20,8 @@ namespace files {
 
 constexpr int kUnitBytes = 128;  // files are written in whole units of this size
 constexpr int kMaxFileNumber = 127;
+// A record file's record k can be read and written only while (k - 1) x R is below this.
+constexpr uint64_t kRecordOffsetLimit = 8388608;
 
 enum class FileMode { kInput, kOutput, kRecord };
 

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -436,6 +437,39 @@ class PosixFileSystem : public FileSystem {
     if (dir.fd < 0) return errno;
     return sync(dir.fd);
   }
+
+  int watch_folder(const std::string& folder, int* watch) override {
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return errno;
+    // Writes in place, renames into place, removals: every way a program of the system changes a
+    // database's files. Reads and opens are not seen.
+    constexpr uint32_t kChanges =
+        IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+    if (::inotify_add_watch(fd, folder.c_str(), kChanges | IN_ONLYDIR) < 0) {
+      const int error = errno;
+      ::close(fd);
+      return error;
+    }
+    *watch = fd;
+    return 0;
+  }
+
+  int changed_entries(int watch, std::vector<std::string>* names) override {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(watch, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return errno == EAGAIN ? 0 : errno;
+      if (got == 0) return 0;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0) names->emplace_back(event->name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+  int end_watch(int watch) override { return close(watch); }
 };
 
 }  // namespace

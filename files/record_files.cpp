@@ -32,8 +32,6 @@ struct MappedFile {
 
 namespace {
 
-constexpr uint64_t kMaxRecordOffset = 8388608;
-
 // Copies what the mapping holds of the R bytes at `offset` into the buffer (zeros past its end).
 // kInputPastEnd when the file no longer holds them: another program shortened it.
 void buffer_from_mapping(OpenFile& file, uint64_t offset) {
@@ -54,7 +52,7 @@ uint64_t record_offset(const OpenFile& file, int record_number) {
   if (record_number < 0) errors::raise_error(errors::kIllegalFunctionCall);
   const uint64_t offset =
       static_cast<uint64_t>(record_number - 1) * static_cast<uint64_t>(file.record.record_length);
-  if (offset >= kMaxRecordOffset) errors::raise_error(errors::kIllegalFunctionCall);
+  if (offset >= kRecordOffsetLimit) errors::raise_error(errors::kIllegalFunctionCall);
   return offset;
 }
 
@@ -327,7 +325,7 @@ std::optional<std::string_view> held_record(const OpenFiles& files, int number, 
   }
   const auto length = static_cast<uint64_t>(file->record.record_length);
   const uint64_t offset = static_cast<uint64_t>(record_number - 1) * length;
-  if (offset >= kMaxRecordOffset) return std::nullopt;
+  if (offset >= kRecordOffsetLimit) return std::nullopt;
   const ReadAhead& ahead = file->record.ahead;
   if (offset < ahead.start || offset + length > ahead.start + ahead.bytes.size()) {
     return std::nullopt;
@@ -348,7 +346,7 @@ std::optional<const char*> mapped_record(const OpenFiles& files, int number, int
   const auto length = static_cast<uint64_t>(file->record.record_length);
   const uint64_t offset = static_cast<uint64_t>(record_number - 1) * length;
   const MappedFile& mapped = *file->record.ahead.mapped;
-  if (offset >= kMaxRecordOffset || offset + length > mapped.size) return std::nullopt;
+  if (offset >= kRecordOffsetLimit || offset + length > mapped.size) return std::nullopt;
   return mapped.data + offset;
 }
 
@@ -447,8 +445,8 @@ void read_whole_file(OpenFiles& files, int number, size_t limit) {
   write_gathered(files, number);
   uint64_t size = 0;
   check_disk(files.fs->size(file.handle, &size));
-  // The last record that can be read starts before kMaxRecordOffset.
-  const uint64_t reach = kMaxRecordOffset + static_cast<uint64_t>(file.record.record_length);
+  // The last record that can be read starts before kRecordOffsetLimit.
+  const uint64_t reach = kRecordOffsetLimit + static_cast<uint64_t>(file.record.record_length);
   const uint64_t bytes = std::min(size, reach);
   const char* data = nullptr;
   if (bytes > 0 && files.fs->map(file.handle, bytes, &data) == 0) {

@@ -6,7 +6,7 @@
 namespace manager {
 
 bool uses_screen(const std::vector<std::string>& arguments) {
-  return arguments.empty();
+  return arguments.empty() || (arguments.size() == 2 && arguments[0] == "browse");
 }
 
 program::Outcome run_kalidor_program(const program::Machine& machine) {
@@ -17,6 +17,7 @@ program::Outcome run_kalidor_program(const program::Machine& machine) {
     return outcome;
   }
   Kalidor kalidor;
+  if (!machine.arguments.empty()) kalidor.browse_only = machine.arguments[1];
   return run_kalidor(machine, kalidor);
 }
 

@@ -15,11 +15,12 @@
 
 namespace manager {
 
-// Whether a start with these arguments is the screen program: none given. Any argument makes it
-// a command, run without the terminal.
+// Whether a start with these arguments is the screen program: none given, or `browse NAME`. Any
+// other arguments make it a command, run without the terminal.
 bool uses_screen(const std::vector<std::string>& arguments);
 
-// The run function main() names: a command without the terminal, else the screen program.
+// The run function main() names: a command without the terminal, else the screen program (the
+// browse of NAME alone for `browse NAME`).
 program::Outcome run_kalidor_program(const program::Machine& machine);
 
 }  // namespace manager

@@ -3,7 +3,10 @@
 // the standard streams.
 #include <cstdio>
 #include <exception>
-#include <iostream>
+#include <ext/stdio_filebuf.h>
+#include <ext/stdio_sync_filebuf.h>
+#include <istream>
+#include <ostream>
 #include <string_view>
 
 #include "program/main_of.h"
@@ -16,19 +19,27 @@ int main_of(std::string_view name, RunFunction run, int argc, char** argv,
   if (needs_terminal == nullptr || needs_terminal(machine.arguments)) {
     return run_on_terminal(name, run, machine);
   }
-  machine.output = &std::cout;
-  machine.errors = &std::cerr;
-  machine.input = &std::cin;
+  // The standard streams made here, for the starts that use them: a program that includes
+  // <iostream> sets them up, with their locale, at every start, the screen's starts too.
+  __gnu_cxx::stdio_sync_filebuf<char> output_buffer(stdout);
+  __gnu_cxx::stdio_sync_filebuf<char> errors_buffer(stderr);
+  __gnu_cxx::stdio_filebuf<char> input_buffer(stdin, std::ios::in);
+  std::ostream output(&output_buffer);
+  std::ostream errors(&errors_buffer);
+  std::istream input(&input_buffer);
+  machine.output = &output;
+  machine.errors = &errors;
+  machine.input = &input;
   program::Outcome outcome;
   try {
     outcome = run(machine);
   } catch (const std::exception& fault) {
-    std::cout.flush();
+    output.flush();
     return internal_fault(name, fault);
   }
-  std::cout.flush();
+  output.flush();
   // Output that could not be written (a full disk behind standard output) is a failed run.
-  if (!std::cout && outcome.exit_status == 0) outcome.exit_status = 1;
+  if (!output && outcome.exit_status == 0) outcome.exit_status = 1;
   return finish_outcome(outcome);
 }
 

@@ -2,8 +2,6 @@
 // The commands of the command line, each over its checked operands.
 
 #include <cstring>
-#include <istream>
-#include <iterator>
 #include <ostream>
 
 #include "errors/printable.h"
@@ -11,9 +9,15 @@
 #include "files/errors.h"
 #include "manager/command_line/command_line.h"
 #include "manager/command_line/copy_commands.h"
+#include "manager/command_line/field_operands.h"
+#include "manager/command_line/repair_commands.h"
+#include "manager/operations/capacity.h"
+#include "manager/operations/counted.h"
 #include "manager/operations/cp437_text.h"
+#include "manager/operations/csv_design.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/deleting.h"
+#include "manager/operations/index_building.h"
 #include "manager/operations/moving.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/output_file.h"
@@ -25,63 +29,41 @@ namespace manager {
 
 namespace {
 
-// The folder of a drive as a user finds it from the working folder.
-std::string folder_shown(const std::string& folder) {
-  if (folder.empty() || folder[0] == '/' || folder.rfind("./", 0) == 0 ||
-      folder.rfind("../", 0) == 0) {
-    return folder;
-  }
-  return "./" + folder;
+// What a new database of `fields` can hold, when that is fewer than a data record number
+// allows: "; it can hold 6048 records (records of 1387 bytes)". "" otherwise.
+std::string capacity_note(const std::vector<NewField>& fields) {
+  const database::FieldList list = new_field_list(fields);
+  const int most = most_records(list);
+  if (most >= kMostRecords) return {};
+  return "; it can hold " + records_counted(most) + " (records of " +
+         std::to_string(list.data_length) + " bytes)";
 }
 
-}  // namespace
-
-DatabaseName database_argument(Command& command, const std::string& text) {
-  std::string typed;
-  std::string problem;
-  if (!utf8_to_cp437(text, &typed, &problem)) throw Refusal{"the database name " + problem};
-  DatabaseName name;
-  if (!parse_database_name(typed, &name, &problem)) throw Refusal{problem};
-  const std::string folder = files::drive_folder(command.rt.files.drives, name.drive);
-  files::FileKind kind = files::FileKind::kMissing;
-  const int status = command.rt.files.fs->kind(folder, &kind);
-  if (status != 0 || kind != files::FileKind::kFolder) {
-    const std::string drive(1, name.drive);
-    throw Refusal{"drive " + drive + " (" + folder_shown(folder) + ") " +
-                  (status != 0 ? std::string("cannot be used: ") + std::strerror(status)
-                   : kind == files::FileKind::kMissing ? "does not exist"
-                                                       : "is no folder") +
-                  "; set DRIVE_" + drive + " or create it"};
+int create_from(Command& command, const DatabaseName& name) {
+  const std::string csv = input_argument(command, command.options.from);
+  const ImportChoice choice{.ignore_extra = false, .cut = command.options.cut};
+  if (command.options.dry_run) {
+    for (const NewField& field : fields_from_csv(csv)) command.out << operand_of(field) << "\n";
+    return kDone;
   }
-  command.subject = shown(name);
-  return name;
-}
-
-namespace {
-
-// A refusal about the file `path`, in the operating system's words.
-Refusal file_refusal(const std::string& path, int status) {
-  return Refusal{path + ": " + std::strerror(status)};
+  const CreatedFromCsv created = create_from_csv(command.rt, name, csv, command.wait, choice);
+  command.tell("created " + shown(name) + " with " + fields_counted(created.fields.size()) +
+               " and " + records_counted(created.records) + capacity_note(created.fields));
+  if (created.cut_values > 0) {
+    command.tell(shown(name) + ": " + counted(created.cut_values, "value", "values") +
+                 " cut to the width of " + (created.cut_values == 1 ? "its" : "their") + " field");
+  }
+  return kDone;
 }
 
 int create(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName name = database_argument(command, operands[0]);
+  if (!command.options.from.empty()) return create_from(command, name);
   std::vector<NewField> fields;
-  for (size_t i = 1; i < operands.size(); ++i) {
-    const std::string& operand = operands[i];
-    const std::string where = "field " + std::to_string(i) + ": ";
-    const std::string::size_type colon = operand.rfind(':');
-    if (colon == std::string::npos) throw Refusal{where + "'" + operand + "' is not NAME:WIDTH"};
-    NewField field;
-    std::string problem;
-    if (!utf8_to_cp437(operand.substr(0, colon), &field.name, &problem)) {
-      throw Refusal{where + "the name " + problem};
-    }
-    if (!parse_width(operand.substr(colon + 1), &field.width)) field.width = 0;
-    fields.push_back(field);
-  }
+  for (size_t i = 1; i < operands.size(); ++i) fields.push_back(field_operand(operands[i], i));
   create_database(command.rt, name, fields, command.wait);
-  command.out << "created " << shown(name) << " with " << fields.size() << " fields\n";
+  command.tell("created " + shown(name) + " with " + fields_counted(fields.size()) +
+               capacity_note(fields));
   return kDone;
 }
 
@@ -91,15 +73,15 @@ int sample(Command& command, const std::vector<std::string>& operands) {
   const SampleDatabase sample = sample_database();
   create_database(command.rt, name, sample.fields, command.wait, &sample.records);
   const size_t records = sample.records.index.size() / new_field_list(sample.fields).index_length;
-  command.out << "created " << shown(name) << ", the sample database of " << records - 1
-              << " records\n";
+  command.tell("created " + shown(name) + ", the sample database of " +
+               records_counted(static_cast<long long>(records) - 1));
   return kDone;
 }
 
 int index(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName name = database_argument(command, operands[0]);
   const int records = index_database(command.rt, name, {}, command.wait);
-  command.out << shown(name) << ": index of " << records << " records built\n";
+  command.tell(shown(name) + ": index of " + records_counted(records) + " built");
   return kDone;
 }
 
@@ -113,23 +95,44 @@ int sort(Command& command, const std::vector<std::string>& operands) {
     keys.push_back(key);
   }
   sort_database(command.rt, name, keys, {}, command.wait);
-  command.out << shown(name) << ": sorted by " << errors::printable(operands[1]);
-  for (size_t i = 2; i < operands.size(); ++i) {
-    command.out << ", then " << errors::printable(operands[i]);
-  }
-  command.out << "\n";
+  std::string line = shown(name) + ": sorted by " + errors::printable(operands[1]);
+  for (size_t i = 2; i < operands.size(); ++i) line += ", then " + errors::printable(operands[i]);
+  command.tell(line);
   return kDone;
 }
 
 int check(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName name = database_argument(command, operands[0]);
+  if (command.options.repair) return repair(command, name);
   const CheckResult result = check_database(command.rt, name, command.wait);
-  for (const std::string& problem : result.problems) {
-    command.out << shown(name) << ": " << errors::printable(problem) << "\n";
-  }
+  print_problems(command, name, result);
   if (!result.problems.empty()) return kFailed;
-  command.out << shown(name) << ": " << result.records << " records, consistent\n";
+  command.tell(shown(name) + ": " + records_counted(result.records) + ", consistent");
   return kDone;
+}
+
+// The export the options ask for (their words checked on the command line already).
+ExportRequest export_request(const Command& command) {
+  const CommandOptions& options = command.options;
+  ExportRequest request;
+  std::string problem;
+  if (!utf8_to_cp437(options.fields, &request.fields, &problem)) {
+    throw Refusal{"--fields " + problem};
+  }
+  for (const std::string& where : options.where) {
+    std::string typed;
+    if (!utf8_to_cp437(where, &typed, &problem)) throw Refusal{"--where " + problem};
+    request.where.push_back(typed);
+  }
+  request.deleted = options.deleted == "skip"   ? DeletedRecords::kSkip
+                    : options.deleted == "only" ? DeletedRecords::kOnly
+                                                : DeletedRecords::kKeep;
+  request.header = !options.no_header;
+  request.format = options.format == "tsv"     ? ExportFormat::kTsv
+                   : options.format == "jsonl" ? ExportFormat::kJsonLines
+                                               : ExportFormat::kCsv;
+  request.order = options.order == "data" ? RecordOrder::kData : RecordOrder::kIndex;
+  return request;
 }
 
 int export_to(Command& command, const std::vector<std::string>& operands) {
@@ -138,7 +141,7 @@ int export_to(Command& command, const std::vector<std::string>& operands) {
   if (to_file && named_as_database_file(operands[1])) {
     throw Refusal{operands[1] + " is named as a database file; choose another name"};
   }
-  const std::string csv = export_database(command.rt, name, command.wait);
+  const std::string csv = export_database(command.rt, name, command.wait, export_request(command));
   if (!to_file) {
     command.out << csv;
     return kDone;
@@ -149,21 +152,20 @@ int export_to(Command& command, const std::vector<std::string>& operands) {
 
 int import_from(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName name = database_argument(command, operands[0]);
-  const std::string& file = operands[1];
-  std::string csv;
-  if (file == "-") {
-    csv.assign(std::istreambuf_iterator<char>(command.in), std::istreambuf_iterator<char>());
-    if (command.in.bad()) throw Refusal{"standard input: read error"};
-  } else if (const int status = read_path(*command.rt.files.fs, file, &csv); status != 0) {
-    throw file_refusal(file, status);
-  }
-  const ImportResult result = import_database(command.rt, name, csv, command.wait);
+  const std::string csv = input_argument(command, operands[1]);
+  const ImportChoice choice{.ignore_extra = command.options.ignore_extra,
+                            .cut = command.options.cut};
+  const ImportResult result = import_database(command.rt, name, csv, command.wait, choice);
   if (!result.problems.empty()) {
     std::string message;
     for (const std::string& problem : result.problems) message += problem + "\n";
     throw Refusal{message + "nothing was added to " + shown(name)};
   }
-  command.out << shown(name) << ": " << result.added << " records added\n";
+  command.tell(shown(name) + ": " + records_counted(result.added) + " added");
+  if (result.cut_values > 0) {
+    command.tell(shown(name) + ": " + counted(result.cut_values, "value", "values") +
+                 " cut to the width of " + (result.cut_values == 1 ? "its" : "their") + " field");
+  }
   return kDone;
 }
 
@@ -175,9 +177,9 @@ int delete_records(Command& command, const std::vector<std::string>& operands) {
     throw Refusal{problem};
   }
   for (const MarkedRecord& record : mark_deleted(command.rt, name, positions, command.wait)) {
-    command.out << shown(name) << ": record " << record.position << " ("
-                << errors::printable(cp437_to_utf8(record.old_value)) << ") "
-                << (record.already ? "was marked deleted already" : "marked deleted") << "\n";
+    command.tell(shown(name) + ": record " + std::to_string(record.position) + " (" +
+                 errors::printable(cp437_to_utf8(record.old_value)) + ") " +
+                 (record.already ? "was marked deleted already" : "marked deleted"));
   }
   return kDone;
 }
@@ -187,9 +189,9 @@ int move(Command& command, const std::vector<std::string>& operands) {
   const DatabaseName to = database_argument(command, operands[1]);
   command.subject = shown(from);
   const MoveResult result = move_database(command.rt, from, to, command.replace, command.wait);
-  command.out << shown(from) << " moved to " << shown(to) << ": " << result.records << " records"
-              << (result.index_built ? ", index built" : "")
-              << (result.replaced ? ", the old " + shown(to) + " replaced" : "") << "\n";
+  command.tell(shown(from) + " moved to " + shown(to) + ": " + records_counted(result.records) +
+               (result.index_built ? ", index built" : "") +
+               (result.replaced ? ", the old " + shown(to) + " replaced" : ""));
   return kDone;
 }
 
@@ -198,6 +200,10 @@ int move(Command& command, const std::vector<std::string>& operands) {
 int Command::refuse(const std::string& message) const {
   err << "kalidor: " << name << ": " << errors::printable(message) << "\n";
   return kFailed;
+}
+
+void Command::tell(const std::string& line) const {
+  if (!options.quiet) out << line << "\n";
 }
 
 std::string failure_text(const Command& command) {
@@ -223,6 +229,14 @@ int run_command(Command& command, const std::vector<std::string>& operands) {
   if (verb == "import") return import_from(command, operands);
   if (verb == "delete") return delete_records(command, operands);
   if (verb == "purge" || verb == "split") return copy_command(command, operands);
+  if (verb == "list") return list_databases(command, operands);
+  if (verb == "info") return show_info(command, operands);
+  if (verb == "restructure") {
+    return restructure(command, database_argument(command, operands[0]),
+                       {operands.begin() + 1, operands.end()});
+  }
+  // `kalidor browse NAME` alone is the screen program; with an option it comes here.
+  if (verb == "browse") return command.refuse("the browse takes a NAME and no option");
   return move(command, operands);
 }
 

@@ -2,43 +2,92 @@
 #include "manager/operations/browse.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <optional>
 
 #include "database/formats.h"
 #include "files/numbers.h"
+#include "files/open_files.h"
+#include "manager/operations/cp437_text.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/deleting.h"
+#include "manager/operations/letter_case.h"
 #include "manager/operations/steps.h"
+#include "program/record_saving.h"
 
 namespace manager {
 
 namespace {
 
-char folded(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+// The numbers under which a save opens the index and data files beside the lock's file.
+constexpr int kSaveIndexFile = DatabaseLock::kLockFile - 1;
+constexpr int kSaveDataFile = DatabaseLock::kLockFile - 2;
 
-bool holds(std::string_view value, std::string_view text) {
-  return std::search(value.begin(), value.end(), text.begin(), text.end(),
-                     [](char a, char b) { return folded(a) == folded(b); }) != value.end();
-}
+constexpr program::SaveSteps kSaveSteps{.compose = step::kBrowseCompose,
+                                        .read_entry = step::kBrowseReadEntry,
+                                        .read_record = step::kBrowseReadSaved,
+                                        .fill_index = step::kBrowseFillEntry,
+                                        .write_index = step::kBrowseWriteEntry,
+                                        .fill_data = step::kBrowseFillRecord,
+                                        .write_data = step::kBrowseWriteRecord,
+                                        .sync = step::kBrowseSyncSaved};
 
-// Reads every record at once, for a search through them all.
-void read_all(program::Runtime& rt, Browse& b) {
-  if (b.all_read) return;
-  const std::string data =
-      program::run_step(rt, step::kBrowseSearch, [&] { return b.data->read(0, b.data->size()); });
-  const auto length = static_cast<size_t>(b.fields.data_length);
-  for (int position = 1; position <= b.count(); ++position) {
-    const size_t at = static_cast<size_t>(b.numbers[position - 1] - 1) * length;
-    // A data file cut short since the browse was opened reads as blank records.
-    std::string record = at < data.size() ? data.substr(at, length) : std::string();
-    record.resize(length, ' ');
-    b.records[position - 1] = std::move(record);
+// How much of the index a browse reads at a time while it opens.
+constexpr size_t kIndexWindow = 32 * 1024;
+
+// The data record number an index entry names: its last four characters as a number (four
+// digits taken at once, as they nearly always are).
+int record_number_of(std::string_view entry) {
+  const std::string_view digits = entry.substr(entry.size() - 4);
+  if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return ((digits[0] - '0') * 10 + (digits[1] - '0')) * 100 + (digits[2] - '0') * 10 +
+           (digits[3] - '0');
   }
-  b.all_read = true;
+  return files::round_to_whole(database::index_entry_record_number(entry));
 }
+
+// Where `text` stands in `value`, letters of either case alike; npos when it does not.
+size_t find_folded(std::string_view value, std::string_view text, size_t from) {
+  if (from > value.size()) return std::string_view::npos;
+  const auto same = [](char a, char b) { return capital_letter(a) == capital_letter(b); };
+  const auto found = std::search(value.begin() + static_cast<std::ptrdiff_t>(from), value.end(),
+                                 text.begin(), text.end(), same);
+  return found == value.end() ? std::string_view::npos : static_cast<size_t>(found - value.begin());
+}
+
+// The value of a numeric field as a number; none for a blank value or one that is no number.
+std::optional<double> number_in(std::string_view value) {
+  const size_t first = value.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  const size_t last = value.find_last_not_of(' ');
+  const std::string text(value.substr(first, last - first + 1));
+  char* end = nullptr;
+  const double number = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return number;
+}
+
+// The files a save opens beside the lock, closed however the save ends.
+struct SaveFiles {
+  explicit SaveFiles(program::Runtime& runtime) : rt(runtime) {}
+  ~SaveFiles() {
+    files::close_file(rt.files, kSaveIndexFile);
+    files::close_file(rt.files, kSaveDataFile);
+  }
+  SaveFiles(const SaveFiles&) = delete;
+  SaveFiles& operator=(const SaveFiles&) = delete;
+  program::Runtime& rt;
+};
 
 }  // namespace
+
+std::unique_ptr<DatabaseLock> hold_for_writing(program::Runtime& rt, const Browse& b) {
+  // Today a writer holds the database alone, as every writer of the system does.
+  auto lock = std::make_unique<DatabaseLock>(rt);
+  lock_database(b.name, files::LockKind::kExclusive, files::LockWait::kTry, lock.get());
+  return lock;
+}
 
 std::unique_ptr<Browse> open_browse(program::Runtime& rt, const DatabaseName& name) {
   auto b = std::make_unique<Browse>();
@@ -50,7 +99,6 @@ std::unique_ptr<Browse> open_browse(program::Runtime& rt, const DatabaseName& na
   const files::FilePlace data_place = database_file(rt, name, program::DatabaseFile::kData);
   if (!data_place.exists) throw Refusal{shown(name) + " has no data file"};
   if (!index_place.exists) throw Refusal{shown(name) + " has no index yet: press F4 to build it"};
-  const std::string index = read_whole_file(rt, index_place, step::kBrowseIndex);
   b->data = std::make_unique<files::FileHandle>(*rt.files.fs);
   const uint64_t data_length = program::run_step(rt, step::kBrowseRecord, [&] {
     b->data->open(data_place, files::OpenHow::kRead);
@@ -58,24 +106,39 @@ std::unique_ptr<Browse> open_browse(program::Runtime& rt, const DatabaseName& na
   });
   const auto entry_length = static_cast<size_t>(b->fields.index_length);
   const uint64_t in_data = data_length / static_cast<uint64_t>(b->fields.data_length);
+  // The index is read a window of whole entries at a time, up to its end marker.
+  files::FileHandle index(*rt.files.fs);
+  const uint64_t index_length = program::run_step(rt, step::kBrowseIndex, [&] {
+    index.open(index_place, files::OpenHow::kRead);
+    return index.size();
+  });
+  const size_t window = std::max<size_t>(kIndexWindow / entry_length, 1) * entry_length;
+  b->numbers.reserve(index_length / entry_length);
   bool sound = false;
-  for (size_t at = 0; at + entry_length <= index.size(); at += entry_length) {
-    if (index[at] == database::kEndMarkerChar) {
-      sound = true;
-      break;
+  bool broken = false;
+  for (uint64_t start = 0; start < index_length && !sound && !broken; start += window) {
+    const std::string entries =
+        program::run_step(rt, step::kBrowseIndex, [&] { return index.read(start, window); });
+    for (size_t at = 0; at + entry_length <= entries.size(); at += entry_length) {
+      if (entries[at] == database::kEndMarkerChar) {
+        sound = true;
+        break;
+      }
+      const int number = record_number_of(std::string_view(entries).substr(at, entry_length));
+      if (number < 1 || static_cast<uint64_t>(number) > in_data) {
+        broken = true;
+        break;
+      }
+      b->numbers.push_back(number);
     }
-    const int number = files::round_to_whole(
-        database::index_entry_record_number(std::string_view(index).substr(at, entry_length)));
-    if (number < 1 || static_cast<uint64_t>(number) > in_data) break;
-    b->numbers.push_back(number);
+    if (entries.size() < window) break;
   }
   if (!sound) throw Refusal{shown(name) + " is not consistent: press F5 to see why"};
-  b->records.resize(b->numbers.size());
   return b;
 }
 
 const std::string& record_at(program::Runtime& rt, Browse& b, int position) {
-  std::string& record = b.records[position - 1];
+  std::string& record = b.records[position];
   if (record.empty()) {
     const auto length = static_cast<size_t>(b.fields.data_length);
     const uint64_t at = static_cast<uint64_t>(b.numbers[position - 1] - 1) * length;
@@ -83,6 +146,21 @@ const std::string& record_at(program::Runtime& rt, Browse& b, int position) {
     record.resize(length, ' ');  // a data file cut short since it was opened
   }
   return record;
+}
+
+void read_all(program::Runtime& rt, Browse& b) {
+  if (b.all_read) return;
+  const std::string data =
+      program::run_step(rt, step::kBrowseSearch, [&] { return b.data->read(0, b.data->size()); });
+  const auto length = static_cast<size_t>(b.fields.data_length);
+  for (int position = 1; position <= b.count(); ++position) {
+    const size_t at = static_cast<size_t>(b.numbers[position - 1] - 1) * length;
+    // A data file cut short since the browse was opened reads as blank records.
+    std::string record = at < data.size() ? data.substr(at, length) : std::string();
+    record.resize(length, ' ');
+    b.records[position] = std::move(record);
+  }
+  b.all_read = true;
 }
 
 std::vector<std::string> values_at(program::Runtime& rt, Browse& b, int position) {
@@ -95,24 +173,122 @@ bool deleted_at(program::Runtime& rt, Browse& b, int position) {
       std::string_view(record).substr(0, static_cast<size_t>(b.fields.widths[0])));
 }
 
-int find_text(program::Runtime& rt, Browse& b, int from, std::string_view text) {
-  if (text.empty() || b.count() == 0) return 0;
+bool numeric_field(const Browse& b, int field) {
+  const std::string& name = b.fields.names[static_cast<size_t>(field)];
+  return !name.empty() && name.back() == '#';
+}
+
+Match find_text(program::Runtime& rt, Browse& b, const std::vector<int>& positions, int from,
+                int from_field, int from_offset, std::string_view text) {
+  const int count = static_cast<int>(positions.size());
+  if (text.empty() || count == 0) return {};
   read_all(rt, b);
-  for (int step = 1; step <= b.count(); ++step) {
-    const int position = (from - 1 + step) % b.count() + 1;
-    for (const std::string& value : values_at(rt, b, position)) {
-      if (holds(value, text)) return position;
+  // Record `from` is looked through twice: first after the starting point, last up to it.
+  for (int step = 0; step <= count; ++step) {
+    const int index = (from + step) % count;
+    const std::vector<std::string> values = values_at(rt, b, positions[static_cast<size_t>(index)]);
+    for (int field = 0; field < b.fields.count; ++field) {
+      if (step == 0 && field < from_field) continue;
+      const size_t start =
+          step == 0 && field == from_field ? static_cast<size_t>(from_offset) + 1 : 0;
+      const size_t at = find_folded(values[static_cast<size_t>(field)], text, start);
+      if (at == std::string_view::npos) continue;
+      const bool past_start =
+          field > from_field || (field == from_field && static_cast<int>(at) > from_offset);
+      if (step == count && past_start) return {};
+      return Match{index, field, static_cast<int>(at)};
     }
   }
-  return 0;
+  return {};
+}
+
+std::vector<int> sorted_by_field(program::Runtime& rt, Browse& b, std::vector<int> positions,
+                                 int field, bool descending) {
+  read_all(rt, b);
+  const auto width = static_cast<size_t>(b.fields.widths[static_cast<size_t>(field)]);
+  size_t start = 0;
+  for (int i = 0; i < field; ++i)
+    start += static_cast<size_t>(b.fields.widths[static_cast<size_t>(i)]);
+  struct Keyed {
+    int position;
+    std::optional<double> number;
+    std::string_view text;
+  };
+  const bool numeric = numeric_field(b, field);
+  std::vector<Keyed> keyed;
+  keyed.reserve(positions.size());
+  for (int position : positions) {
+    const std::string_view text = std::string_view(b.records.at(position)).substr(start, width);
+    keyed.push_back({position, numeric ? number_in(text) : std::nullopt, text});
+  }
+  // Text order is that of unsigned bytes, as every program of the system compares texts.
+  const auto before = [numeric](const Keyed& x, const Keyed& y) {
+    if (numeric && x.number.has_value() != y.number.has_value()) return x.number.has_value();
+    if (numeric && x.number && *x.number != *y.number) return *x.number < *y.number;
+    return std::lexicographical_compare(
+        x.text.begin(), x.text.end(), y.text.begin(), y.text.end(), [](char a, char c) {
+          return static_cast<unsigned char>(a) < static_cast<unsigned char>(c);
+        });
+  };
+  if (descending) {
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&](const Keyed& x, const Keyed& y) { return before(y, x); });
+  } else {
+    std::stable_sort(keyed.begin(), keyed.end(), before);
+  }
+  for (size_t i = 0; i < keyed.size(); ++i) positions[i] = keyed[i].position;
+  return positions;
 }
 
 void mark_deleted_at(program::Runtime& rt, Browse& b, int position) {
   const std::vector<int> expected{b.numbers[position - 1]};
   mark_deleted(rt, b.name, {position}, files::LockWait::kTry, &expected);
-  b.records[position - 1].clear();
+  b.records.erase(position);
   b.all_read = false;
   record_at(rt, b, position);
+}
+
+void save_field_at(program::Runtime& rt, Browse& b, const DatabaseLock& held, int position,
+                   int field, const std::string& value) {
+  (void)held;  // the proof that the database is held for writing
+  refuse_if_linked(rt, b.name, program::DatabaseFile::kIndex);
+  const program::RecordFiles record_files{kSaveIndexFile, kSaveDataFile, b.fields.index_length,
+                                          b.fields.data_length};
+  SaveFiles opened(rt);
+  const auto number = static_cast<float>(b.numbers[static_cast<size_t>(position - 1)]);
+  const std::string entry = program::run_step(rt, step::kBrowseReadEntry, [&] {
+    files::open_record(rt.files, kSaveIndexFile, b.name.file(program::DatabaseFile::kIndex),
+                       b.fields.index_length);
+    files::open_record(rt.files, kSaveDataFile, b.name.file(program::DatabaseFile::kData),
+                       b.fields.data_length);
+    files::read_record(rt.files, kSaveIndexFile, static_cast<float>(position));
+    return files::read_characters(rt.files, kSaveIndexFile, b.fields.index_length);
+  });
+  if (database::is_end_marker(entry) || database::index_entry_record_number(entry) != number) {
+    throw Refusal{shown(b.name) + " was changed by another program: record " +
+                  std::to_string(position) + " is no longer the one shown"};
+  }
+  const std::string record = program::run_step(rt, step::kBrowseReadSaved, [&] {
+    files::read_record(rt.files, kSaveDataFile, number);
+    return files::read_characters(rt.files, kSaveDataFile, b.fields.data_length);
+  });
+  std::vector<std::string> values = database::split_data_record(b.fields, record);
+  values[static_cast<size_t>(field)] = value;
+  if (field == 0 && database::is_end_marker(value)) {
+    throw Refusal{"field 1 can't begin with \\: the record would read as the end of the database"};
+  }
+  const program::RecordBytes bytes = program::record_bytes(rt, values, number, kSaveSteps);
+  // A failure is shown once it has unwound to the menu: on the way, what the save began is put
+  // back through the files still open.
+  program::ReplacedRecord replaced;
+  program::undo_on_failure(
+      [&] {
+        program::save_in_place(rt, record_files, static_cast<float>(position), number, bytes,
+                               kSaveSteps, replaced);
+      },
+      [&] { program::put_back_replaced(rt, record_files, replaced); });
+  b.records[position] = bytes.record;
+  b.all_read = false;
 }
 
 }  // namespace manager

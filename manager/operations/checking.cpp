@@ -2,11 +2,15 @@
 #include "manager/operations/checking.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/loaded_database.h"
 #include "manager/operations/new_database.h"
+#include "manager/operations/repairing.h"
+#include "manager/operations/steps.h"
 
 namespace manager {
 
@@ -22,14 +26,27 @@ CheckResult check_database(program::Runtime& rt, const DatabaseName& name, files
       result.problems.push_back("field " + cp437_to_utf8(db.fields.names[i]) + " is " +
                                 std::to_string(db.fields.widths[i]) + " wide, more than the " +
                                 std::to_string(widest) + " the record form shows");
+      result.fixes.push_back("kalidor restructure narrows it");
     }
   }
+  // Each problem of the files says what puts it right.
+  const RepairPlan plan = program::run_step(rt, step::kCheckConsistency, [&] {
+    return plan_repair(
+        db.fields, db.data,
+        db.index_place.exists ? std::optional<std::string_view>(db.index) : std::nullopt);
+  });
+  const std::string advice = repair_advice(plan);
+  const auto found = [&](const std::string& problem) {
+    result.problems.push_back(problem);
+    result.fixes.push_back(advice);
+  };
   if (!db.index_place.exists) {
-    result.problems.push_back("there is no index file " + shown_file(name, "INX"));
+    found("there is no index file " + shown_file(name, "INX"));
     return result;
   }
   result.records = std::max(db.consistency.end_position - 1, 0);
-  for (const std::string& problem : db.consistency.problems) result.problems.push_back(problem);
+  for (const std::string& problem : db.consistency.problems) found(problem);
+  for (const std::string& problem : plan.more_problems) found(problem);
   return result;
 }
 

@@ -10,8 +10,8 @@
 #include "files/dos_names.h"
 #include "files/errors.h"
 #include "files/open_files.h"
-#include "manager/operations/cp437_text.h"
 #include "manager/operations/database_files.h"
+#include "manager/operations/field_choice.h"
 #include "manager/operations/steps.h"
 #include "program/copy_result.h"
 #include "program/database_lock.h"
@@ -58,39 +58,6 @@ struct ResultLock {
   ResultLock& operator=(const ResultLock&) = delete;
   program::Runtime& rt;
 };
-
-// The field names of `fields` for a message, in UTF-8.
-std::string field_names_text(const database::FieldList& fields) {
-  std::string text;
-  for (const std::string& name : fields.names) {
-    text += (text.empty() ? "" : ", ") + cp437_to_utf8(name);
-  }
-  return text;
-}
-
-// The field `typed` names: a field of exactly that name, else the one field of that name in any
-// letter case, else a position 1..N. A Refusal, naming the fields, for none or several.
-int field_named(const database::FieldList& fields, const std::string& typed,
-                const std::string& shown_name) {
-  std::vector<int> folded;
-  for (int i = 1; i <= fields.count; ++i) {
-    const std::string& name = fields.names[static_cast<size_t>(i - 1)];
-    if (name == typed) return i;
-    if (files::equal_ignoring_case(name, typed)) folded.push_back(i);
-  }
-  if (folded.size() == 1) return folded[0];
-  if (folded.size() > 1) {
-    throw Refusal{cp437_to_utf8(typed) + " names more than one field of " + shown_name + " (" +
-                  field_names_text(fields) + ")"};
-  }
-  if (!typed.empty() && typed.size() <= 2 &&
-      typed.find_first_not_of("0123456789") == std::string::npos) {
-    const int position = std::stoi(typed);
-    if (position >= 1 && position <= fields.count) return position;
-  }
-  throw Refusal{cp437_to_utf8(typed) + " is not a field of " + shown_name + " (" +
-                field_names_text(fields) + ")"};
-}
 
 // Whether one of the three files of `name` is there.
 bool any_file_of(program::Runtime& rt, const DatabaseName& name) {
@@ -191,7 +158,7 @@ CopyResult copy_database(program::Runtime& rt, const CopyRequest& request, files
     if (request.purge) {
       program::purge_selection(copy);
     } else {
-      program::split_selection(copy, field_named(copy.fields, request.field, shown(source)),
+      program::split_selection(copy, chosen_field(copy.fields, request.field, shown(source)) + 1,
                                request.lower, request.upper);
     }
     return true;

@@ -8,6 +8,7 @@
 #include "errors/failure.h"
 #include "files/errors.h"
 #include "files/file_handle.h"
+#include "manager/operations/appending.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/steps.h"
 
@@ -97,8 +98,7 @@ void create_database(program::Runtime& rt, const DatabaseName& name,
   program::undo_on_failure(
       [&] {
         program::run_step(rt, step::kWriteNewData, [&] {
-          const std::string marker =
-              first != nullptr ? first->data : database::data_end_marker(list.data_length);
+          const std::string marker = database::data_end_marker(list.data_length);
           files::check_disk(rt.files.fs->write(lock_handle(), 0, marker));
           // The end marker of a stopped create of other widths may be longer.
           if (length > marker.size()) {
@@ -106,10 +106,16 @@ void create_database(program::Runtime& rt, const DatabaseName& name,
           }
           files::check_disk(rt.files.fs->sync(lock_handle()));
         });
-        write_file_durably(
-            rt, index_place,
-            first != nullptr ? first->index : database::index_end_marker(list.index_length));
+        write_file_durably(rt, index_place, database::index_end_marker(list.index_length));
         write_file_durably(rt, header_place, database::header_file_text(list));
+        // The first records are appended to the empty database as an import appends them: a
+        // stop before the header leaves files that a create makes again, one after it the
+        // database empty or with all of them.
+        if (first != nullptr) {
+          const size_t entries = first->index.size() - static_cast<size_t>(list.index_length);
+          append_records(rt, list, data_place, index_place, 1, first->data,
+                         std::string_view(first->index).substr(0, entries));
+        }
       },
       // The failure is reported; a database half made is taken away again.
       [&] { take_back_new_database(*rt.files.fs, header_place, index_place, data_place); });

@@ -10,8 +10,11 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A value that begins with the byte-order mark is quoted too: at the start of a text the reader
 // would skip the mark.
 bool needs_quotes(std::string_view value) {
-  return value.find_first_of(",\"\r\n") != std::string_view::npos ||
-         value.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  // One pass over the value (find_first_of looks each character up in the set anew).
+  for (const char c : value) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return value.substr(0, kByteOrderMark.size()) == kByteOrderMark;
 }
 
 // Whether `c` ends a value that is not quoted: a comma, a line end, or a quote (which breaks
@@ -51,6 +54,7 @@ bool CsvReader::line_end() {
 bool CsvReader::next(CsvRow* row) {
   if (failed_ || at_ >= text_.size()) return false;
   row->line = line_;
+  row->blank = text_[at_] == '\r' || text_[at_] == '\n';
   size_t count = 0;
   for (;;) {
     if (row->values.size() <= count) row->values.emplace_back();
@@ -118,8 +122,8 @@ CsvText parse_csv(std::string_view text) {
   return result;
 }
 
-void append_csv_value(std::string& row, std::string_view value) {
-  if (!needs_quotes(value)) {
+void append_csv_value(std::string& row, std::string_view value, bool alone) {
+  if (!needs_quotes(value) && !(alone && value.empty())) {
     row += value;
     return;
   }
@@ -135,7 +139,7 @@ std::string csv_row(const std::vector<std::string>& values) {
   std::string row;
   for (size_t i = 0; i < values.size(); ++i) {
     if (i > 0) row += ',';
-    append_csv_value(row, values[i]);
+    append_csv_value(row, values[i], values.size() == 1);
   }
   return row + "\r\n";
 }

@@ -14,6 +14,7 @@ namespace manager {
 struct CsvRow {
   int line = 0;
   std::vector<std::string> values;
+  bool blank = false;  // the line held nothing at all (not even "")
 };
 
 struct CsvText {
@@ -55,10 +56,12 @@ class CsvReader {
 CsvText parse_csv(std::string_view text);
 
 // One row: the values joined by commas, each quoted when it must be (also when it begins with
-// the byte-order mark, which the reader skips at the start of a text), and CR LF.
+// the byte-order mark, which the reader skips at the start of a text, and a row's only value
+// when it is empty, so that the row is no blank line), and CR LF.
 std::string csv_row(const std::vector<std::string>& values);
 
-// Appends one value to a row being written, quoted when it must be, as csv_row writes it.
-void append_csv_value(std::string& row, std::string_view value);
+// Appends one value to a row being written, quoted when it must be, as csv_row writes it;
+// `alone`: the value is the row's only one.
+void append_csv_value(std::string& row, std::string_view value, bool alone = false);
 
 }  // namespace manager

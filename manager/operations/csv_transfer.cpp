@@ -3,10 +3,11 @@
 
 #include <algorithm>
 
-#include "files/dos_names.h"
-#include "files/numbers.h"
+#include "database/formats.h"
+#include "manager/operations/counted.h"
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/csv.h"
+#include "manager/operations/field_choice.h"
 
 namespace manager {
 
@@ -17,6 +18,8 @@ std::string_view without_trailing_blanks(std::string_view value) {
   return end == std::string_view::npos ? std::string_view() : value.substr(0, end + 1);
 }
 
+}  // namespace
+
 bool is_numeric_field(std::string_view name) {
   return !name.empty() && name.back() == '#';
 }
@@ -25,13 +28,15 @@ bool numeric_character(char c) {
   return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '+' || c == ' ';
 }
 
+namespace {
+
 std::string line_text(int line) {
   return "line " + std::to_string(line);
 }
 
 // The PC form of one value, trailing blanks cut, or a problem ("" when none).
 std::string value_problem(const database::FieldList& fields, int field, std::string_view utf8,
-                          std::string* value) {
+                          bool cut, std::string* value, int* cut_values) {
   const std::string& name = fields.names[field];
   const auto where = [&] { return "field " + cp437_to_utf8(name) + " "; };
   std::string problem;
@@ -43,7 +48,10 @@ std::string value_problem(const database::FieldList& fields, int field, std::str
   }
   value->resize(without_trailing_blanks(*value).size());
   const int width = fields.widths[field];
-  if (value->size() > static_cast<size_t>(width)) {
+  if (value->size() > static_cast<size_t>(width) && cut) {
+    value->resize(static_cast<size_t>(width));
+    ++*cut_values;
+  } else if (value->size() > static_cast<size_t>(width)) {
     return where() + "has " + std::to_string(value->size()) + " characters, more than its width " +
            std::to_string(width);
   }
@@ -62,68 +70,30 @@ std::string value_problem(const database::FieldList& fields, int field, std::str
 }
 
 // The field the column named `name` stands for, given the columns the fields have already
-// (`column_of`, -1 for none): the first field of exactly that name without a column, so that a
-// header naming a field twice is matched by position; else, when no field has that exact name,
-// the field whose name differs in letter case only. A field already taken when every candidate
-// is (the name given again); -1 when no field has the name; *ambiguous when fields of several
-// names differ from it in letter case only.
+// (`column_of`, -1 for none): of the fields the name may stand for (fields_named), the first
+// without a column, so that a header naming a field twice is matched by position; one already
+// taken when every one is (the name given again); -1 when no field has the name; *ambiguous
+// when fields of several names differ from it in letter case only.
 int field_of_column(const database::FieldList& fields, const std::vector<int>& column_of,
                     std::string_view name, bool* ambiguous) {
-  int taken = -1;
-  for (int i = 0; i < fields.count; ++i) {
-    if (fields.names[i] != name) continue;
-    if (column_of[i] < 0) return i;
-    taken = i;
-  }
-  if (taken >= 0) return taken;
-  const std::string* other = nullptr;
-  for (int i = 0; i < fields.count; ++i) {
-    if (!files::equal_ignoring_case(fields.names[i], name)) continue;
-    if (other != nullptr && *other != fields.names[i]) {
+  const std::vector<int> candidates = fields_named(fields, name);
+  if (candidates.empty()) return -1;
+  for (int i : candidates) {
+    if (fields.names[i] != fields.names[candidates[0]]) {
       *ambiguous = true;
       return -1;
     }
-    other = &fields.names[i];
-    if (taken < 0 || (column_of[taken] >= 0 && column_of[i] < 0)) taken = i;
   }
-  return taken;
+  for (int i : candidates) {
+    if (column_of[i] < 0) return i;
+  }
+  return candidates[0];
 }
 
 }  // namespace
 
-std::string export_csv(const database::FieldList& fields, std::string_view index,
-                       std::string_view data, int end_position) {
-  std::string text;
-  text.reserve(data.size() + data.size() / 8);
-  std::string value;  // one value in UTF-8, its storage kept from value to value
-  auto add = [&](std::string_view pc_value, bool first) {
-    if (!first) text += ',';
-    value.clear();
-    append_cp437_as_utf8(value, without_trailing_blanks(pc_value));
-    append_csv_value(text, value);
-  };
-  for (int i = 0; i < fields.count; ++i) add(fields.names[i], i == 0);
-  text += "\r\n";
-  const auto entry_length = static_cast<size_t>(fields.index_length);
-  const auto record_length = static_cast<size_t>(fields.data_length);
-  for (int position = 1; position < end_position; ++position) {
-    const std::string_view entry =
-        index.substr(static_cast<size_t>(position - 1) * entry_length, entry_length);
-    const int number = files::round_to_whole(database::index_entry_record_number(entry));
-    const std::string_view record =
-        data.substr(static_cast<size_t>(number - 1) * record_length, record_length);
-    size_t at = 0;
-    for (int i = 0; i < fields.count; ++i) {
-      const auto width = static_cast<size_t>(fields.widths[i]);
-      add(record.substr(at, width), i == 0);
-      at += width;
-    }
-    text += "\r\n";
-  }
-  return text;
-}
-
-ImportPlan plan_import(const database::FieldList& fields, std::string_view csv_text) {
+ImportPlan plan_import(const database::FieldList& fields, std::string_view csv_text,
+                       const ImportChoice& choice) {
   ImportPlan plan;
   CsvReader reader(csv_text);
   CsvRow names;
@@ -142,25 +112,25 @@ ImportPlan plan_import(const database::FieldList& fields, std::string_view csv_t
     std::string ignored;
     int field = -1;
     bool ambiguous = false;
-    if (utf8_to_cp437(names.values[column], &name, &ignored)) {
+    if (choice.in_order) {
+      field = column < static_cast<size_t>(count) ? static_cast<int>(column) : -1;
+    } else if (utf8_to_cp437(names.values[column], &name, &ignored)) {
       field = field_of_column(fields, column_of, name, &ambiguous);
     }
     if (ambiguous) {
       plan.problems.push_back(where + " (" + names.values[column] +
                               ") names several fields that differ in letter case only");
-    } else if (field < 0) {
+    } else if (field < 0 && !choice.ignore_extra) {
       plan.problems.push_back(where + " names no field: " + names.values[column]);
-    } else if (column_of[field] >= 0) {
+    } else if (field >= 0 && column_of[field] >= 0) {
       plan.problems.push_back(where + " names the field " + names.values[column] + " again");
-    } else {
+    } else if (field >= 0) {
       column_of[field] = static_cast<int>(column);
     }
   }
-  for (int i = 0; i < count; ++i) {
-    if (column_of[i] < 0) {
-      plan.problems.push_back(line_text(names.line) + ": no column names the field " +
-                              cp437_to_utf8(fields.names[i]));
-    }
+  if (plan.problems.empty() &&
+      std::all_of(column_of.begin(), column_of.end(), [](int column) { return column < 0; })) {
+    plan.problems.push_back(line_text(names.line) + ": no column names a field");
   }
   if (!plan.problems.empty()) return plan;
 
@@ -173,17 +143,23 @@ ImportPlan plan_import(const database::FieldList& fields, std::string_view csv_t
       static_cast<size_t>(*std::max_element(fields.widths.begin(), fields.widths.end())), ' ');
   std::string value;
   std::vector<int> empty_lines;  // empty rows not yet known to be followed by another row
+  int cut_values = 0;
   CsvRow row;
   auto take = [&](const CsvRow& taken) {
     if (taken.values.size() != names.values.size()) {
-      plan.problems.push_back(line_text(taken.line) + ": " + std::to_string(taken.values.size()) +
-                              " values, not " + std::to_string(names.values.size()));
+      plan.problems.push_back(
+          line_text(taken.line) + ": " +
+          counted(static_cast<long long>(taken.values.size()), "value", "values") + ", not " +
+          std::to_string(names.values.size()));
       return;
     }
     const size_t record_start = plan.data.size();
     const size_t keys_start = plan.keys.size();
     for (int i = 0; i < count; ++i) {
-      const std::string problem = value_problem(fields, i, taken.values[column_of[i]], &value);
+      // A field no column names stays empty.
+      const std::string_view given =
+          column_of[i] < 0 ? std::string_view() : std::string_view(taken.values[column_of[i]]);
+      const std::string problem = value_problem(fields, i, given, choice.cut, &value, &cut_values);
       if (!problem.empty()) {
         plan.problems.push_back(line_text(taken.line) + ": " + problem);
         continue;
@@ -206,7 +182,7 @@ ImportPlan plan_import(const database::FieldList& fields, std::string_view csv_t
   };
   while (reader.next(&row)) {
     // Empty lines at the end are no rows, as every CSV reader takes them.
-    if (row.values.size() == 1 && row.values[0].empty()) {
+    if (row.blank) {
       empty_lines.push_back(row.line);
       continue;
     }
@@ -222,6 +198,7 @@ ImportPlan plan_import(const database::FieldList& fields, std::string_view csv_t
     plan.keys.clear();
     plan.count = 0;
   }
+  plan.cut_values = plan.problems.empty() ? cut_values : 0;
   return plan;
 }
 

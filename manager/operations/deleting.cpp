@@ -58,9 +58,10 @@ std::vector<MarkedRecord> mark_deleted(program::Runtime& rt, const DatabaseName&
   const int records = db.consistency.end_position - 1;
   for (int position : positions) {
     if (position > records) {
-      throw Refusal{
-          "there is no record " + std::to_string(position) + " in " + shown(name) +
-          (records == 0 ? " (it holds none)" : " (records 1 to " + std::to_string(records) + ")")};
+      throw Refusal{"there is no record " + std::to_string(position) + " in " + shown(name) +
+                    (records == 0   ? " (it holds none)"
+                     : records == 1 ? " (it holds record 1 only)"
+                                    : " (records 1 to " + std::to_string(records) + ")")};
     }
   }
   const int width = db.fields.widths[0];

@@ -5,6 +5,7 @@
 #include "files/errors.h"
 #include "files/file_handle.h"
 #include "manager/operations/database_files.h"
+#include "manager/operations/database_rewrite.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/steps.h"
 #include "program/database_replace.h"
@@ -17,12 +18,6 @@ namespace {
 void remove_file(program::Runtime& rt, const files::FilePlace& place, int step) {
   program::run_step(rt, step, [&] { files::remove_if_there(*rt.files.fs, place); });
 }
-
-constexpr program::ReplaceSteps kReplaceSteps = {.begin = step::kReplaceBegin,
-                                                 .write = step::kReplaceWrite,
-                                                 .commit = step::kReplaceCommit,
-                                                 .rename = step::kReplaceRename,
-                                                 .end = step::kReplaceEnd};
 
 bool same_database(program::Runtime& rt, const DatabaseName& a, const DatabaseName& b) {
   return files::drive_folder(rt.files.drives, a.drive) ==

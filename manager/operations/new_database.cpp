@@ -18,6 +18,11 @@ std::string field_name_problem(std::string_view name) {
       return "the field name holds a control character";
     }
   }
+  // A CSV header row gives the name without its trailing blanks, which would then name another
+  // field or none.
+  if (name.back() == ' ') {
+    return "the field name '" + cp437_to_utf8(name) + "' ends in a blank";
+  }
   return {};
 }
 

@@ -20,8 +20,8 @@ struct NewField {
   int width = 0;
 };
 
-// What is wrong with a field name ("" when nothing): empty, longer than 13 characters, or
-// holding a control character.
+// What is wrong with a field name ("" when nothing): empty, longer than 13 characters, holding a
+// control character, or ending in a blank.
 std::string field_name_problem(std::string_view name);
 
 // What is wrong with giving a new field `name` behind `fields` ("" when nothing): a field of that

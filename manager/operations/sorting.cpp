@@ -6,22 +6,14 @@
 #include "errors/failure.h"
 #include "files/file_handle.h"
 #include "files/guarded_copy.h"
-#include "manager/operations/cp437_text.h"
 #include "manager/operations/database_files.h"
+#include "manager/operations/field_choice.h"
 #include "manager/operations/loaded_database.h"
 #include "manager/operations/steps.h"
 
 namespace manager {
 
 namespace {
-
-std::string field_names_text(const database::FieldList& fields) {
-  std::string text;
-  for (const std::string& name : fields.names) {
-    text += (text.empty() ? "" : ", ") + cp437_to_utf8(name);
-  }
-  return text;
-}
 
 // The bytes a sort reads in one call: whole records, about 64 KiB.
 size_t sort_block_length(size_t record_length) {
@@ -83,12 +75,7 @@ void sort_database(program::Runtime& rt, const DatabaseName& name,
   const files::FilePlace data_place = existing_data_file(rt, name);
   std::vector<int> keys;
   for (const std::string& field_name : field_names) {
-    const auto found = std::find(fields.names.begin(), fields.names.end(), field_name);
-    if (found == fields.names.end()) {
-      throw Refusal{cp437_to_utf8(field_name) + " is not a field of " + shown(name) + " (" +
-                    field_names_text(fields) + ")"};
-    }
-    keys.push_back(static_cast<int>(found - fields.names.begin()));
+    keys.push_back(chosen_field(fields, field_name, shown(name)));
   }
   const files::FilePlace index_place = database_file(rt, name, program::DatabaseFile::kIndex);
   if (!index_place.exists) {

@@ -12,9 +12,9 @@
 
 namespace manager {
 
-// Puts the index in text order of the fields named exactly `field_names` (PC characters; the
-// first field of a name the header gives twice), the first the main key, stable; the data file is
-// not touched. Refused for an unknown field or a database that is not consistent.
+// Puts the index in text order of the fields `field_names` (PC characters; names in any letter
+// case or positions, as chosen_field takes them), the first the main key, stable; the data file
+// is not touched. Refused for an unknown or ambiguous field or a database that is not consistent.
 void sort_database(program::Runtime& rt, const DatabaseName& name,
                    const std::vector<std::string>& field_names, const Progress& progress = {},
                    files::LockWait wait = files::LockWait::kTry);

@@ -95,6 +95,23 @@ constexpr int kBrowseIndex = 160;
 constexpr int kBrowseRecord = 161;
 constexpr int kBrowseSearch = 162;
 constexpr int kPlaceBrowseRow = 165;
+// Editing in the browse: the field editor's screen work, and the save of the record.
+constexpr int kBrowseEditorCursor = 170;
+constexpr int kBrowseEditorReadCell = 171;
+constexpr int kBrowseEditorWriteCell = 172;
+constexpr int kBrowseEditorMessage = 173;
+constexpr int kBrowseEditorIndicator = 174;
+constexpr int kBrowseEditorQuit = 175;
+constexpr int kBrowseReadEntry = 180;
+constexpr int kBrowseReadSaved = 181;
+constexpr int kBrowseCompose = 182;
+constexpr int kBrowseFillEntry = 183;
+constexpr int kBrowseWriteEntry = 184;
+constexpr int kBrowseFillRecord = 185;
+constexpr int kBrowseWriteRecord = 186;
+constexpr int kBrowseSyncSaved = 187;
+// Watching the drive folder of the database browsed for changes by other programs.
+constexpr int kBrowseWatch = 190;
 
 }  // namespace manager::step
 

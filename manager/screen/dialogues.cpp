@@ -11,6 +11,8 @@
 #include "files/dos_names.h"
 #include "files/errors.h"
 #include "files/numbers.h"
+#include "manager/operations/capacity.h"
+#include "manager/operations/counted.h"
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/step_words.h"
@@ -84,8 +86,8 @@ void refresh_summary(Kalidor& k) {
   try {
     const CheckResult result = check_database(k.rt, k.database);
     if (result.problems.empty()) {
-      k.summary =
-          std::to_string(result.fields) + " FIELDS, " + std::to_string(result.records) + " RECORDS";
+      k.summary = counted(result.fields, "FIELD", "FIELDS") + ", " +
+                  counted(result.records, "RECORD", "RECORDS");
     } else if (!database_file(k.rt, k.database, program::DatabaseFile::kIndex).exists) {
       k.summary = "NO INDEX YET: PRESS F4 TO BUILD IT";
     } else {
@@ -283,8 +285,9 @@ void create_dialogue(Kalidor& k) {
   if (fields.empty()) return;
   print_line(c);
   for (;;) {
-    console::print_text(
-        c, "CREATE " + name.text() + " WITH " + std::to_string(fields.size()) + " FIELDS? (Y/N) ");
+    console::print_text(c, "CREATE " + name.text() + " WITH " +
+                               counted(static_cast<long long>(fields.size()), "FIELD", "FIELDS") +
+                               "? (Y/N) ");
     const std::string key = console::read_keys(c, 1);
     console::write_line_end(c);
     const program::Answer given = program::answer_of(key);
@@ -295,7 +298,11 @@ void create_dialogue(Kalidor& k) {
     k.database = name;
     k.chosen = true;
     refresh_summary(k);
-    show_and_wait(k, {name.text() + " IS CREATED"});
+    // Long records leave room for fewer records than a record number allows: said here.
+    const int most = most_records(new_field_list(fields));
+    show_and_wait(k, {name.text() + " IS CREATED" +
+                      (most < kMostRecords ? ": IT CAN HOLD " + counted(most, "RECORD", "RECORDS")
+                                           : std::string())});
   }
 }
 
@@ -334,8 +341,8 @@ void index_dialogue(Kalidor& k) {
   if (attempt(k, "CAN'T BUILD THE INDEX OF " + k.database.text(),
               [&] { records = index_database(k.rt, k.database, progress); })) {
     refresh_summary(k);
-    show_and_wait(k, {"THE INDEX OF " + k.database.text() + " HOLDS " + std::to_string(records) +
-                      " RECORDS"});
+    show_and_wait(k, {"THE INDEX OF " + k.database.text() + " HOLDS " +
+                      counted(records, "RECORD", "RECORDS")});
   }
 }
 
@@ -347,8 +354,8 @@ void check_dialogue(Kalidor& k) {
   }
   refresh_summary(k);
   if (result.problems.empty()) {
-    show_and_wait(
-        k, {k.database.text() + ": " + std::to_string(result.records) + " RECORDS, CONSISTENT"});
+    show_and_wait(k, {k.database.text() + ": " + counted(result.records, "RECORD", "RECORDS") +
+                      ", CONSISTENT"});
     return;
   }
   std::vector<std::string> lines{k.database.text() + " HAS THESE PROBLEMS:", ""};

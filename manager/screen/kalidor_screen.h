@@ -25,6 +25,7 @@ struct Kalidor {
   bool failed = false;              // a failure resumed at the menu, not shown yet
   bool menu_shown = false;          // the menu is on the screen
   console::EscPrefix esc_prefix;    // the menu's last key was Esc, and when
+  std::string browse_only;          // `kalidor browse NAME`: NAME (UTF-8); the browse is the run
 };
 
 // Runs the screen program until it ends or hands over to VESPRANO; the outcome holds the shared

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/esc_prefix.h"
 #include "files/open_files.h"
+#include "manager/operations/cp437_text.h"
 #include "manager/operations/operations.h"
 #include "manager/operations/steps.h"
 #include "manager/screen/screen.h"
@@ -95,8 +96,8 @@ void beep_for_database(Kalidor& k) {
   console::print_text(k.rt.console, "CHOOSE A DATABASE FIRST (F2)");
 }
 
-// "Quit? " on row 24, as VESPRANO asks it: Y or y ends the program, anything else goes back to
-// the menu.
+}  // namespace
+
 void ask_quit(Kalidor& k) {
   program::run_step(k.rt, step::kPlaceQuitQuestion,
                     [&] { console::move_cursor(k.rt.console, 24, 1); });
@@ -106,6 +107,37 @@ void ask_quit(Kalidor& k) {
     program::end_program(k.rt);
   }
   k.menu_shown = false;
+}
+
+namespace {
+
+// `kalidor browse NAME`: the browse of NAME is the whole run; Esc ends it with exit status 0. A
+// name that is none, a database that cannot be browsed and a failure while browsing are shown,
+// and end it with exit status 1 after a key.
+[[noreturn]] void browse_only(Kalidor& k) {
+  program::Outcome failed;
+  failed.exit_status = 1;
+  if (k.failed) {
+    files::close_all(k.rt.files);
+    show_failure(k);
+    failed.message = "kalidor: browse: " + k.browse_only + ": the browse failed (see the screen)";
+    program::end_program(k.rt, failed);
+  }
+  std::string typed;
+  std::string problem;
+  if (!utf8_to_cp437(k.browse_only, &typed, &problem) ||
+      !parse_database_name(typed, &k.database, &problem)) {
+    show_and_wait(k, {"CAN'T BROWSE " + screen_text(k.browse_only), screen_text(problem)});
+    failed.message = "kalidor: browse: '" + k.browse_only + "': " + problem;
+    program::end_program(k.rt, failed);
+  }
+  k.chosen = true;
+  if (!browse_dialogue(k)) {
+    failed.message = "kalidor: browse: " + shown(k.database) + " could not be browsed";
+    program::end_program(k.rt, failed);
+  }
+  console::clear_screen(k.rt.console);
+  program::end_program(k.rt);
 }
 
 // Acts on the scan code of an extended key read at the menu; the menu is drawn again after a
@@ -154,8 +186,17 @@ void dispatch(Kalidor& k, uint8_t scan) {
 // One round of the menu: a failure the last round ended in, the start-up in the first round, the
 // menu, one key and its choice.
 program::Round menu_round(Kalidor& k) {
+  if (!k.browse_only.empty()) {
+    if (!k.started) {
+      k.started = true;
+      k.rt.console.break_always_stops = true;  // as at every screen, below
+      program::reset_soft_keys(k.rt, step::kClearSoftKeys);
+    }
+    browse_only(k);
+  }
   k.menu_shown = k.menu_shown && !k.failed;
   if (k.failed) {
+    files::close_all(k.rt.files);
     k.failed = false;
     show_failure(k);
   }
@@ -189,8 +230,9 @@ program::Round menu_round(Kalidor& k) {
 
 // A failure of any step: its files closed, it is shown at the menu, which is drawn again.
 void arm_failure_handler(Kalidor& k) {
+  // The files are closed where the failure is shown, once the work that failed has put back what
+  // it had begun (program::undo_on_failure) through them.
   program::arm_handler(k.rt, [&k]() -> program::Verdict {
-    files::close_all(k.rt.files);
     k.failed = true;
     program::resume_at(k.rt, resume::kMenu);
   });

@@ -38,13 +38,18 @@ void show_failure(Kalidor& k);
 // A progress screen: `title` on row 10, and a Progress that shows "n OF m" on row 12.
 Progress progress_screen(Kalidor& k, std::string_view title);
 
+// "Quit? " on row 24, as VESPRANO asks it: Y or y ends the program, anything else goes on.
+void ask_quit(Kalidor& k);
+
 // The dialogues of the menu choices.
 void choose_database(Kalidor& k);
 void create_dialogue(Kalidor& k);
 void sort_dialogue(Kalidor& k);
 void index_dialogue(Kalidor& k);
 void check_dialogue(Kalidor& k);
-void browse_dialogue(Kalidor& k);
+// F6 (and `kalidor browse NAME`): the browse of the chosen database until Esc; false when it
+// could not be opened (the reason was shown).
+bool browse_dialogue(Kalidor& k);
 void take_dialogue(Kalidor& k);
 
 }  // namespace manager

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "files/list_files.h"
+#include "manager/operations/counted.h"
 #include "manager/operations/moving.h"
 #include "manager/operations/steps.h"
 #include "manager/screen/screen.h"
@@ -83,8 +84,9 @@ void take_dialogue(Kalidor& k) {
   k.database = to;
   k.chosen = true;
   refresh_summary(k);
-  show_and_wait(k, {from.text() + " IS NOW " + to.text() + ": " + std::to_string(result.records) +
-                    " RECORDS" + (result.index_built ? ", ITS INDEX BUILT" : "")});
+  show_and_wait(k, {from.text() + " IS NOW " + to.text() + ": " +
+                    counted(result.records, "RECORD", "RECORDS") +
+                    (result.index_built ? ", ITS INDEX BUILT" : "")});
 }
 
 }  // namespace manager

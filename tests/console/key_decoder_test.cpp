@@ -161,6 +161,26 @@ TEST(KeyDecoder, UnfinishedUtf8AfterThePauseIsRefused) {
   EXPECT_TRUE(decoder.pending.empty());
 }
 
+TEST(KeyDecoder, ARefusedCharacterIsToldAndBytesThatAreNoUtf8AreNot) {
+  const struct {
+    std::string bytes;
+    char32_t refused;
+  } cases[] = {
+      {"\xe2\x82\xac", 0x20AC},  // €
+      {"\xc5\x91", 0x151},       // ő
+      {"\xe2\x98\xba", 0x263A},  // the glyph of code 1
+      {"\xff", 0},               // never in UTF-8
+      {"\xe0\x80\xaf", 0},       // overlong
+  };
+  for (const auto& each : cases) {
+    KeyDecoder decoder;
+    feed(decoder, each.bytes);
+    const Decoded decoded = next_key(decoder, false);
+    EXPECT_EQ(decoded.kind, Decoded::Kind::kRefused) << each.bytes;
+    EXPECT_EQ(decoded.refused, each.refused) << each.bytes;
+  }
+}
+
 TEST(KeyDecoder, NothingPendingIsNothing) {
   KeyDecoder decoder;
   EXPECT_EQ(next_key(decoder, true).kind, Decoded::Kind::kNothing);

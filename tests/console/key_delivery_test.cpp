@@ -2,6 +2,10 @@
 // Poll key and read keys: extended keys, soft-key texts and Ctrl-Break.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
 
 #include "console/console.h"
 #include "console/esc_prefix.h"
@@ -29,6 +33,23 @@ TEST_F(ConsoleTest, PollKeyGivesOneCharacterOrZeroAndScanCode) {
   EXPECT_EQ(poll_key(con), "\r");
   EXPECT_EQ(poll_key(con), std::string("\0\x71", 2));
   EXPECT_EQ(poll_key(con), "\xff");
+}
+
+TEST_F(ConsoleTest, PollKeyOrInputEndsForTheDescriptorButPendingSoftKeyCharactersComeFirst) {
+  int other[2];
+  ASSERT_EQ(pipe(other), 0);
+  terminal.add(keys({"F3", "z"}));
+  console::set_soft_key(con, 3, "AB");
+  EXPECT_EQ(console::poll_key_or_input(con, other[0]), std::optional<std::string>("A"));
+  ASSERT_EQ(write(other[1], "!", 1), 1);
+  EXPECT_EQ(console::poll_key_or_input(con, other[0]), std::optional<std::string>("B"));
+  EXPECT_EQ(console::poll_key_or_input(con, other[0]), std::nullopt);
+  char byte = 0;
+  ASSERT_EQ(read(other[0], &byte, 1), 1);
+  EXPECT_EQ(console::poll_key_or_input(con, other[0]), std::optional<std::string>("z"));
+  EXPECT_EQ(terminal.input_wakes, 1);
+  close(other[0]);
+  close(other[1]);
 }
 
 TEST_F(ConsoleTest, ReadKeysDropsTheScanCodeOfAnExtendedKey) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -382,6 +383,75 @@ TEST(TtyTerminal, GlyphsAreWrittenInTheLocalesCharacterSet) {
             0)
       << testing::PrintToString(ascii);
   EXPECT_NE(ascii.find("\x1b(0l\x1b(Be"), std::string::npos) << testing::PrintToString(ascii);
+}
+
+// A wait for a key or another descriptor, in a child on a fresh pseudo-terminal: the first wait
+// ends for the descriptor alone, the second, with the descriptor read, for the key typed then; a
+// character typed that the PC cannot show is rung for and told afterwards. What the child saw
+// comes back as text: "input" or the key, for each wait, then the refused code point.
+std::string waits_for_key_or_input() {
+  int controller = -1, terminal = -1;
+  int other[2], step[2], seen[2];
+  winsize size{};
+  size.ws_row = kRows;
+  size.ws_col = kColumns;
+  if (openpty(&controller, &terminal, nullptr, nullptr, &size) != 0 || pipe(other) != 0 ||
+      pipe(step) != 0 || pipe(seen) != 0) {
+    return "failed: no terminal";
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    close(controller);
+    dup2(terminal, STDIN_FILENO);
+    dup2(terminal, STDOUT_FILENO);
+    setenv("TERM", "xterm", 1);
+    TtyTerminal tty;
+    ssize_t ignored = write(step[1], "R", 1);
+    std::string got;
+    const Screen screen;
+    for (int wait = 0; wait < 2; ++wait) {
+      const std::optional<Key> key = tty.wait_key_or_input(screen, other[0]);
+      if (key) {
+        got += std::string(1, static_cast<char>(key->code)) + " ";
+      } else {
+        char byte = 0;
+        ignored = read(other[0], &byte, 1);
+        got += "input ";
+        ignored = write(step[1], "W", 1);
+      }
+    }
+    const char32_t refused = tty.take_refused_character();
+    const char32_t again = tty.take_refused_character();  // forgotten once asked
+    got += std::to_string(refused) + " " + std::to_string(again);
+    ignored = write(seen[1], got.data(), got.size());
+    (void)ignored;
+    tty.restore();
+    _exit(0);
+  }
+  close(terminal);
+  close(seen[1]);
+  char byte = 0;
+  if (read(step[0], &byte, 1) == 1) {
+    ssize_t ignored = write(other[1], "!", 1);  // the other descriptor first
+    if (read(step[0], &byte, 1) == 1)
+      ignored = write(controller,
+                      "\xe2\x82\xac"
+                      "x",
+                      4);  // € x
+    (void)ignored;
+  }
+  std::string result;
+  char buffer[256];
+  for (ssize_t got; (got = read(seen[0], buffer, sizeof buffer)) > 0;) result.append(buffer, got);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(controller);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "failed: the child did not end";
+  return result;
+}
+
+TEST(TtyTerminal, AWaitForAKeyOrAnotherDescriptorEndsForWhicheverComes) {
+  EXPECT_EQ(waits_for_key_or_input(), "input x " + std::to_string(0x20AC) + " 0");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "database/consistency.h"
 #include "errors/failure.h"
+#include "tests/support/numbered.h"
 
 namespace database {
 namespace {
@@ -311,7 +312,7 @@ TEST_F(ConsistencyTest, AnEntryOfManyKeysUnlikeItsRecordIsReportedInOneLine) {
   std::vector<std::string> names;
   std::vector<int> widths;
   for (int i = 1; i <= 6; ++i) {
-    names.push_back("F" + std::to_string(i));
+    names.push_back(testing_support::numbered("F", i));
     widths.push_back(3);
   }
   header = make_field_list(names, widths);

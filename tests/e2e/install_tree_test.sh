@@ -2,11 +2,11 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install --strip` puts into an empty prefix, and nothing else: the three programs
 # in bin, stripped; the manual pages in share/man/man1 and man5, compressed as gzip -9n does it
-# (no name or time in the header, the most compression); the README, the licence, the copyright
-# file in the machine-readable form (the licence's holders and text), the changelog (compressed
-# alike) and the sample database CLIENTS (consistent, as KALIDOR checks it) in
-# share/doc/vesprano. The installed programs answer --version with the project's version and
-# --help without a terminal.
+# (no name or time in the header, the most compression); KALIDOR's bash completion in
+# share/bash-completion/completions; the README, the licence, the copyright file in the
+# machine-readable form (the licence's holders and text), the changelog (compressed alike) and
+# the sample database CLIENTS (consistent, as KALIDOR checks it) in share/doc/vesprano. The
+# installed programs answer --version with the project's version and --help without a terminal.
 # Usage: install_tree_test.sh PATH_TO_VESPRANO (in BUILD/bin); PROJECT_VERSION in the environment
 set -euo pipefail
 : "${PROJECT_VERSION:?the project version is not set}"
@@ -25,6 +25,7 @@ expected=$(sort <<'TREE'
 bin/kalidor
 bin/torvalk
 bin/vesprano
+share/bash-completion/completions/kalidor
 share/doc/vesprano/LICENSE
 share/doc/vesprano/README.md
 share/doc/vesprano/changelog.gz

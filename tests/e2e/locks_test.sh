@@ -129,5 +129,5 @@ else
   tmux_keys F10 y Enter
   tmux_wait_for '^EXITED 0$' 10
 fi
-grep -q '^B:TEST: 1 records added$' "$e2e_drives/out" || e2e_fail "import said: $(cat "$e2e_drives/out")"
+grep -q '^B:TEST: 1 record added$' "$e2e_drives/out" || e2e_fail "import said: $(cat "$e2e_drives/out")"
 [ "$("$kalidor" check TEST)" = "B:TEST: 4 records, consistent" ] || e2e_fail "check after the import"

@@ -42,6 +42,8 @@ installed=$(cd "$work/prefix" && find . ! -type d | sed 's|^\./|usr/|' | sort)
 packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort)
 [ "$packaged" = "$installed" ] || e2e_fail "the package holds other files than the install:
 $(diff <(echo "$installed") <(echo "$packaged"))"
+grep -qx 'usr/share/bash-completion/completions/kalidor' <<<"$packaged" ||
+  e2e_fail "the package holds no bash completion for kalidor"
 
 mkdir "$work/root"
 dpkg-deb -x "$deb" "$work/root"

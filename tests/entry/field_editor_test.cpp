@@ -256,7 +256,7 @@ TEST_F(FieldEditorTest, QuitQuestionTakesYesOrNoAndAsksAgainOtherwise) {
     terminal_.screens_at_wait.clear();
     const entry::FieldEdit result = edit(1, c.script, "AB");
     EXPECT_EQ(result.reason, ExitReason::kQuit);
-    EXPECT_EQ(v_.quit_confirmed, c.confirmed);
+    EXPECT_EQ(v_.editor.quit_confirmed, c.confirmed);
     EXPECT_EQ(new_beeps(), c.beeps);
     // The question stood at row 24, column 10, and is gone again.
     const console::Screen& asked = terminal_.screens_at_wait.back();

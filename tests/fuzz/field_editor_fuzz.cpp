@@ -139,7 +139,7 @@ void check_screen(const entry::Vesprano& v, const console::Screen& before, const
                  message == padded("MUST BE NUMERIC", message_width) ||
                  message == padded("TOO LONG", message_width),
              "the message area holds a message or blanks");
-  FUZZ_CHECK(v.message_showing == (message != padded("", message_width)),
+  FUZZ_CHECK(v.editor.message_showing == (message != padded("", message_width)),
              "a message shows exactly while the editor knows of it");
   const std::string indicator = cells(screen, 1, entry::form::kInsertColumn, kIndicatorWidth);
   FUZZ_CHECK(indicator == "INSERT ON" || indicator == padded("", kIndicatorWidth),

@@ -58,7 +58,7 @@ TEST_F(BrowseTest, TheRecordsStandOneARowUnderTheFieldNamesWithTheirPositions) {
   EXPECT_EQ(trimmed_row(run.screen(), 3), ">   1  P30                  PARIS           30");
   EXPECT_EQ(trimmed_row(run.screen(), 4), "    2* //////////////////// LONDON          29");
   EXPECT_EQ(trimmed_row(run.screen(), 23), "   21  P10                  PARIS           10");
-  EXPECT_EQ(trimmed_row(run.screen(), 25).substr(0, 30), "ARROWS PGUP PGDN HOME END MOVE");
+  EXPECT_EQ(trimmed_row(run.screen(), 25).substr(0, 30), "ENTER RECORD  # GO  / FIND  S ");
   EXPECT_EQ(run.screen().cursor_row, 3);
 }
 
@@ -104,24 +104,27 @@ TEST_F(BrowseTest, KeysMoveTheCursorAndTheRowsFollowIt) {
   }
 }
 
-TEST_F(BrowseTest, ColumnsAreCutToFitAndScrollSideways) {
+TEST_F(BrowseTest, ColumnsAreAsWideAsTheirFieldsAndLeftAndRightScrollToTheCurrentOne) {
   const database::FieldList wide =
       database::make_field_list({"FIRST", "SECOND", "THIRD", "FOURTH"}, {40, 30, 26, 5});
   write_database("WIDE", wide,
                  {{std::string(40, 'a'), std::string(30, 'b'), std::string(26, 'c'), "dd"}});
+  const std::string from_first = "     # FIRST" + std::string(35, ' ') + " SECOND";
+  const std::string from_second =
+      "     # SECOND" + std::string(24, ' ') + " THIRD" + std::string(21, ' ') + " FOURTH";
   const struct {
     std::vector<std::string> keys;
     std::string names;  // row 2
+    int current_start;  // the first column of the current field's name, in reverse video
   } cases[] = {
-      // 30 columns at most for a field; the last one shown cut to what is left of 79.
-      {{}, "     # FIRST" + std::string(25, ' ') + " SECOND" + std::string(24, ' ') + " THIRD"},
-      {{"Tab"},
-       "     # SECOND" + std::string(24, ' ') + " THIRD" + std::string(21, ' ') + " FOURTH"},
-      {{"Ctrl-Right", "Ctrl-Right", "Ctrl-Right", "Tab"}, "     # FOURTH"},
-      {{"Tab", "Tab", "Ctrl-Left"},
-       "     # SECOND" + std::string(24, ' ') + " THIRD" + std::string(21, ' ') + " FOURTH"},
-      {{"Tab", "BackTab", "BackTab"},
-       "     # FIRST" + std::string(25, ' ') + " SECOND" + std::string(24, ' ') + " THIRD"},
+      // The first field whole (40), the second in the 31 columns left.
+      {{}, from_first, 8},
+      {{"Right"}, from_first, 49},
+      // THIRD is off the screen: the columns scroll until it is shown whole.
+      {{"Right", "Right"}, from_second, 39},
+      {{"Right", "Right", "Right", "Tab", "Right"}, from_second, 66},
+      {{"Right", "Right", "Left", "Left"}, from_first, 8},
+      {{"Tab", "BackTab", "BackTab", "Ctrl-Left"}, from_first, 8},
   };
   for (const auto& each : cases) {
     std::vector<console::Key> script = keys({"F6"});
@@ -130,11 +133,33 @@ TEST_F(BrowseTest, ColumnsAreCutToFitAndScrollSideways) {
     }
     const KalidorRun run = start({"B:WIDE", 0}, script);
     EXPECT_EQ(trimmed_row(run.screen(), 2), each.names) << each.keys.size();
+    EXPECT_EQ(run.screen().at(2, each.current_start).attribute, 0x70) << each.keys.size();
+    EXPECT_EQ(run.screen().at(2, each.current_start - 1).attribute, 0x07) << each.keys.size();
     EXPECT_LE(run.screen().row_text(3).find_last_not_of(' '), 78u);
   }
   const KalidorRun first = start({"B:WIDE", 0}, keys({"F6"}));
-  EXPECT_EQ(trimmed_row(first.screen(), 3), ">   1  " + std::string(30, 'a') + " " +
-                                                std::string(30, 'b') + " " + std::string(10, 'c'));
+  EXPECT_EQ(trimmed_row(first.screen(), 3),
+            ">   1  " + std::string(40, 'a') + " " + std::string(30, 'b'));
+}
+
+TEST_F(BrowseTest, ACutValueEndsWithAMarkAndLessAndMoreNarrowAndWidenTheColumn) {
+  const database::FieldList fields = database::make_field_list({"TEXT", "NEXT"}, {40, 3});
+  write_database("CUT", fields, {{std::string(40, 'x'), "n"}, {"short", "m"}});
+  std::vector<console::Key> narrower = keys({"F6"});
+  for (int i = 0; i < 10; ++i) narrower.push_back(console::char_key('<'));
+  const KalidorRun run = start({"B:CUT", 0}, narrower);
+  // 30 columns: a value that goes on shows "»" in its last cell; one cut only in blanks none.
+  EXPECT_EQ(trimmed_row(run.screen(), 3), ">   1  " + std::string(29, 'x') + "\xAF n");
+  EXPECT_EQ(trimmed_row(run.screen(), 4), "    2  short" + std::string(25, ' ') + " m");
+  std::vector<console::Key> wider = narrower;
+  for (int i = 0; i < 10; ++i) wider.push_back(console::char_key('>'));
+  const KalidorRun widened = start({"B:CUT", 0}, wider);
+  EXPECT_EQ(trimmed_row(widened.screen(), 3), ">   1  " + std::string(40, 'x') + " n");
+  // Narrowed down to one column, and no further.
+  std::vector<console::Key> narrowest = keys({"F6"});
+  for (int i = 0; i < 45; ++i) narrowest.push_back(console::char_key('<'));
+  const KalidorRun one = start({"B:CUT", 0}, narrowest);
+  EXPECT_EQ(trimmed_row(one.screen(), 3), ">   1  \xAF n");
 }
 
 TEST_F(BrowseTest, SlashFindsTheNextRecordHoldingTheTextAndGoesRound) {
@@ -143,11 +168,12 @@ TEST_F(BrowseTest, SlashFindsTheNextRecordHoldingTheTextAndGoesRound) {
     int cursor;
     std::string message;  // row 24
   } cases[] = {
-      {{"/", "paris", "Enter"}, 6, ""},                 // P25, any letter case
-      {{"/", "PARIS", "Enter", "/", "Enter"}, 11, ""},  // the same text again: P20
-      {{"End", "/", "P30", "Enter"}, 1, ""},            // round from the last to the first
-      {{"/", "07", "Enter"}, 24, ""},                   // in the ZIP# field
-      {{"/", "P3", "Enter"}, 1, ""},                    // only the record under the cursor holds it
+      {{"/", "paris", "Enter"}, 6, "FOUND IN CITY"},                 // P25, any letter case
+      {{"/", "PARIS", "Enter", "/", "Enter"}, 11, "FOUND IN CITY"},  // the same text again: P20
+      {{"End", "/", "P30", "Enter"}, 1, "FOUND IN NAME"},  // round from the last to the first
+      {{"/", "07", "Enter"}, 24, "FOUND IN NAME"},         // P07 before its ZIP# 07
+      {{"/", "07", "Enter", "/", "Enter"}, 24, "FOUND IN ZIP#"},  // the next match, same record
+      {{"/", "P3", "Enter"}, 1, "FOUND IN NAME"},  // only the record under the cursor holds it
       {{"Down", "/", "ROME", "Enter"}, 2, "NOT FOUND: ROME"},
   };
   for (const auto& each : cases) {
@@ -247,7 +273,7 @@ TEST_F(TakeTest, F7BringsADatabaseFromDriveAAndAsksBeforeItReplacesOne) {
   EXPECT_EQ(snapshot(fixture_.root), before);
 
   KalidorRun taken = start({"", 0}, keys({"F7", "MAIL", "Enter", "Enter", "y"}));
-  EXPECT_EQ(trimmed_row(taken.screen(), 1), "A:MAIL IS NOW B:MAIL: 1 RECORDS, ITS INDEX BUILT");
+  EXPECT_EQ(trimmed_row(taken.screen(), 1), "A:MAIL IS NOW B:MAIL: 1 RECORD, ITS INDEX BUILT");
   EXPECT_EQ(fixture_.list('A'), std::vector<std::string>{});
   EXPECT_EQ(records_of("MAIL", people_header()), (Records{{"ADAMS", "ROME", "7"}}));
   EXPECT_TRUE(vesprano_opens("MAIL"));
@@ -258,7 +284,7 @@ TEST_F(TakeTest, F7BringsADatabaseFromDriveAAndAsksBeforeItReplacesOne) {
   EXPECT_EQ(trimmed_row(wrong_drive.screen(), 6), "THAT IS NO NAME ON DRIVE A");
   KalidorRun renamed = start({"", 0}, keys({"F7", "A:NEW", "Enter", "COPY", "Enter", "x"}));
   EXPECT_EQ(trimmed_row(renamed.screen(), 3), "        DATABASE: B:COPY");
-  EXPECT_EQ(trimmed_row(renamed.screen(), 4), "        3 FIELDS, 1 RECORDS");
+  EXPECT_EQ(trimmed_row(renamed.screen(), 4), "        3 FIELDS, 1 RECORD");
   // Nothing left on drive A: there is nothing to take.
   KalidorRun nothing = start({"", 0}, keys({"F7"}));
   EXPECT_EQ(trimmed_row(nothing.screen(), 2), "CAN'T FIND A HEADER FILE");
@@ -269,7 +295,7 @@ TEST_F(TakeTest, ADatabaseOnDriveAIsChosenWithItsDriveAndVespranoIsToldToWait) {
   install_program("vesprano");
   KalidorRun run = start({"", 0}, keys({"F2", "A:RESULT", "Enter", "F4", "x"}));
   EXPECT_EQ(trimmed_row(run.screen(), 3), "        DATABASE: A:RESULT");
-  EXPECT_EQ(trimmed_row(run.screen(), 4), "        3 FIELDS, 1 RECORDS");
+  EXPECT_EQ(trimmed_row(run.screen(), 4), "        3 FIELDS, 1 RECORD");
   EXPECT_TRUE(fixture_.file_exists('A', "RESULT.INX"));
   KalidorRun refused = start({"", 0}, keys({"F2", "A:RESULT", "Enter", "F9"}));
   EXPECT_EQ(trimmed_row(refused.screen(), 1),

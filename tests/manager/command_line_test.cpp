@@ -50,6 +50,10 @@ TEST_F(CreateTest, EveryRefusalNamesItsReasonAndWritesNothing) {
       {"empty field name", {"create", "NEW", ":5"}, "field 1: the field name is empty"},
       {"14-character name", {"create", "NEW", "ABCDEFGHIJKLMN:5"}, "longer than 13"},
       {"control character", {"create", "NEW", "A\tB:5"}, "control character"},
+      // A header row gives the name without its trailing blanks: "A" would name no field.
+      {"name ending in a blank",
+       {"create", "NEW", "A :3", "B:2"},
+       "field 1: the field name 'A ' ends in a blank"},
       {"one name twice",
        {"create", "NEW", "A:1", "B:1", "A:2"},
        "field 3: the name A is the name of field 1 already"},

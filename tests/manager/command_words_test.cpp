@@ -53,6 +53,47 @@ TEST_F(CommandWordsTest, StatusAndMessageOfEachKindOfCommandLine) {
        "",
        "kalidor: check: --replace is for move, purge and split only\n" + kTry},
       {{"fr\x1b[2Job"}, 2, "", "kalidor: unknown command 'fr\\x1B[2Job'\n" + kTry},
+      // Options of one command given to another, or with a word they do not take.
+      {{"import", "MAIL", "-", "--fields", "NAME"},
+       2,
+       "",
+       "kalidor: import: --fields is for export only\n" + kTry},
+      {{"export", "MAIL", "--cut"},
+       2,
+       "",
+       "kalidor: export: --cut is for create, import and restructure only\n" + kTry},
+      {{"list", "--where", "A=B"}, 2, "", "kalidor: list: --where is for export only\n" + kTry},
+      {{"export", "MAIL", "--format", "xml"},
+       2,
+       "",
+       "kalidor: export: --format takes csv, tsv or jsonl, not 'xml'\n" + kTry},
+      {{"list", "--format", "jsonl"},
+       2,
+       "",
+       "kalidor: list: --format takes tsv, not 'jsonl'\n" + kTry},
+      {{"export", "MAIL", "--deleted", "all"},
+       2,
+       "",
+       "kalidor: export: --deleted takes keep, skip or only, not 'all'\n" + kTry},
+      {{"export", "MAIL", "--order", "name"},
+       2,
+       "",
+       "kalidor: export: --order takes index or data, not 'name'\n" + kTry},
+      {{"export", "MAIL", "--fields"},
+       2,
+       "",
+       "kalidor: option '--fields' requires an argument\n" + kTry},
+      {{"create", "NEW", "--dry-run", "A:1"},
+       2,
+       "",
+       "kalidor: create: --dry-run is for create --from only\n" + kTry},
+      {{"create", "NEW", "--from", "x.csv", "A:1"},
+       2,
+       "",
+       "kalidor: create: --from takes the fields from the file; unexpected argument 'A:1'\n" +
+           kTry},
+      {{"info"}, 2, "", "kalidor: info: missing NAME\n" + kTry},
+      {{"list", "A:", "B:"}, 2, "", "kalidor: list: unexpected argument 'B:'\n" + kTry},
       // Help and version, wherever they stand.
       {{"--help"}, 0, "Usage: kalidor...", ""},
       {{"-h"}, 0, "Usage: kalidor...", ""},
@@ -60,6 +101,8 @@ TEST_F(CommandWordsTest, StatusAndMessageOfEachKindOfCommandLine) {
       {{"--version"}, 0, "kalidor " + std::string(program::kVersion) + "\n", ""},
       // Options anywhere; "--" ends them.
       {{"check", "MAIL", "--wait"}, 0, "B:MAIL: 2 records, consistent\n", ""},
+      {{"check", "MAIL", "--quiet"}, 0, "", ""},
+      {{"-q", "check", "MAIL"}, 0, "", ""},
       {{"--wait", "check", "MAIL"}, 0, "B:MAIL: 2 records, consistent\n", ""},
       {{"--", "check", "MAIL"}, 0, "B:MAIL: 2 records, consistent\n", ""},
       {{"check", "--", "--wait"},
@@ -102,12 +145,68 @@ TEST_F(CommandWordsTest, StatusAndMessageOfEachKindOfCommandLine) {
 
 TEST_F(CommandWordsTest, HelpNamesEveryCommandAndHowNumericFieldsSort) {
   const std::string help = command({"--help"}).out;
-  for (const char* word :
-       {"create NAME", "import NAME FILE", "export NAME [FILE]", "sort NAME FIELD...",
-        "delete NAME POSITION...", "move FROM TO", "index NAME", "check NAME", "sample [NAME]",
-        "--wait", "--replace", "--version", "sort as text too"}) {
+  for (const char* word : {"create NAME",
+                           "import NAME FILE",
+                           "export NAME [FILE]",
+                           "sort NAME FIELD...",
+                           "delete NAME POSITION...",
+                           "move FROM TO",
+                           "index NAME",
+                           "check NAME",
+                           "sample [NAME]",
+                           "--wait",
+                           "--replace",
+                           "--version",
+                           "sort as text too",
+                           "list [A:|B:]",
+                           "info NAME",
+                           "create NAME --from FILE",
+                           "--dry-run",
+                           "--ignore-extra",
+                           "--cut",
+                           "--fields LIST",
+                           "--where F=PATTERN",
+                           "--deleted WHICH",
+                           "--order ORDER",
+                           "--format FORMAT",
+                           "--no-header",
+                           "-q, --quiet"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
+}
+
+// --quiet leaves out the lines that say a command did its work, never what a command is asked
+// to print nor a refusal.
+TEST_F(CommandWordsTest, QuietLeavesOutStatusLinesOnly) {
+  const struct {
+    Arguments arguments;
+    std::string input;
+    bool prints;  // standard output is the command's result, kept with --quiet
+  } cases[] = {
+      {{"create", "NEW", "NAME:20", "CITY:15", "ZIP#:5"}, "", false},
+      {{"import", "NEW", "-"}, "NAME\nA\nB\n", false},
+      {{"sort", "NEW", "NAME"}, "", false},
+      {{"index", "NEW"}, "", false},
+      {{"check", "NEW"}, "", false},
+      {{"delete", "NEW", "1"}, "", false},
+      {{"sample", "SAMPLE"}, "", false},
+      {{"create", "FROM", "--from", "-"}, "a\nb\n", false},
+      {{"move", "FROM", "A:FROM"}, "", false},
+      {{"export", "NEW"}, "", true},
+      {{"list"}, "", true},
+      {{"info", "NEW"}, "", true},
+      {{"create", "DRY", "--from", "-", "--dry-run"}, "a\nb\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    Arguments quiet = c.arguments;
+    quiet.push_back("--quiet");
+    const CommandRun run = command(quiet, c.input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.empty(), !c.prints) << run.out;
+  }
+  const CommandRun refused = command({"check", "NOSUCH", "--quiet"});
+  EXPECT_EQ(refused.err, "kalidor: check: there is no database B:NOSUCH (no header file)\n");
 }
 
 TEST_F(CommandWordsTest, AMissingDriveNamesItsFolderAndTheVariable) {
@@ -176,7 +275,7 @@ TEST_F(CommandWordsTest, FileArgumentsArePathsOfTheWorkingFolder) {
 TEST_F(CommandWordsTest, NamesOutsideAsciiAreStoredInPcCodesAndShownInUtf8) {
   const CommandRun created = command({"create", "ÄÖ", "N:3"});
   ASSERT_EQ(created.status, 0) << created.err;
-  EXPECT_EQ(created.out, "created B:ÄÖ with 1 fields\n");
+  EXPECT_EQ(created.out, "created B:ÄÖ with 1 field\n");
   EXPECT_EQ(fixture_.list('B'),
             (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX", "\x8e\x99.DTA",
                                       "\x8e\x99.HDR", "\x8e\x99.INX"}));
@@ -212,7 +311,8 @@ TEST_F(CommandWordsTest, BytesOfTheFilesInAReportAreShownAsHex) {
   const CommandRun checked = command({"check", "WIDE"});
   EXPECT_EQ(checked.status, 1);
   EXPECT_EQ(checked.out,
-            "B:WIDE: field N\\x1B]0;x\\x07 is 67 wide, more than the 66 the record form shows\n");
+            "B:WIDE: field N\\x1B]0;x\\x07 is 67 wide, more than the 66 the record form shows "
+            "(kalidor restructure narrows it)\n");
 }
 
 // A stream buffer of a full disk: every write fails with ENOSPC.

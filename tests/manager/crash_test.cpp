@@ -119,6 +119,24 @@ class ManagerCrashTest : public ManagerTest {
     return shown;
   }
 
+  // Drive B with MAIL alone, its index cut after five entries and `part` behind its data: a part
+  // record at the data file's end.
+  void write_damaged_mail(const std::string& part) {
+    empty_drive_b();
+    write_database("MAIL", people_header(), kPeople, kShown);
+    fixture_.write_file('B', "MAIL.INX", fixture_.read_file('B', "MAIL.INX").substr(0, 50));
+    fixture_.write_file('B', "MAIL.DTA", fixture_.read_file('B', "MAIL.DTA") + part);
+  }
+
+  // Whether one of the files a repair keeps cut bytes in holds `bytes`.
+  bool kept_beside(const std::string& bytes) {
+    const std::vector<std::string> names = fixture_.list('B');
+    return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return name.starts_with("MAIL.DTA.PART") && !name.ends_with(".new") &&
+             fixture_.read_file('B', name) == bytes;
+    });
+  }
+
   bool confirmed_ = false;  // the command reported success before the stop
   std::string index_before_, index_after_, data_before_, header_before_;
 };
@@ -225,6 +243,59 @@ TEST_F(ManagerCrashTest, ACreatedDatabaseIsWholeOrNotThereWhereverCreateStops) {
           },
   };
   // At least three files, each: create under another name, write, sync, rename, folder sync.
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 15);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
+// create --from makes its database, then appends every row at once: after a stop or a power loss
+// it is not there (and made again by the next create), or there and whole, with none of the rows
+// or all of them.
+TEST_F(ManagerCrashTest, ADatabaseMadeOfACsvFileIsWholeWithItsRecordsOrNotThere) {
+  const Records rows = {{"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO", "12345"},
+                        {"ADAMS", "ROME", "10"}};
+  std::string csv = "name,city,zip\n";
+  for (const std::vector<std::string>& row : rows)
+    csv += row[0] + "," + row[1] + "," + row[2] + "\n";
+  bool confirmed = false;
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            empty_drive_b();
+            confirmed = false;
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            confirmed = finished(fs, {"create", "NEW", "--from", "-"}, csv);
+          },
+      .check =
+          [&](const CrashPoint&) {
+            const bool listed = fixture_.file_exists('B', "NEW.HDR");
+            if (confirmed) {
+              EXPECT_TRUE(listed);
+            }
+            if (listed) {
+              // The fields that the file's values call for are those of people_header(). Once
+              // listed the database is whole: empty until the append of its rows is done (a stop
+              // in the middle leaves what a stopped import leaves).
+              ASSERT_TRUE(vesprano_opens("NEW"));
+              const std::string index = fixture_.read_file('B', "NEW.INX");
+              const std::string data = fixture_.read_file('B', "NEW.DTA");
+              EXPECT_TRUE(
+                  database::check_consistency(people_header(), index, data).consistent ||
+                  database::consistent_but_for_an_unfinished_append(people_header(), index, data));
+              fs_ = &unsynced_file_system();
+              EXPECT_EQ(command({"check", "NEW"}).status, 0);
+              const Records records = records_of("NEW", people_header());
+              if (confirmed) {
+                EXPECT_EQ(records, rows);
+              } else {
+                EXPECT_TRUE(records.empty() || records == rows);
+              }
+            }
+            if (!listed) expect_create_again_makes_new_whole(false);
+          },
+  };
   const int changes = crash_at_every_change(scenario);
   EXPECT_GE(changes, 15);
   EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
@@ -368,6 +439,102 @@ TEST_F(ManagerCrashTest, AMoveReplacesTheDatabaseWholeForTheNextProgramWhereverI
     EXPECT_GE(changes, 18);
     EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
   }
+}
+
+// check --repair: the bytes it cuts off are never lost, and a repair run again after any stop
+// finishes the work with the same result.
+TEST_F(ManagerCrashTest, ARepairLeavesTheOldFilesOrTheRepairedOnesAndNeverLosesTheCutBytes) {
+  // Five entries kept in their order, the other four records after them in data order.
+  const std::vector<int> repaired_order = {5, 3, 1, 9, 2, 4, 6, 7, 8};
+  Records repaired;
+  for (int number : repaired_order) repaired.push_back(kPeople[static_cast<size_t>(number - 1)]);
+  const std::string part_record = "PART RECORD";
+  bool confirmed = false;
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            write_damaged_mail(part_record);
+            confirmed = false;
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            confirmed = finished(fs, {"check", "--repair", "MAIL"});
+          },
+      .check =
+          [&](const CrashPoint&) {
+            fs_ = &unsynced_file_system();
+            // The part record is in the data file still, or kept beside it.
+            const std::string data = fixture_.read_file('B', "MAIL.DTA");
+            EXPECT_TRUE(data.ends_with(part_record) || kept_beside(part_record))
+                << "the cut bytes are lost";
+            if (confirmed) {
+              EXPECT_FALSE(data.ends_with(part_record));
+              EXPECT_EQ(command({"check", "MAIL"}).status, 0);
+            }
+            // The next repair finishes the work, and the result is the same whatever stopped.
+            const CommandRun again = command({"check", "--repair", "MAIL"});
+            EXPECT_EQ(again.status, 0) << again.err;
+            EXPECT_EQ(records_of("MAIL", people_header()), repaired);
+            EXPECT_TRUE(kept_beside(part_record));
+            for (const std::string& name : fixture_.list('B')) {
+              EXPECT_TRUE(name == "MAIL.DTA" || name == "MAIL.HDR" || name == "MAIL.INX" ||
+                          (name.starts_with("MAIL.DTA.PART") && !name.ends_with(".new")))
+                  << name;
+            }
+            const database::Consistency rules =
+                database::check_consistency(people_header(), fixture_.read_file('B', "MAIL.INX"),
+                                            fixture_.read_file('B', "MAIL.DTA"));
+            EXPECT_TRUE(rules.consistent);
+            EXPECT_TRUE(vesprano_opens("MAIL"));
+          },
+  };
+  // The kept bytes: a file made, written, synced, renamed, the folder synced; then the replace:
+  // its record made and synced, three new files written and synced, the folder synced, the
+  // record written and synced, three renames, the folder synced, the record removed and synced.
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 20);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
+}
+
+TEST_F(ManagerCrashTest, ARestructureLeavesTheOldDatabaseOrTheNewWholeForTheNextProgram) {
+  const database::FieldList new_header = database::make_field_list({"TOWN", "NAME"}, {15, 20});
+  const Records old_shown = records_of_people();
+  Records new_shown;
+  for (const auto& person : old_shown) new_shown.push_back({person[1], person[0]});
+  bool confirmed = false;
+  const CrashScenario scenario{
+      .prepare =
+          [&] {
+            empty_drive_b();
+            write_database("MAIL", people_header(), kPeople, kShown);
+            confirmed = false;
+          },
+      .run =
+          [&](files::FileSystem& fs) {
+            confirmed = finished(fs, {"restructure", "MAIL", "TOWN=CITY:15", "NAME:20"});
+          },
+      .check =
+          [&](const CrashPoint&) {
+            fs_ = &unsynced_file_system();
+            EXPECT_EQ(command({"check", "MAIL"}).status, 0);  // the next program opens it
+            EXPECT_EQ(fixture_.list('B'),
+                      (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));
+            const bool is_new =
+                fixture_.read_file('B', "MAIL.HDR") == database::header_file_text(new_header);
+            if (confirmed) {
+              EXPECT_TRUE(is_new);
+            }
+            const database::FieldList& header = is_new ? new_header : people_header();
+            EXPECT_EQ(records_of("MAIL", header), is_new ? new_shown : old_shown);
+            const database::Consistency rules = database::check_consistency(
+                header, fixture_.read_file('B', "MAIL.INX"), fixture_.read_file('B', "MAIL.DTA"));
+            EXPECT_TRUE(rules.consistent);
+            EXPECT_TRUE(vesprano_opens("MAIL"));
+          },
+  };
+  const int changes = crash_at_every_change(scenario);
+  EXPECT_GE(changes, 15);
+  EXPECT_EQ(power_loss_at_every_change(scenario, folders(), 4), changes);
 }
 
 // A move whose record of the renames cannot be made durable takes the replace back, and once it

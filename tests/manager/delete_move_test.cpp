@@ -62,10 +62,12 @@ TEST_F(DeleteTest, AFieldOneOfWidthOneGetsItsKeyWithABlank) {
 
 TEST_F(DeleteTest, APositionOutsideTheDatabaseRefusesTheWholeCommand) {
   write_database("EMPTY", people_header(), {});
+  write_database("SINGLE", people_header(), {{"SMITH", "LONDON", "1"}});
   const struct {
     std::vector<std::string> arguments;
     std::string message;
   } cases[] = {
+      {{"delete", "SINGLE", "2"}, "there is no record 2 in B:SINGLE (it holds record 1 only)"},
       {{"delete", "MAIL", "2", "6"}, "there is no record 6 in B:MAIL (records 1 to 5)"},
       {{"delete", "MAIL", "4-9"}, "there is no record 6 in B:MAIL (records 1 to 5)"},
       {{"delete", "MAIL", "0"}, "'0' is no position"},
@@ -127,7 +129,7 @@ TEST_F(MoveTest, AnIndexThereIsKeptAndADatabaseInTheWayNeedsReplace) {
   const CommandRun replaced = command({"move", "--replace", "A:MAIL", "B:MAIL"});
   ASSERT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(replaced.out,
-            "A:MAIL moved to B:MAIL: 1 records, index built, the old B:MAIL replaced\n");
+            "A:MAIL moved to B:MAIL: 1 record, index built, the old B:MAIL replaced\n");
   EXPECT_EQ(records_of("MAIL", people_header()), (Records{{"NEW", "ONE", "9"}}));
   EXPECT_EQ(fixture_.list('A'), std::vector<std::string>{});
   EXPECT_EQ(fixture_.list('B'), (std::vector<std::string>{"MAIL.DTA", "MAIL.HDR", "MAIL.INX"}));

@@ -84,7 +84,7 @@ TEST_F(TransferTest, HeaderNamesMatchInAnyLetterCaseAndTrailingEmptyLinesAreNoRo
   const CommandRun run =
       command({"import", "MAIL", "-"}, "zip#,Name,city\r\n7,BROWN,ROME\r\n\r\n\n\r\n");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "B:MAIL: 1 records added\n");
+  EXPECT_EQ(run.out, "B:MAIL: 1 record added\n");
   EXPECT_EQ(records_of("MAIL", people_header()).back(),
             (std::vector<std::string>{"BROWN", "ROME", "7"}));
 
@@ -122,6 +122,110 @@ TEST_F(TransferTest, FieldsOfOneNameTravelByPosition) {
   EXPECT_NE(thrice.err.find("column 4 names the field A again"), std::string::npos) << thrice.err;
 }
 
+// Export then import gives every record back, also where a row of the CSV holds one empty value
+// (read as a blank line, and so as no row, unless it is written as "").
+TEST_F(TransferTest, ABlankRecordOfAOneFieldDatabaseTravelsToo) {
+  const database::FieldList one = database::make_field_list({"NOTE"}, {8});
+  write_database("ONE", one, {{"first"}, {""}, {"last"}, {""}});
+  const CommandRun exported = command({"export", "ONE"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "NOTE\r\nfirst\r\n\"\"\r\nlast\r\n\"\"\r\n");
+  ASSERT_EQ(command({"create", "COPY", "NOTE:8"}).status, 0);
+  const CommandRun imported = command({"import", "COPY", "-"}, exported.out);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "B:COPY: 4 records added\n");
+  EXPECT_EQ(records_of("COPY", one), (Records{{"first"}, {""}, {"last"}, {""}}));
+}
+
+// A header row may name some of the fields, in any order: the others stay empty. A column that
+// names no field is refused unless left out, and a value too long unless cut.
+TEST_F(TransferTest, ColumnsNameSomeFieldsExtraOnesAndLongValuesAsAsked) {
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    std::string csv;
+    int status;
+    std::string out;  // exact
+    std::string err;  // part of it
+    Records added;
+  } cases[] = {
+      {"a subset of the fields",
+       {},
+       "city\nROME\n",
+       0,
+       "B:MAIL: 1 record added\n",
+       "",
+       {{"", "ROME", ""}}},
+      {"two of three, reordered",
+       {},
+       "ZIP,name\n9,BROWN\n1,WHITE\n",
+       0,
+       "B:MAIL: 2 records added\n",
+       "",
+       {{"BROWN", "", "9"}, {"WHITE", "", "1"}}},
+      {"an extra column",
+       {},
+       "NAME,TOWN\nA,B\n",
+       1,
+       "",
+       "line 1: column 2 names no field: TOWN",
+       {}},
+      {"an extra column left out",
+       {"--ignore-extra"},
+       "NAME,TOWN\nA,B\n",
+       0,
+       "B:MAIL: 1 record added\n",
+       "",
+       {{"A", "", ""}}},
+      {"no column names a field",
+       {"--ignore-extra"},
+       "TOWN\nB\n",
+       1,
+       "",
+       "line 1: no column names a field",
+       {}},
+      {"a value too long",
+       {},
+       "NAME,ZIP#\nA,1234567\n",
+       1,
+       "",
+       "line 2: field ZIP# has 7 characters, more than its width 5",
+       {}},
+      {"values too long cut",
+       {"--cut"},
+       "NAME,ZIP#\n" + std::string(22, 'N') + ",1234567\nB,1\n" + std::string(21, 'M') + ",2\n",
+       0,
+       "B:MAIL: 3 records added\nB:MAIL: 3 values cut to the width of their field\n",
+       "",
+       {{std::string(20, 'N'), "", "12345"}, {"B", "", "1"}, {std::string(20, 'M'), "", "2"}}},
+      {"one value cut",
+       {"--cut", "--ignore-extra"},
+       "NAME,X\n" + std::string(21, 'N') + ",y\n",
+       0,
+       "B:MAIL: 1 record added\nB:MAIL: 1 value cut to the width of its field\n",
+       "",
+       {{std::string(20, 'N'), "", ""}}},
+  };
+  const std::string data = fixture_.read_file('B', "MAIL.DTA");
+  const std::string index = fixture_.read_file('B', "MAIL.INX");
+  const Records old = records_of("MAIL", people_header());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture_.write_file('B', "MAIL.DTA", data);
+    fixture_.write_file('B', "MAIL.INX", index);
+    std::vector<std::string> arguments{"import", "MAIL", "-"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const CommandRun run = command(arguments, c.csv);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    Records expected = old;
+    expected.insert(expected.end(), c.added.begin(), c.added.end());
+    EXPECT_EQ(records_of("MAIL", people_header()), expected);
+  }
+  EXPECT_TRUE(vesprano_opens("MAIL"));
+}
+
 struct BadImport {
   const char* what;
   std::string csv;
@@ -151,9 +255,8 @@ TEST_F(TransferTest, EveryRowIsCheckedFirstAndAnyProblemWritesNothing) {
        "line 3: a quoted value is not closed"},
       {"unknown column", "NAME,TOWN,ZIP#\r\n" + good, "line 1: column 2 names no field: TOWN"},
       {"column twice", "NAME,CITY,NAME\r\n" + good, "line 1: column 3 names the field NAME again"},
-      {"column missing", "NAME,CITY\r\nA,B\r\n", "line 1: no column names the field ZIP#"},
       {"empty file", "", "line 1: the first row must name the fields"},
-      {"an empty line between rows", names + good + "\r\n" + good, "line 3: 1 values, not 3"},
+      {"an empty line between rows", names + good + "\r\n" + good, "line 3: 1 value, not 3"},
   };
   const auto before = snapshot(fixture_.root);
   for (const BadImport& bad : cases) {

@@ -90,7 +90,7 @@ TEST_F(KalidorLockingTest, WaitAfterTheCommandGoesOnOnceTheHolderLetsGo) {
   holder.release();
   importer.join();
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "B:MAIL: 1 records added\n");
+  EXPECT_EQ(run.out, "B:MAIL: 1 record added\n");
   EXPECT_EQ(records_of("MAIL", people_header()),
             (std::vector<std::vector<std::string>>{
                 {"JONES", "PARIS", "2"}, {"SMITH", "LONDON", "1"}, {"BROWN", "ROME", "3"}}));

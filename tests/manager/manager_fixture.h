@@ -31,6 +31,21 @@ struct CommandRun {
   std::string err;
 };
 
+// Nine people (NAME, CITY, ZIP# of people_header()) in data order, each name once.
+inline const std::vector<std::vector<std::string>>& nine_people() {
+  static const std::vector<std::vector<std::string>> people = {
+      {"SMITH", "LONDON", "1"}, {"JONES", "PARIS", "2"}, {"BROWN", "ROME", "3"},
+      {"WHITE", "OSLO", "4"},   {"GREEN", "BERN", "5"},  {"BLACK", "LIMA", "6"},
+      {"GRAY", "KIEV", "7"},    {"KING", "CAIRO", "8"},  {"WOOD", "DELHI", "9"},
+  };
+  return people;
+}
+// The order of data record numbers in which an index shows the nine people: no order of a field.
+inline const std::vector<int>& nine_people_shown() {
+  static const std::vector<int> shown = {5, 3, 1, 9, 2, 4, 8, 6, 7};
+  return shown;
+}
+
 class ManagerTest : public ProgramTest {
  protected:
   // Runs `kalidor ARGUMENTS` with `input` as standard input.

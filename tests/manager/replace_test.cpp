@@ -143,7 +143,7 @@ TEST_F(ReplaceTest, TheNextCommandFinishesALeftReplaceAndSaysSo) {
   EXPECT_EQ(finished.err,
             "kalidor: check: B:MAIL: an interrupted replace was finished: the new "
             "database is in place\n");
-  EXPECT_EQ(finished.out, "B:MAIL: 1 records, consistent\n");
+  EXPECT_EQ(finished.out, "B:MAIL: 1 record, consistent\n");
   EXPECT_EQ(fixture_.list('B'), kThreeFiles);
 
   prepare();

@@ -14,6 +14,7 @@
 #include "manager/operations/steps.h"
 #include "tests/manager/screen_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/numbered.h"
 
 namespace testing_support {
 namespace {
@@ -106,6 +107,17 @@ TEST_F(ScreenTest, CreatingAsksNamesAndWidthsOneByOneWithTheChecksOfTheCommandLi
   EXPECT_EQ(trimmed_row(run.screen(), 1), "B:NEW IS CREATED");
   EXPECT_EQ(fixture_.read_file('B', "NEW.HDR"), "NAME\r\n20\r\nZIP#\r\n5\r\n");
   EXPECT_TRUE(vesprano_opens("NEW"));
+
+  // Records of 13 x 66 + 1 bytes: the database can hold fewer than 9999 of them, and says so.
+  std::vector<console::Key> wide = keys({"F1", "WIDE", "Enter"});
+  for (int i = 1; i <= 13; ++i) {
+    const std::string field = numbered("N", i);  // "F1" would be a function key
+    for (const console::Key& key : keys({field, "Enter", "66", "Enter"})) wide.push_back(key);
+  }
+  for (const console::Key& key : keys({"Enter", "y"})) wide.push_back(key);
+  run = start({"", 0}, wide);
+  EXPECT_EQ(trimmed_row(run.screen(), 1), "B:WIDE IS CREATED: IT CAN HOLD 9766 RECORDS")
+      << screen_dump(run.screen());
 
   run = start({"", 0}, keys({"F1", "NEW2", "Enter", "A", "Enter", "1", "Enter", "Enter", "n"}));
   EXPECT_FALSE(fixture_.file_exists('B', "NEW2.HDR"));

@@ -118,6 +118,8 @@ TEST_F(SortTest, WritingTheIndexKeepsItsPermissions) {
        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
       {{"index", "MAIL"}, fs::perms::owner_read | fs::perms::owner_write},
       {{"import", "MAIL", "-"}, fs::perms::owner_read | fs::perms::group_read},
+      {{"restructure", "MAIL", "CITY:15", "NAME:20", "ZIP#:5"},
+       fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.arguments[0]);
@@ -145,9 +147,10 @@ TEST_F(SortTest, RefusalsChangeNothing) {
     const char* message;
   };
   const std::vector<Refused> cases = {
-      {{"sort", "MAIL", "name"}, "name is not a field of B:MAIL (NAME, CITY, ZIP#)"},
+      {{"sort", "MAIL", "names"}, "names is not a field of B:MAIL (NAME, CITY, ZIP#)"},
       {{"sort", "MAIL", "NAME "}, "is not a field"},
-      {{"sort", "MAIL", "ZIP"}, "is not a field"},
+      {{"sort", "MAIL", "ZIP#", "4"}, "4 is not a field"},
+      {{"sort", "MAIL", "0"}, "0 is not a field"},
       {{"sort", "NOINX", "NAME"}, "B:NOINX has no index file"},
       {{"sort", "SHORT", "NAME"}, "B:SHORT is not consistent"},
       {{"sort", "NOSUCH", "NAME"}, "there is no database B:NOSUCH"},
@@ -358,7 +361,8 @@ TEST_F(SortTest, AFailedReadIsReportedAndLeavesTheOldIndex) {
 // save that a full disk stopped part way may leave) is reported by check, which fails; the readers
 // do not rely on the keys, so the database is still exported; building the index again mends it.
 TEST_F(SortTest, CheckReportsIndexKeysUnlikeTheirRecord) {
-  std::string index = fixture_.read_file('B', "MAIL.INX");
+  const std::string sound = fixture_.read_file('B', "MAIL.INX");
+  std::string index = sound;
   ASSERT_EQ(index.substr(10, 10), "alTH3 0003");  // entry 2 names data record 3
   index.replace(10, 4, std::string("CH\0\0", 4));
   fixture_.write_file('B', "MAIL.INX", index);
@@ -366,9 +370,12 @@ TEST_F(SortTest, CheckReportsIndexKeysUnlikeTheirRecord) {
   EXPECT_EQ(checked.status, 1);
   EXPECT_EQ(checked.out,
             "B:MAIL: entry 2 has index keys unlike its data record 3: field 1 \"CH\" (the record "
-            "\"al\"), field 2 \"\\x00\\x00\" (the record \"TH\")\n");
+            "\"al\"), field 2 \"\\x00\\x00\" (the record \"TH\") (kalidor check --repair fixes "
+            "this)\n");
   EXPECT_EQ(command({"export", "MAIL"}).status, 0);
-  ASSERT_EQ(command({"index", "MAIL"}).status, 0);
+  // The repair gives the entry its record's keys and keeps the order of the index.
+  ASSERT_EQ(command({"check", "--repair", "MAIL"}).status, 0);
+  EXPECT_EQ(fixture_.read_file('B', "MAIL.INX"), sound);
   EXPECT_EQ(command({"check", "MAIL"}).out, "B:MAIL: 9 records, consistent\n");
 }
 
@@ -465,19 +472,22 @@ TEST_F(IndexTest, CheckListsOneLinePerProblem) {
   write_copy('B', "COPY");
   CommandRun run = command({"check", "COPY"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "B:COPY: there is no index file B:COPY.INX\n");
+  EXPECT_EQ(run.out,
+            "B:COPY: there is no index file B:COPY.INX (kalidor check --repair fixes this)\n");
   fixture_.write_file('B', "COPY.INX", "abX 0001//Y 0009Q Z 0000\\       ");
   run = command({"check", "COPY"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
-            "B:COPY: entry 2 names data record 9 of 5\n"
-            "B:COPY: entry 3 names data record 0 of 5\n");
+            "B:COPY: entry 2 names data record 9 of 5 (kalidor check --repair fixes this)\n"
+            "B:COPY: entry 3 names data record 0 of 5 (kalidor check --repair fixes this)\n");
   fixture_.write_file('B', "WIDE.HDR", "NAME\r\n67\r\n");
   fixture_.write_file('B', "WIDE.DTA", database::data_end_marker(68));
   fixture_.write_file('B', "WIDE.INX", "\\     ");
   run = command({"check", "WIDE"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "B:WIDE: field NAME is 67 wide, more than the 66 the record form shows\n");
+  EXPECT_EQ(run.out,
+            "B:WIDE: field NAME is 67 wide, more than the 66 the record form shows (kalidor "
+            "restructure narrows it)\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "split/steps.h"
 #include "tests/split/split_fixture.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/numbered.h"
 #include "tests/support/recording_file_system.h"
 
 namespace testing_support {
@@ -253,7 +254,7 @@ TEST_F(CopyLoopTest, AWriteProtectedDriveBIsSplitAndPurged) {
 // the data file's order, and the whole file at once along an index in any other order.
 TEST_F(CopyLoopTest, APurgeReadsTheDataFileOnceInRunsOrWhole) {
   std::vector<std::vector<std::string>> people;
-  for (int k = 1; k <= 3000; ++k) people.push_back({"P" + std::to_string(k), "TOWN", "1"});
+  for (int k = 1; k <= 3000; ++k) people.push_back({numbered("P", k), "TOWN", "1"});
   std::vector<int> reversed;
   for (int k = 3000; k >= 1; --k) reversed.push_back(k);
   const struct {

@@ -108,6 +108,14 @@ class FaultyFileSystem : public FileSystem {
   int set_size(int handle, uint64_t size) override;
   int rename(const std::string& folder, const std::string& from, const std::string& to) override;
   int sync_folder(const std::string& folder) override;
+  // Watches are passed on; they never fail here.
+  int watch_folder(const std::string& folder, int* watch) override {
+    return inner_.watch_folder(folder, watch);
+  }
+  int changed_entries(int watch, std::vector<std::string>* names) override {
+    return inner_.changed_entries(watch, names);
+  }
+  int end_watch(int watch) override { return inner_.end_watch(watch); }
 
  private:
   struct Plan {

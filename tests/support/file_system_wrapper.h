@@ -75,6 +75,13 @@ class FileSystemWrapper : public files::FileSystem {
     return inner_.rename(folder, from, to);
   }
   int sync_folder(const std::string& folder) override { return inner_.sync_folder(folder); }
+  int watch_folder(const std::string& folder, int* watch) override {
+    return inner_.watch_folder(folder, watch);
+  }
+  int changed_entries(int watch, std::vector<std::string>* names) override {
+    return inner_.changed_entries(watch, names);
+  }
+  int end_watch(int watch) override { return inner_.end_watch(watch); }
 
  protected:
   files::FileSystem& inner_;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,14 @@ class ScriptedTerminal : public console::Terminal {
   void add(std::vector<console::Key> keys);
 
   console::Key wait_key(const console::Screen& screen) override;
+  // Before each key: when `other` has something to read (a real descriptor: the test changed
+  // what it watches), no key is given and `input_wakes` counts it; else the next key.
+  std::optional<console::Key> wait_key_or_input(const console::Screen& screen, int other) override;
   int64_t milliseconds_now() override { return clock_ms; }
   void tone(int hertz, int milliseconds) override;
   void stop_tone() override { ++tones_stopped; }
   void show(const console::Screen& screen) override;
+  char32_t take_refused_character() override;
 
   struct Tone {
     int hertz;
@@ -42,8 +47,9 @@ class ScriptedTerminal : public console::Terminal {
   std::vector<Tone> tones;  // every tone asked for, in order
   int tones_stopped = 0;
   int keys_taken = 0;
-  int shows = 0;                                 // calls of show()
-  console::Screen last_shown;                    // the screen at the last show()
+  int input_wakes = 0;         // waits that ended for the other descriptor, not a key
+  int shows = 0;               // calls of show()
+  console::Screen last_shown;  // the screen at the last show()
   std::vector<console::Screen> screens_at_wait;  // the screen as shown at each wait for a key
   bool keep_screens = false;                     // fill screens_at_wait (off: saves memory)
   // Called at each wait with the number of keys taken so far, before the next key is given: a
@@ -53,7 +59,17 @@ class ScriptedTerminal : public console::Terminal {
   // (counted from 0) pause_before[i] milliseconds later still.
   static constexpr int64_t kKeyInterval = 100;
   std::map<int, int64_t> pause_before;
+  // Key i (counted from 0) comes after a typed character the terminal refused, this one.
+  std::map<int, char32_t> refused_before;
+  char32_t refused = 0;  // the last one, until it is asked for
   int64_t clock_ms = 0;
+
+ private:
+  // What every wait does first: the screen kept, on_wait called once for each number of keys.
+  void arrive(const console::Screen& screen);
+  // The next key of the script; KeysRanOut when there is none.
+  console::Key take_key();
+  int arrived_at_ = -1;
 };
 
 // Row r of a screen as text, blanks included (80 characters).

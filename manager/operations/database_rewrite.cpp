@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#include "manager/operations/database_rewrite.h"
+
+#include <utility>
+
+#include "files/errors.h"
+#include "manager/operations/database_files.h"
+
+namespace manager {
+
+void rewrite_database(program::Runtime& rt, const DatabaseName& name, DatabaseContent content) {
+  const files::FilePlace header = database_file(rt, name, program::DatabaseFile::kHeader);
+  const files::FilePlace data = database_file(rt, name, program::DatabaseFile::kData);
+  const files::FilePlace index = database_file(rt, name, program::DatabaseFile::kIndex);
+  const auto mode_of = [&](const files::FilePlace& place) {
+    const files::FilePlace& kept = place.exists ? place : data;
+    return program::run_step(rt, step::kReplaceBegin, [&] {
+      unsigned mode = 0644;
+      if (kept.exists) files::check_disk(rt.files.fs->permissions(kept.folder, kept.name, &mode));
+      return mode;
+    });
+  };
+  const unsigned header_mode = mode_of(header);
+  const unsigned data_mode = mode_of(data);
+  const unsigned index_mode = mode_of(index);
+  program::replace_database(
+      rt, name,
+      {{program::DatabaseFile::kData, std::move(content.data), data_mode},
+       {program::DatabaseFile::kIndex, std::move(content.index), index_mode},
+       {program::DatabaseFile::kHeader, std::move(content.header), header_mode}},
+      kReplaceSteps);
+}
+
+}  // namespace manager
