@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "manager/command_line/copy_commands.h"
 
-#include <ostream>
-
-#include "errors/printable.h"
 #include "manager/operations/copying.h"
+#include "manager/operations/counted.h"
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/database_files.h"
 
@@ -37,11 +35,9 @@ int copy_command(Command& command, const std::vector<std::string>& operands) {
     request.upper = pc_text(operands[4], "the upper value");
   }
   const CopyResult copied = copy_database(command.rt, request, command.wait);
-  command.out << shown(request.source) << (request.purge ? " purged into " : " split into ")
-              << shown(request.result) << ": " << copied.records
-              << (copied.records == 1 ? " record" : " records")
-              << (copied.replaced ? ", the old " + shown(request.result) + " replaced" : "")
-              << "\n";
+  command.tell(shown(request.source) + (request.purge ? " purged into " : " split into ") +
+               shown(request.result) + ": " + records_counted(copied.records) +
+               (copied.replaced ? ", the old " + shown(request.result) + " replaced" : ""));
   return kDone;
 }
 
