@@ -210,8 +210,8 @@ bool below_lower_bound(const RecordCopy& c) {
 void write_current_record(Runtime& rt, RecordCopy& c) {
   c.records_written += 1;
   run_step(rt, c.steps.write_record, [&] {
-    if (c.new_data_bytes != nullptr) {
-      c.new_data_bytes->append(c.current_record);
+    if (c.new_data_sink) {
+      c.new_data_sink(c.current_record);
     } else {
       files::write_record_from(rt.files, c.numbers.new_data, c.records_written, c.current_record);
     }
@@ -229,47 +229,46 @@ void finish_new_data(Runtime& rt, RecordCopy& c) {
   });
   const std::string marker = database::data_end_marker(c.fields.data_length);
   run_step(rt, c.steps.write_end_markers, [&] {
-    if (c.new_data_bytes != nullptr) {
-      c.new_data_bytes->append(marker + marker);
+    if (c.new_data_sink) {
+      c.new_data_sink(marker + marker);
     } else {
       files::stop_gathering_writes_with(rt.files, c.numbers.new_data, c.records_written + 1,
                                         marker + marker);
     }
   });
-  if (c.new_data_bytes == nullptr) {
+  if (!c.new_data_sink) {
     run_step(rt, c.steps.sync_new_data, [&] { files::sync_file(rt.files, c.numbers.new_data); });
   }
 }
 
 }  // namespace
 
-bool copy_records(Runtime& rt, RecordCopy& c, const std::function<bool()>& prepare) {
+bool begin_copy(Runtime& rt, RecordCopy& c, const std::function<bool()>& prepare) {
   c.records_written = 0;
   c.selection_made = false;
   c.selection = CopySelection{};
   c.index_position = 0;
   c.end_reached = false;
+  fetch_next_record(rt, c);
+  c.selection_made = true;
+  return prepare();
+}
+
+void copy_rest(Runtime& rt, RecordCopy& c) {
   for (;;) {
-    fetch_next_record(rt, c);
-    if (!c.selection_made) {
-      c.selection_made = true;
-      if (!prepare()) return false;
-      if (c.new_data_bytes != nullptr) {
-        run_step(rt, c.steps.write_record, [&] {
-          c.new_data_bytes->clear();
-          c.new_data_bytes->reserve(c.source_length +
-                                    2 * static_cast<size_t>(c.fields.data_length));
-        });
-      }
-    }
     if (c.end_reached || above_upper_bound(c)) {
       finish_new_data(rt, c);
-      return true;
+      return;
     }
-    if (deleted_record(c)) continue;
-    if (below_lower_bound(c)) continue;
-    write_current_record(rt, c);
+    if (!deleted_record(c) && !below_lower_bound(c)) write_current_record(rt, c);
+    fetch_next_record(rt, c);
   }
+}
+
+bool copy_records(Runtime& rt, RecordCopy& c, const std::function<bool()>& prepare) {
+  if (!begin_copy(rt, c, prepare)) return false;
+  copy_rest(rt, c);
+  return true;
 }
 
 void purge_selection(RecordCopy& c) {

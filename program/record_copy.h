@@ -65,10 +65,10 @@ struct RecordCopy {
   CopySteps steps;
   CopyFiles numbers;
   size_t block_bytes = kCopyBlockBytes;  // the most read ahead or gathered in one piece
-  // When set, the new data file's bytes are appended here, in the order the file would hold
-  // them, instead of written to file numbers.new_data: for a caller that puts the new database
-  // in place whole (program/database_replace.h).
-  std::string* new_data_bytes = nullptr;
+  // When set, the new data file's bytes are passed here, in the order the file holds them (each
+  // record copied, then both end markers), instead of written to file numbers.new_data: for a
+  // caller that writes the new file itself (a database put in place by program/database_replace.h).
+  std::function<void(std::string_view bytes)> new_data_sink;
 
   database::FieldList fields;         // loaded from the source header
   uint64_t source_length = 0;         // of the source's data file, when it was opened
@@ -85,13 +85,19 @@ struct RecordCopy {
 
 // Runs the copy from its start: the first record is fetched (the header loaded and the source
 // opened first), then `prepare` runs once, even when that fetch met the end marker; it makes the
-// new data file as file numbers.new_data (unless new_data_bytes is set) and the selection
+// new data file as file numbers.new_data (unless new_data_sink is set) and the selection
 // (purge_selection or split_selection). False from it ends the copy with nothing written: false.
 // Then every selected record is copied; at the end of the index, or in a split at the first
 // record above the upper bound, the source's length is checked, the end markers written and the
 // new data file synced: true. Every failure goes to the armed handler in its numbered step; after
 // one the new data file holds whole records of the copy, in order, and nothing behind them.
 bool copy_records(Runtime& rt, RecordCopy& copy, const std::function<bool()>& prepare);
+
+// copy_records in two parts, for a caller that makes the selection before anything is written
+// and writes the new data file later: begin_copy up to and including `prepare` (its answer),
+// copy_rest the rest.
+bool begin_copy(Runtime& rt, RecordCopy& copy, const std::function<bool()>& prepare);
+void copy_rest(Runtime& rt, RecordCopy& copy);
 
 // The purge's selection: split field 1, an empty lower bound, no upper bound.
 void purge_selection(RecordCopy& copy);

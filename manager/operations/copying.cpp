@@ -9,6 +9,7 @@
 
 #include "files/dos_names.h"
 #include "files/errors.h"
+#include "files/file_handle.h"
 #include "files/open_files.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/field_choice.h"
@@ -43,6 +44,9 @@ constexpr program::CopySteps kCopySteps = {
     .sync_new_data = step::kCopyEndMarkers,
     .read_header_copy = step::kCopyReadHeader,
 };
+
+// The source header is read for its copy while the walk keeps the data and index files open.
+constexpr program::CopyFiles kCopyFiles = {.header = 3, .data = 1, .index = 2, .new_data = 4};
 
 constexpr program::ReplaceSteps kReplaceSteps = {.begin = step::kReplaceBegin,
                                                  .write = step::kReplaceWrite,
@@ -148,13 +152,13 @@ CopyResult copy_database(program::Runtime& rt, const CopyRequest& request, files
     throw Refusal{shown(result) + " exists already: --replace replaces it"};
   }
 
-  std::string data;
   program::RecordCopy copy;
   copy.source = source.text();
   copy.purge = request.purge;
   copy.steps = kCopySteps;
-  copy.new_data_bytes = &data;
-  program::copy_records(rt, copy, [&] {
+  copy.numbers = kCopyFiles;
+  // The selection is made before anything is written: a field that is none is refused then.
+  program::begin_copy(rt, copy, [&] {
     if (request.purge) {
       program::purge_selection(copy);
     } else {
@@ -163,22 +167,37 @@ CopyResult copy_database(program::Runtime& rt, const CopyRequest& request, files
     }
     return true;
   });
-  outcome.records = copy.records_written;
-  const int header_file = copy.numbers.header;
   program::run_step(rt, kCopySteps.header.open, [&] {
-    files::close_file(rt.files, copy.numbers.data);
-    files::close_file(rt.files, copy.numbers.index);
-    files::open_input(rt.files, header_file, source.file(program::DatabaseFile::kHeader));
+    files::open_input(rt.files, copy.numbers.header, source.file(program::DatabaseFile::kHeader));
   });
   std::string header = files::output_file_bytes(program::read_header_copy(rt, copy));
-  files::close_file(rt.files, header_file);
+  files::close_file(rt.files, copy.numbers.header);
 
+  // The records are copied as the new data file is written under its temporary name: gathered
+  // in blocks, never the whole file in memory.
+  const auto write_data = [&](files::FileHandle& file) {
+    std::string block;
+    block.reserve(program::kCopyBlockBytes + 2 * static_cast<size_t>(copy.fields.data_length));
+    uint64_t written = 0;
+    const auto write_block = [&] {
+      file.write(written, block);
+      written += block.size();
+      block.clear();
+    };
+    copy.new_data_sink = [&](std::string_view bytes) {
+      if (!block.empty() && block.size() + bytes.size() > program::kCopyBlockBytes) write_block();
+      block += bytes;
+    };
+    program::copy_rest(rt, copy);
+    write_block();
+    copy.new_data_sink = nullptr;
+  };
   const unsigned data_mode = mode_for(rt, result, program::DatabaseFile::kData);
   const unsigned header_mode = mode_for(rt, result, program::DatabaseFile::kHeader);
   program::replace_database(rt, result,
-                            {{program::DatabaseFile::kData, std::move(data), data_mode},
-                             {program::DatabaseFile::kHeader, std::move(header), header_mode}},
-                            kReplaceSteps);
+                            {{program::DatabaseFile::kHeader, std::move(header), header_mode}},
+                            kReplaceSteps, {{program::DatabaseFile::kData, data_mode, write_data}});
+  outcome.records = copy.records_written;
   return outcome;
 }
 
