@@ -236,8 +236,8 @@ void read_ahead(OpenFiles& files, int number, size_t limit);
 // can reach (8,388,608 bytes and one record), is mapped where the file system maps it (else read
 // now in one piece), and every later read is served from it without a call; the bytes past its
 // end read as zeros, as they do from the file. A mapped record is copied into the buffer under
-// a guard (files/guarded_copy.h): where another program has shortened the file meanwhile, its
-// read is kInputPastEnd, never a signal.
+// a guard (files/guarded_copy.h): where another program has shortened the file meanwhile, a
+// stored peek at a record it no longer holds is kInputPastEnd, never a signal or zeros.
 // What another program changes in the file afterwards is not seen: a caller that must know
 // compares file_length with its length at this moment. A write or cut through this number drops
 // it, and reads go on as read_ahead with `limit`. kBadFileMode when not a record file; disk

@@ -288,6 +288,13 @@ std::string_view peek(OpenFiles& files, int number, int record_number, bool stor
   if (ahead.mapped) {
     if (stored && offset + length > ahead.mapped->size) errors::raise_error(errors::kInputPastEnd);
     buffer_from_mapping(file, offset);
+    // A file cut short inside the last page it still has reads as zeros from its new end on, with
+    // no fault: a record that ends in a zero is held against the file's length now.
+    if (stored && length > 0 && file.record.buffer.back() == '\0') {
+      uint64_t size = 0;
+      check_disk(files.fs->size(file.handle, &size));
+      if (offset + length > size) errors::raise_error(errors::kInputPastEnd);
+    }
   } else if (ahead.whole_file || ahead.limit > 0) {
     // What is read ahead from the record on, when it holds less than R bytes, is all the file has.
     if (!ahead.whole_file) read_window_for(files, file, offset);

@@ -115,17 +115,22 @@ int data_record_number_of(std::string_view entry) {
   return files::round_to_whole(files::text_to_number(number));
 }
 
-// Before the data record of the entry at the index position is read: unless it was read already,
-// it is read together with the records of the entries after it, as far as what was read of the
-// index shows them to be the next records of the data file (in a split, also within the first two
-// characters of the bounds), in one block. Each is read once; past the record that ends a split
-// only those that share the upper bound's first two characters can have been read with it. A purge
-// whose index names another record next reads every record, in an order of the index's own: it
-// reads the whole data file at once instead, and takes every record from there.
+// Before the data record of the entry at the index position is read: unless it is at hand, a
+// purge, which reads every record, takes the whole data file at once (mapped where it can be,
+// which costs no copy of the file), and every record from there, in whatever order the index
+// names them. A split reads the record together with the records of the entries after it, as
+// far as what was read of the index shows them to be the next records of the data file and
+// within the first two characters of the bounds, in one block: each is read once, and past the
+// record that ends a split only those that share the upper bound's first two characters can have
+// been read with it.
 void read_run_of_records(Runtime& rt, const RecordCopy& c) {
   files::OpenFiles& f = rt.files;
   if (!c.selection_made || c.selection.split_field < 1 ||
       files::record_at_hand(f, c.numbers.data, c.data_record_number)) {
+    return;
+  }
+  if (c.purge) {
+    files::read_whole_file(f, c.numbers.data, c.block_bytes);
     return;
   }
   const auto most = static_cast<int>(
@@ -135,14 +140,8 @@ void read_run_of_records(Runtime& rt, const RecordCopy& c) {
     const std::optional<std::string_view> next =
         files::held_record(f, c.numbers.index, c.index_position + count);
     if (!next || database::is_end_marker(*next)) break;
-    if (four_digits(record_number_text(*next)) != c.data_record_number + count) {
-      if (c.purge && count == 1) {
-        files::read_whole_file(f, c.numbers.data, c.block_bytes);
-        return;
-      }
-      break;
-    }
-    if (!c.purge && (key_below_lower_bound(c, *next) || key_above_upper_bound(c, *next))) break;
+    if (four_digits(record_number_text(*next)) != c.data_record_number + count) break;
+    if (key_below_lower_bound(c, *next) || key_above_upper_bound(c, *next)) break;
     count += 1;
   }
   files::read_records_ahead(f, c.numbers.data, c.data_record_number, count);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A mapped file shortened by another program while it is read: the read is an error, never a
-// signal, as often as it happens; a SIGBUS that no guarded copy meets still ends the program; and
-// SIGBUS has its earlier action again once nothing is mapped.
+// A mapped file shortened by another program while it is read: the read of a record it no
+// longer holds is an error, never a signal and never zeros, as often as it happens; a SIGBUS that
+// no guarded copy meets still ends the program; and SIGBUS has its earlier action again once
+// nothing is mapped.
 
 #include "files/guarded_copy.h"
 
@@ -69,6 +70,11 @@ TEST_F(GuardedCopyTest, AMappedFileCutShortIsInputPastEndAsOftenAsItIsRead) {
   for (int k = 1; k <= kRecords; ++k) bytes += record(k);
   drives.write_file('B', "DATA.DTA", bytes);
   EXPECT_EQ(peek_error(kRecords), 0);
+  // Cut inside a page: the page still there reads as zeros past the new end, with no fault.
+  cut_to(5500);
+  EXPECT_EQ(peek_error(5), 0);
+  EXPECT_EQ(peek_error(6), errors::kInputPastEnd);
+  EXPECT_EQ(peek_error(8), errors::kInputPastEnd);
   files::close_all(open);
 }
 
