@@ -48,6 +48,8 @@ RecordKeys read_record_keys(program::Runtime& rt, const files::FilePlace& place,
         }
         take_keys(&keys, std::string_view(records.data(), count));
       }
+      // Cut inside the last page it keeps, the file reads as zeros from its new end, no fault.
+      if (file.size() < length) errors::raise_error(errors::kInputPastEnd);
       keys.leads.size = length;
       return keys;
     }

@@ -14,17 +14,17 @@
 namespace testing_support {
 namespace {
 
-// Passes every call on; right after the first mapping of a file it cuts `path` to nothing, as
+// Passes every call on; right after the first mapping of a file it cuts `path` to `length`, as
 // another program would against the lock.
 class CutAfterMapping : public FileSystemWrapper {
  public:
-  CutAfterMapping(files::FileSystem& inner, std::string path)
-      : FileSystemWrapper(inner), path_(std::move(path)) {}
+  CutAfterMapping(files::FileSystem& inner, std::string path, uint64_t length)
+      : FileSystemWrapper(inner), path_(std::move(path)), length_(length) {}
   int map(int handle, uint64_t size, const char** data) override {
     const int status = inner_.map(handle, size, data);
     if (status == 0 && !cut_) {
       cut_ = true;
-      std::filesystem::resize_file(path_, 0);
+      std::filesystem::resize_file(path_, length_);
     }
     return status;
   }
@@ -32,6 +32,7 @@ class CutAfterMapping : public FileSystemWrapper {
 
  private:
   std::string path_;
+  uint64_t length_;
 };
 
 class ShortenedSourceTest : public ManagerTest {};
@@ -53,11 +54,14 @@ TEST_F(ShortenedSourceTest, AMappedDataFileCutShortIsAFailureNotASignal) {
        "kalidor: purge: B:MAIL: reading the record an index entry names: Input past end; "
        "nothing was written\n"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  // To nothing: every page of the mapping faults; inside a page: the rest of it reads as zeros.
+  for (const auto& [c, length] :
+       {std::pair{cases[0], 0}, {cases[0], 12000}, {cases[1], 0}, {cases[1], 12000}}) {
+    SCOPED_TRACE(c.what + std::string(" cut to ") + std::to_string(length));
     write_database("MAIL", people_header(), people, reversed);
     const std::string index = fixture_.read_file('B', "MAIL.INX");
-    CutAfterMapping cutting(files::real_file_system(), fixture_.path('B', "MAIL.DTA"));
+    CutAfterMapping cutting(files::real_file_system(), fixture_.path('B', "MAIL.DTA"),
+                            static_cast<uint64_t>(length));
     fs_ = &cutting;
     const CommandRun run = command(c.arguments);
     fs_ = &files::real_file_system();
