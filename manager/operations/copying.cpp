@@ -23,9 +23,6 @@ namespace manager {
 
 namespace {
 
-// The result is held alone through its data file under this number, beside the source's lock.
-constexpr int kResultLockFile = DatabaseLock::kLockFile - 1;
-
 // The copy under KALIDOR's step numbers; the file numbers are the copy's own, below the locks.
 constexpr program::CopySteps kCopySteps = {
     .header = {.open = step::kOpenHeader,
@@ -53,15 +50,6 @@ constexpr program::ReplaceSteps kReplaceSteps = {.begin = step::kReplaceBegin,
                                                  .commit = step::kReplaceCommit,
                                                  .rename = step::kReplaceRename,
                                                  .end = step::kReplaceEnd};
-
-// The lock on the result, let go with the copy.
-struct ResultLock {
-  explicit ResultLock(program::Runtime& runtime) : rt(runtime) {}
-  ~ResultLock() { files::close_file(rt.files, kResultLockFile); }
-  ResultLock(const ResultLock&) = delete;
-  ResultLock& operator=(const ResultLock&) = delete;
-  program::Runtime& rt;
-};
 
 // Whether one of the three files of `name` is there.
 bool any_file_of(program::Runtime& rt, const DatabaseName& name) {
@@ -98,27 +86,6 @@ void check_result_name(program::Runtime& rt, const CopyRequest& request) {
   }
 }
 
-// Locks the result alone where it has a data file, and finishes a replace of it that a stopped
-// program left. A result without one has nothing to lock yet.
-void lock_result(program::Runtime& rt, const DatabaseName& result, files::LockWait wait) {
-  const auto take_lock = [&] {
-    if (!database_file(rt, result, program::DatabaseFile::kData).exists) return;
-    const files::LockOutcome outcome = program::run_step(rt, step::kCopyLockResult, [&] {
-      return program::lock_database(rt.files, kResultLockFile, result, files::LockKind::kExclusive,
-                                    wait);
-    });
-    if (outcome == files::LockOutcome::kInUse) {
-      throw Refusal{shown(result) + " is in use by another program", true};
-    }
-  };
-  take_lock();
-  const program::ReplaceLeft left = program::run_step(
-      rt, step::kFinishReplace, [&] { return program::finish_replace(rt.files, result); });
-  if (left == program::ReplaceLeft::kNone) return;
-  rt.notes.push_back(program::replace_left_note(shown(result), left));
-  take_lock();
-}
-
 // The permission bits a new file of the result gets: those of the file it replaces, else 0644.
 unsigned mode_for(program::Runtime& rt, const DatabaseName& result, program::DatabaseFile kind) {
   const files::FilePlace place = database_file(rt, result, kind);
@@ -144,8 +111,9 @@ CopyResult copy_database(program::Runtime& rt, const CopyRequest& request, files
   if (!database_file(rt, source, program::DatabaseFile::kIndex).exists) {
     throw Refusal{shown(source) + " has no index file: build its index first"};
   }
-  ResultLock result_lock(rt);
-  lock_result(rt, result, wait);
+  // The result is held alone where it has a data file; one without has nothing to lock yet.
+  DatabaseLock result_lock(rt, DatabaseLock::kSecondLockFile);
+  lock_database(result, files::LockKind::kExclusive, wait, &result_lock);
   CopyResult outcome;
   outcome.replaced = any_file_of(rt, result);
   if (outcome.replaced && !request.replace) {

@@ -32,7 +32,7 @@ constexpr program::HeaderLoad kHeaderLoad{
 }  // namespace
 
 DatabaseLock::~DatabaseLock() {
-  files::close_file(rt.files, kLockFile);
+  files::close_file(rt.files, number);
 }
 
 void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWait wait,
@@ -42,7 +42,7 @@ void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWa
   const auto take_lock = [&] {
     if (!database_file(rt, name, program::DatabaseFile::kData).exists) return;
     const files::LockOutcome outcome = program::run_step(rt, step::kLockDatabase, [&] {
-      return program::lock_database(rt.files, DatabaseLock::kLockFile, name, kind, wait);
+      return program::lock_database(rt.files, lock->number, name, kind, wait);
     });
     if (outcome == files::LockOutcome::kInUse) {
       throw Refusal{shown(name) + " is in use by another program", true};

@@ -29,13 +29,17 @@ struct Refusal {
 // system locks) opened as file kLockFile of the running program: released when this goes out of
 // scope, or when the program ends however it ends.
 struct DatabaseLock {
-  explicit DatabaseLock(program::Runtime& runtime) : rt(runtime) {}
+  explicit DatabaseLock(program::Runtime& runtime, int file_number = kLockFile)
+      : rt(runtime), number(file_number) {}
   ~DatabaseLock();
   DatabaseLock(const DatabaseLock&) = delete;
   DatabaseLock& operator=(const DatabaseLock&) = delete;
 
   static constexpr int kLockFile = files::kMaxFileNumber;  // no other file of the manager has it
+  // The file of a second database held beside the first (the new database of a purge or split).
+  static constexpr int kSecondLockFile = files::kMaxFileNumber - 3;
   program::Runtime& rt;
+  int number;  // the file it is held through
 };
 
 // Locks the database `name` shared (reading) or exclusive (writing) before any of its files is

@@ -64,9 +64,8 @@ constexpr int kReplaceCommit = 74;
 constexpr int kReplaceRename = 75;
 constexpr int kReplaceEnd = 76;
 
-// Purging and splitting a database into a new one (program/record_copy.h): the new name locked,
-// the walk, the source header read for its copy; the new files put in place by the replace.
-constexpr int kCopyLockResult = 80;
+// Purging and splitting a database into a new one (program/record_copy.h): the walk,
+// the source header read for its copy; the new files put in place by the replace.
 constexpr int kCopyCheckFieldCount = 81;
 constexpr int kCopyOpenData = 82;
 constexpr int kCopyOpenIndex = 83;
