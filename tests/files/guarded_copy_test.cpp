@@ -7,7 +7,7 @@
 #include "files/guarded_copy.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <filesystem>
@@ -87,7 +87,8 @@ TEST_F(GuardedCopyTest, SigbusHasItsEarlierActionOutsideTheCopiesAndOnceNothingI
   sigaction(SIGBUS, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 
-  // A fault of a mapping read outside a guarded copy, under the guard, ends the program.
+  // A fault of a mapping read outside a guarded copy, under the guard, ends the program as it
+  // would have without the guard.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -102,7 +103,13 @@ TEST_F(GuardedCopyTest, SigbusHasItsEarlierActionOutsideTheCopiesAndOnceNothingI
         (void)byte;
         std::_Exit(0);
       },
-      ::testing::KilledBySignal(SIGBUS), "");
+      // The earlier action: the default kills by SIGBUS; a sanitizer's own handler reports it and
+      // exits with a failure.
+      [](int status) {
+        return (WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) ||
+               (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+      },
+      "");
 }
 
 }  // namespace
