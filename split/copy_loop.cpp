@@ -1,23 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The record copy loop: the source header loaded, the index walked with its pre-filter, the
-// selected records copied renumbered into the new data file on drive A, two end markers, the
-// header copied byte for byte, and the hand-back to VESPRANO.
+// The record copy loop: the shared record copy (program/record_copy.h) under TORVALK's steps, with
+// its new data file on drive A made, locked and emptied first, the selection by the split dialogue
+// or the purge, the progress line, the header copied byte for byte, the finish message and the
+// hand-back to VESPRANO.
 
 #include "split/copy_loop.h"
 
-#include <algorithm>
-#include <optional>
 #include <string>
 
 #include "console/console.h"
-#include "database/formats.h"
 #include "files/disk_actions.h"
-#include "files/errors.h"
-#include "files/numbers.h"
 #include "files/open_files.h"
 #include "program/database_name.h"
 #include "program/error_trap.h"
-#include "program/header_loader.h"
+#include "program/record_copy.h"
 #include "split/locks.h"
 #include "split/split_dialogue.h"
 #include "split/startup.h"
