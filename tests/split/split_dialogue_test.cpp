@@ -165,8 +165,8 @@ TEST_F(SplitDialogueTest, BoundsAreFilledToTheFieldWidthAndComparedInTextOrder) 
     EXPECT_EQ(keys_copied, expected);
     const std::string lower = c.lower;
     EXPECT_EQ(run.program->copy.selection.lower_bound, lower.size() < static_cast<size_t>(c.width)
-                                                      ? database::fit_to_width(lower, c.width)
-                                                      : lower);
+                                                           ? database::fit_to_width(lower, c.width)
+                                                           : lower);
   }
 }
 
