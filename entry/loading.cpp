@@ -21,6 +21,7 @@
 #include "files/disk_actions.h"
 #include "files/drives.h"
 #include "files/errors.h"
+#include "files/lock_parts.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
 #include "program/database_lock.h"
@@ -38,6 +39,7 @@ constexpr int kHeaderFile = 1;  // read and closed again before the index file t
 constexpr int kIndexFile = file_number::kIndex;
 constexpr int kDataFile = file_number::kData;
 constexpr int kLockFile = file_number::kLock;
+constexpr int kIndexCopy = file_number::kIndexCopy;
 
 // Start-up walks the index from its first entry to the end marker, then rereads the entries and
 // the data record behind it: both files are read ahead in blocks of up to this many bytes until
@@ -105,9 +107,10 @@ void tell_cannot_use(Vesprano& v, const std::string& file, const std::vector<std
 }
 
 // Locks the database through the lock file, if its data file is there (or `always`): the lock
-// file's open never makes a data file of its own. A name that is none is left to the opening,
-// which reports it.
-files::LockOutcome try_lock(Vesprano& v, bool always) {
+// file's open never makes a data file of its own, but with `always`. The data file is opened there
+// once; file 2 is a second handle of it. A name that is none is left to the opening, which reports
+// it. When another program holds it, *holder says which, where its note tells.
+files::LockOutcome try_lock(Vesprano& v, bool always, std::string* holder) {
   files::OpenFiles& f = v.rt.files;
   return program::run_step(v.rt, step::kLockDatabase, [&] {
     files::close_file(f, kLockFile);  // a step run again opens afresh
@@ -115,26 +118,40 @@ files::LockOutcome try_lock(Vesprano& v, bool always) {
     if (program::step_failed([&] { name = program::database_name_of(v.shared.database_name); })) {
       return files::LockOutcome::kLocked;  // nothing to hold
     }
-    if (!always &&
-        !files::locate_file(f.drives, *f.fs, name.file(program::DatabaseFile::kData)).exists) {
-      return files::LockOutcome::kLocked;  // nothing to hold yet
+    if (!v.places) v.places = program::locate_database(f, name);
+    const files::FilePlace data = v.places->data;
+    if (!always && !data.exists) return files::LockOutcome::kLocked;  // nothing to hold yet
+    const files::LockOutcome outcome =
+        program::open_database(f, kLockFile, data, program::DatabaseUse::kWrite,
+                               files::LockWait::kTry, "VESPRANO", always);
+    if (outcome == files::LockOutcome::kLocked) {
+      // Every save is made in a moment that readers wait out: they never see half of it.
+      files::write_in_moments(f, kLockFile);
+    } else if (const std::optional<program::Holder> held =
+                   program::database_holder(f, kLockFile, data)) {
+      *holder = program::holder_words(*held);
     }
-    return program::lock_database(f, kLockFile, name, files::LockKind::kExclusive,
-                                  files::LockWait::kTry);
+    return outcome;
   });
 }
 
 // Locks the database, showing the in-use screen for as long as another program holds it.
 void lock_until_held(Vesprano& v, bool always) {
   console::Console& c = v.rt.console;
-  while (try_lock(v, always) == files::LockOutcome::kInUse) {
+  std::string holder;
+  while (try_lock(v, always, &holder) == files::LockOutcome::kInUse) {
     files::close_file(v.rt.files, kLockFile);
     console::clear_screen(c);
     console::print_line(c, "Database in use by another program");
-    console::print_line(c);
+    console::print_line(c, holder.empty() ? "" : "Held by " + holder);
     console::print_line(c, "Press any key to try again ");
-    if (console::read_keys(c, 1) == "\x1b") exit_path(v, "Database in use by another program");
+    if (console::read_keys(c, 1) == "\x1b") {
+      exit_path(v,
+                "Database in use by another program" + (holder.empty() ? "" : " (" + holder + ")"));
+    }
     console::clear_screen(c);
+    holder.clear();
+    v.places.reset();  // the disk may have changed meanwhile: looked up afresh
   }
 }
 
@@ -166,6 +183,7 @@ void lock_database(Vesprano& v) {
   const program::ReplaceLeft left = program::run_step(
       v.rt, step::kFinishReplace, [&] { return program::finish_replace(v.rt.files, name); });
   if (left == program::ReplaceLeft::kNone) return;
+  v.places.reset();           // the files changed: looked up afresh
   lock_until_held(v, false);  // the lock goes to the files the name holds now
   console::Console& c = v.rt.console;
   console::clear_screen(c);
@@ -186,7 +204,8 @@ files::FileName data_file(const Vesprano& v) {
 bool load_header(Vesprano& v) {
   program::HeaderRefusal refusal;
   std::optional<database::FieldList> fields =
-      program::load_header(v.rt, v.shared.database_name, kHeaderLoad, &refusal);
+      v.places ? program::load_header(v.rt, v.places->header, kHeaderLoad, &refusal)
+               : program::load_header(v.rt, v.shared.database_name, kHeaderLoad, &refusal);
   const std::string reason = fields ? why_form_cannot_hold(*fields) : why_refused(refusal);
   if (reason.empty()) {
     v.fields = std::move(*fields);
@@ -200,13 +219,23 @@ bool load_header(Vesprano& v) {
 
 bool own_files_only(Vesprano& v) {
   program::DatabaseName name;
-  if (program::step_failed([&] { name = program::database_name_of(v.shared.database_name); })) {
-    return true;  // a name that is none: the opening reports it
+  v.places.reset();
+  // The files are looked up once here, for the lock and the opening that follow; a name that is
+  // none, or a drive that cannot be looked at, is left to them, which report it.
+  if (program::step_failed([&] {
+        name = program::database_name_of(v.shared.database_name);
+        v.places = program::locate_database(v.rt.files, name);
+      })) {
+    v.places.reset();
+    return true;
   }
   for (const program::DatabaseFile kind :
        {program::DatabaseFile::kIndex, program::DatabaseFile::kData}) {
     const files::FileName file = name.file(kind);
-    if (!files::is_linked(v.rt.files, file)) continue;
+    const files::FilePlace& place =
+        kind == program::DatabaseFile::kIndex ? v.places->index : v.places->data;
+    bool linked = false;
+    if (v.rt.files.fs->linked(place.folder, place.name, &linked) != 0 || !linked) continue;
     const std::string shown = name.file(file.extension);
     const std::vector<std::string> reason = {"IT IS A LINK TO ANOTHER FILE (OR HAS A SECOND NAME):",
                                              "VESPRANO DOES NOT WRITE THROUGH LINKS"};
@@ -225,20 +254,27 @@ bool own_files_only(Vesprano& v) {
 
 void compute_lengths_and_open(Vesprano& v) {
   files::OpenFiles& f = v.rt.files;
-  // Every file but the lock file: the lock stays.
+  // Every file but the lock file: the lock stays. The index is opened by its name once, and a
+  // second handle of it kept for reopening it after a full disk closed it.
   for (int number = 1; number <= files::kMaxFileNumber; ++number) {
     if (number != kLockFile) files::close_file(f, number);
   }
   program::run_step(v.rt, step::kOpenIndex, [&] {
-    files::open_record(f, kIndexFile, index_file(v), v.fields.index_length);
+    program::open_held_file(
+        f, kIndexFile,
+        v.places ? v.places->index : files::locate_file(f.drives, *f.fs, index_file(v)),
+        v.fields.index_length, true);
     files::read_ahead(f, kIndexFile, kStartupReadAhead);
   });
+  program::run_step(v.rt, step::kOpenIndex, [&] {
+    files::open_record_on(f, kIndexCopy, kIndexFile, v.fields.index_length);
+  });
+  // A data file missing until now is made and locked here, as the lock file.
+  if (!f.table[kLockFile]) lock_until_held(v, true);
   program::run_step(v.rt, step::kOpenData, [&] {
-    files::open_record(f, kDataFile, data_file(v), v.fields.data_length);
+    files::open_record_on(f, kDataFile, kLockFile, v.fields.data_length);
     files::read_ahead(f, kDataFile, kStartupReadAhead);
   });
-  // A data file the opening has just made is locked now.
-  if (!f.table[kLockFile]) lock_until_held(v, true);
 }
 
 void find_end_marker(Vesprano& v) {
@@ -329,12 +365,13 @@ void write_record_now(Vesprano& v, int number, float position) {
 
 void reopen_closed_files(Vesprano& v) {
   files::OpenFiles& f = v.rt.files;
+  // Through the handles kept of both files, never by their names again.
   if (!f.table[kIndexFile]) {
-    files::open_record(f, kIndexFile, index_file(v), v.fields.index_length);
+    files::open_record_on(f, kIndexFile, kIndexCopy, v.fields.index_length);
     ready_for_saves(v, kIndexFile);
   }
   if (!f.table[kDataFile]) {
-    files::open_record(f, kDataFile, data_file(v), v.fields.data_length);
+    files::open_record_on(f, kDataFile, kLockFile, v.fields.data_length);
     ready_for_saves(v, kDataFile);
   }
 }

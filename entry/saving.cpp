@@ -16,6 +16,7 @@
 #include "entry/form.h"
 #include "entry/loading.h"
 #include "entry/steps.h"
+#include "files/lock_parts.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
 #include "program/error_trap.h"
@@ -68,6 +69,9 @@ bool put_back_replaced(Vesprano& v) {
 }
 
 void save_record(Vesprano& v, SaveKind kind) {
+  // The whole save is one writing moment: readers wait it out, and its writes after a sync take
+  // no moment of their own (two lock calls a save).
+  const files::OneMoment moment(v.rt.files);
   // After a full disk that closed a file and could not open it again, it is opened first.
   const program::RecordBytes bytes = program::record_bytes(
       v.rt, v.entry_values, v.data_record_number, kSaveSteps, [&v] { reopen_closed_files(v); });

@@ -4,11 +4,13 @@
 // through program::main_of; tests run the whole program in-process with a scripted terminal and a
 // temporary drive folder.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "database/field_list.h"
 #include "handoff/handoff.h"
+#include "program/database_lock.h"
 #include "program/error_trap.h"
 #include "program/field_editor.h"
 #include "program/outcome.h"
@@ -27,6 +29,10 @@ struct Vesprano {
   float end_position = 0;           // position of the end markers: number of records + 1
   float data_record_number = 0;     // data file position of the record worked on
   float exit_target = 0;            // 0 end to the operating system, 1 go to KALIDOR
+
+  // The database's three files, looked up once for its opening (empty when they could not be):
+  // where the lock, the header load and the opening find them.
+  std::optional<program::DatabasePlaces> places;
 
   database::FieldList fields;                // the loaded header: N, names, widths, R and X
   std::vector<std::string> previous_record;  // entry i-1: value of field i, its field's width

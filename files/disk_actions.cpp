@@ -35,6 +35,7 @@ void cut_file(OpenFiles& files, int number, uint64_t length) {
     writable_record_file(files, number);
     write_gathered(files, number);
   }
+  before_write(files, number);
   OpenFile& file = open_file(files, number);
   drop_read_ahead(file);
   file.record.gathering.known_size.reset();

@@ -116,17 +116,39 @@ int open_beneath(const std::string& folder, const std::string& name, int flags, 
 // Sets a lock of `type` (F_RDLCK, F_WRLCK, F_UNLCK) on the whole file, whatever it grows to. Open
 // file description locks: held by the handle, not by the process as classic fcntl locks are.
 int set_whole_file_lock(int fd, short type, bool wait) {
+  return set_range_lock(fd, type, 0, 0, wait);
+}
+
+int set_range_lock(int fd, short type, uint64_t start, uint64_t length, bool wait) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
+  lock.l_start = static_cast<off_t>(start);
+  lock.l_len = static_cast<off_t>(length);
   for (;;) {
     if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return 0;
     if (errno == EINTR) continue;
     // Another holder in the way is EAGAIN or EACCES, by the system.
     return errno == EAGAIN || errno == EACCES ? EWOULDBLOCK : errno;
   }
+}
+
+int range_lock_in_way(int fd, short type, uint64_t start, uint64_t length, bool* in_way,
+                      ByteRange* held) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(start);
+  lock.l_len = static_cast<off_t>(length);
+  while (::fcntl(fd, F_OFD_GETLK, &lock) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  *in_way = lock.l_type != F_UNLCK;
+  if (*in_way && held != nullptr) {
+    held->start = static_cast<uint64_t>(lock.l_start);
+    held->length = static_cast<uint64_t>(lock.l_len);
+  }
+  return 0;
 }
 
 // The folder that holds the entry `name` beneath `folder`, and the entry's own name in it; the

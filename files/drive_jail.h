@@ -38,6 +38,12 @@ int open_beneath(const std::string& folder, const std::string& name, int flags, 
 // Sets a lock of `type` (F_RDLCK, F_WRLCK, F_UNLCK) on the whole file, whatever it grows to. Open
 // file description locks: held by the handle, not by the process as classic fcntl locks are.
 int set_whole_file_lock(int fd, short type, bool wait);
+// The same on `length` bytes from `start` (0: to the end, whatever the file grows to).
+int set_range_lock(int fd, short type, uint64_t start, uint64_t length, bool wait);
+// Whether another open file holds a lock on the range that one of `type` would meet (F_OFD_GETLK),
+// and the range of one such lock (when `held` is given).
+int range_lock_in_way(int fd, short type, uint64_t start, uint64_t length, bool* in_way,
+                      ByteRange* held);
 
 // The folder that holds the entry `name` beneath `folder`, and the entry's own name in it; the
 // entry itself is never followed. ENOENT for ".." or a folder that leads out.

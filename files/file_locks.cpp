@@ -29,6 +29,7 @@ void unlock_file(OpenFiles& files, int number) {
 
 void set_file_length(OpenFiles& files, int number, uint64_t length) {
   const OpenFile& file = writable_record_file(files, number);
+  before_write(files, number);
   if (const int status = files.fs->set_size(file.handle, length); status != 0) {
     raise_file_error(files, number, status);
   }

@@ -40,6 +40,20 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// What an open file is, told by its handle: checked there, it cannot have changed since.
+struct FileFacts {
+  FileIdentity identity;
+  FileKind kind = FileKind::kMissing;
+  uint64_t names = 0;  // its hard links: 1 for a file that no other name reaches
+};
+
+// Bytes of a file that a lock covers: `length` bytes from `start` (0: to whatever end the file
+// grows to). A range lock need not lie within the file's bytes: it is a mark programs agree on.
+struct ByteRange {
+  uint64_t start = 0;
+  uint64_t length = 0;
+};
+
 // Where a command's output named by a path goes (FileSystem::open_output).
 struct OutputTarget {
   std::string folder;  // the folder that holds the file at the end of the path's links
@@ -119,6 +133,22 @@ class FileSystem {
   virtual int lock(int handle, LockKind kind, LockWait wait) = 0;
   // Releases the lock of `handle`, if it holds one.
   virtual int unlock(int handle) = 0;
+  // The same on the bytes `range` alone: locks of one handle on different ranges stand side by
+  // side, and a whole-file lock of another handle meets every range.
+  virtual int lock_range(int handle, ByteRange range, LockKind kind, LockWait wait) = 0;
+  virtual int unlock_range(int handle, ByteRange range) = 0;
+  // Whether another handle holds a lock on `range` that a lock of `kind` taken through `handle`
+  // would meet, without taking one (*locked); *held, when given, is then the range of one such
+  // lock (its start tells which of the range's bytes it is on). Which process holds it cannot be
+  // told.
+  virtual int range_locked(int handle, ByteRange range, LockKind kind, bool* locked,
+                           ByteRange* held) = 0;
+
+  // What the open file of `handle` is.
+  virtual int describe(int handle, FileFacts* facts) = 0;
+  // A second handle of the same open file: it reads and writes the same file and shares its
+  // locks (they end when the last of its handles is closed).
+  virtual int duplicate(int handle, int* copy) = 0;
 
   // Maps the first `size` bytes (at least 1) of the file of `handle` for reading: *data then
   // shows them, and the file's later changes, until unmap, without reading them into memory.

@@ -24,6 +24,12 @@ void drop_read_ahead(OpenFile& file);
 // whole record that fits); never fails.
 void write_gathered_at_close(OpenFiles& files, OpenFile& file);
 
+// The writing moments (files/lock_parts.h): a write to record file `number` is about to be made
+// (the moment is taken first when none is held), and file `number` was synced or closed (the
+// moment is let go once no file written in it is left unsynced). Nothing without a holder.
+void before_write(OpenFiles& files, int number);
+void after_sync(OpenFiles& files, int number);
+
 // Raises the error for a failed file-system call on file `number`. A full disk (kDiskFull) closes
 // the file first, without writing anything more to it: its number becomes free.
 [[noreturn]] void raise_file_error(OpenFiles& files, int number, int status);

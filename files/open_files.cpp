@@ -93,6 +93,7 @@ void raise_file_error(OpenFiles& files, int number, int status) {
   if (error_number == errors::kDiskFull && number_in_range(number) && files.table[number]) {
     files.fs->close(files.table[number]->handle);
     files.table[number].reset();
+    after_sync(files, number);
   }
   raise_disk_error(status);
 }
@@ -104,7 +105,11 @@ void open_input(OpenFiles& files, int number, std::string_view name) {
 
 void open_input(OpenFiles& files, int number, const FileName& name) {
   check_free_number(files, number);
-  const FilePlace place = locate_file(files, name);
+  open_input_at(files, number, locate_file(files, name));
+}
+
+void open_input_at(OpenFiles& files, int number, const FilePlace& place) {
+  check_free_number(files, number);
   if (!place.exists) errors::raise_error(errors::kFileNotFound);
   OpenFile file;
   file.mode = FileMode::kInput;
@@ -137,14 +142,28 @@ void open_output(OpenFiles& files, int number, const FileName& name) {
 
 namespace {
 
+// A record file's length given at opening: 0 means 128.
+int checked_record_length(int record_length) {
+  if (record_length < 0 || record_length > kMaxRecordLength) {
+    errors::raise_error(errors::kIllegalFunctionCall);
+  }
+  return record_length == 0 ? kUnitBytes : record_length;
+}
+
 // Opens record file `number`; `to_read`: an existing file for reading only.
 void open_record_file(OpenFiles& files, int number, const FileName& name, int record_length,
                       bool to_read) {
   check_free_number(files, number);
-  if (record_length < 0 || record_length > kMaxRecordLength) {
-    errors::raise_error(errors::kIllegalFunctionCall);
-  }
-  const FilePlace place = locate_file(files, name);
+  checked_record_length(record_length);
+  open_record_at(files, number, locate_file(files, name), record_length, to_read);
+}
+
+}  // namespace
+
+void open_record_at(OpenFiles& files, int number, const FilePlace& place, int record_length,
+                    bool to_read) {
+  check_free_number(files, number);
+  checked_record_length(record_length);
   OpenFile file;
   file.mode = FileMode::kRecord;
   file.path = place.path;
@@ -156,7 +175,26 @@ void open_record_file(OpenFiles& files, int number, const FileName& name, int re
   files.table[number] = std::move(file);
 }
 
-}  // namespace
+void open_record_on(OpenFiles& files, int number, int held, int record_length) {
+  check_free_number(files, number);
+  const int length = checked_record_length(record_length);
+  const OpenFile& source = open_file(files, held);
+  OpenFile file;
+  file.mode = FileMode::kRecord;
+  file.path = source.path;
+  file.record.record_length = length;
+  file.record.buffer.assign(static_cast<size_t>(length), '\0');
+  file.record.read_only = source.mode == FileMode::kInput ||
+                          (source.mode == FileMode::kRecord && source.record.read_only);
+  check_disk(files.fs->duplicate(source.handle, &file.handle));
+  files.table[number] = std::move(file);
+}
+
+FileFacts describe_file(OpenFiles& files, int number) {
+  FileFacts facts;
+  check_disk(files.fs->describe(open_file(files, number).handle, &facts));
+  return facts;
+}
 
 void open_record(OpenFiles& files, int number, std::string_view name, int record_length) {
   check_free_number(files, number);
@@ -192,6 +230,7 @@ void close_file(OpenFiles& files, int number) {
   }
   files.fs->close(file.handle);
   files.table[number].reset();
+  after_sync(files, number);
 }
 
 void close_all(OpenFiles& files) {
@@ -209,9 +248,11 @@ uint64_t file_length(OpenFiles& files, int number) {
 void sync_file(OpenFiles& files, int number) {
   if (open_file(files, number).mode == FileMode::kRecord) write_gathered(files, number);
   const OpenFile& file = open_file(files, number);
-  if (const int status = files.fs->sync(file.handle); status != 0) {
-    raise_file_error(files, number, status);
-  }
+  const int status = files.fs->sync(file.handle);
+  // A failed sync lets the moment go all the same: the program shows the failure and goes on,
+  // and readers are not kept out meanwhile.
+  after_sync(files, number);
+  if (status != 0) raise_file_error(files, number, status);
 }
 
 }  // namespace files

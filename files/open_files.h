@@ -94,11 +94,22 @@ struct OpenFile {
   RecordState record;  // kRecord
 };
 
+// The writing moments of a writer (files/lock_parts.h): the file that holds the writer part (0:
+// writes take no moment), whether a moment is held, and the files written since it was taken that
+// are not yet synced.
+struct WriteMoments {
+  int holder = 0;
+  bool held = false;
+  std::vector<int> unsynced;
+  int kept = 0;  // OneMoment scopes open: a moment is let go only once the last has ended
+};
+
 struct OpenFiles {
   FileSystem* fs = nullptr;
   Drives drives;
   std::array<std::optional<OpenFile>, kMaxFileNumber + 1> table;  // index 0 unused
-  KeptListings listings;                                          // while a ListingsKept lives
+  WriteMoments moments;
+  KeptListings listings;  // while a ListingsKept lives
 };
 
 // Where a checked name lives, as locate_file finds it, with the listings `files` keeps.
@@ -139,6 +150,18 @@ void open_record(OpenFiles& files, int number, const FileName& name, int record_
 // kBadFileMode.
 void open_record_to_read(OpenFiles& files, int number, std::string_view name, int record_length);
 void open_record_to_read(OpenFiles& files, int number, const FileName& name, int record_length);
+// The same at a place already found (locate_file): no lookup of the name again.
+// `to_read` as open_record_to_read.
+void open_input_at(OpenFiles& files, int number, const FilePlace& place);
+void open_record_at(OpenFiles& files, int number, const FilePlace& place, int record_length,
+                    bool to_read);
+// Opens record file `number` on the file that file `held` has open, never by its name again: a
+// second handle of the same open file, which shares its locks. Read only when `held` is an input
+// file or a record file opened to be read. kBadFileNumber when `held` is not open; other failures
+// as a disk error.
+void open_record_on(OpenFiles& files, int number, int held, int record_length);
+// What the open file `number` is (kBadFileNumber when not open; disk trouble as a disk error).
+FileFacts describe_file(OpenFiles& files, int number);
 
 // Close: an output file gets its byte 26 and last unit first (already on disk unless the data
 // ends on a unit boundary; a marker that does not fit is left out); a record file's gathered

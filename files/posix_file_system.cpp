@@ -369,6 +369,38 @@ class PosixFileSystem : public FileSystem {
 
   int unlock(int handle) override { return set_whole_file_lock(handle, F_UNLCK, false); }
 
+  int lock_range(int handle, ByteRange range, LockKind kind, LockWait wait) override {
+    return set_range_lock(handle, kind == LockKind::kShared ? F_RDLCK : F_WRLCK, range.start,
+                          range.length, wait == LockWait::kWait);
+  }
+
+  int unlock_range(int handle, ByteRange range) override {
+    return set_range_lock(handle, F_UNLCK, range.start, range.length, false);
+  }
+
+  int range_locked(int handle, ByteRange range, LockKind kind, bool* locked,
+                   ByteRange* held) override {
+    return range_lock_in_way(handle, kind == LockKind::kShared ? F_RDLCK : F_WRLCK, range.start,
+                             range.length, locked, held);
+  }
+
+  int describe(int handle, FileFacts* facts) override {
+    struct stat info;
+    if (::fstat(handle, &info) != 0) return errno;
+    facts->identity.device = static_cast<uint64_t>(info.st_dev);
+    facts->identity.inode = static_cast<uint64_t>(info.st_ino);
+    facts->kind = kind_of(info.st_mode);
+    facts->names = static_cast<uint64_t>(info.st_nlink);
+    return 0;
+  }
+
+  int duplicate(int handle, int* copy) override {
+    const int fd = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    *copy = fd;
+    return 0;
+  }
+
   int map(int handle, uint64_t size, const char** data) override {
     if (size == 0 || size > kMaxOffset) return EINVAL;
     // MAP_POPULATE: every page of the file is mapped at once, not page by page as it is read.
@@ -385,6 +417,18 @@ class PosixFileSystem : public FileSystem {
 
   int identity(const std::string& folder, const std::string& name,
                FileIdentity* identity) override {
+    // An entry of the folder itself that is no link is what it is: one look, without following
+    // anything. Links and longer names are resolved beneath the folder.
+    if (names_an_entry(name) && name != "." && !name.empty()) {
+      struct stat info;
+      const std::string path = folder + "/" + name;
+      if (::lstat(path.c_str(), &info) != 0) return errno == ENOTDIR ? ENOENT : errno;
+      if (!S_ISLNK(info.st_mode)) {
+        identity->device = static_cast<uint64_t>(info.st_dev);
+        identity->inode = static_cast<uint64_t>(info.st_ino);
+        return 0;
+      }
+    }
     Descriptor entry;
     const int status = open_beneath(folder, name, O_PATH | O_CLOEXEC, &entry.fd);
     if (status == EXDEV || status == ENOTDIR) return ENOENT;

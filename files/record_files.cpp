@@ -211,6 +211,7 @@ void finish_read(OpenFile& file, int record_number) {
 // Writes `bytes` (R of them) as the record at `offset` of `file`: gathered, or at once.
 void write_record_at(OpenFiles& files, int number, OpenFile& file, uint64_t offset,
                      std::string_view bytes) {
+  before_write(files, number);
   if (file.record.gathering.limit > 0) {
     const bool follows =
         offset == file.record.gathering.start + file.record.gathering.records.size();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "program/header_loader.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,16 +30,14 @@ bool accepted_width(float read, const HeaderLimits& limits, int* width) {
   return *width >= limits.min_width;
 }
 
-}  // namespace
-
-std::optional<database::FieldList> load_header(program::Runtime& rt, std::string_view database_name,
-                                               const HeaderLoad& load, HeaderRefusal* refusal) {
+// The loading, with the header file opened by `open` in the step of the opening.
+std::optional<database::FieldList> load_opened(program::Runtime& rt, const HeaderLoad& load,
+                                               HeaderRefusal* refusal,
+                                               const std::function<void()>& open) {
   files::OpenFiles& f = rt.files;
   const int file = load.file;
   const HeaderLimits& limits = load.limits;
-  program::run_step(rt, load.steps.open, [&] {
-    files::open_input(f, file, database_name_of(database_name).file(DatabaseFile::kHeader));
-  });
+  program::run_step(rt, load.steps.open, open);
   std::vector<std::string> names;
   std::vector<int> widths;
   HeaderRefusal why;
@@ -77,6 +76,21 @@ std::optional<database::FieldList> load_header(program::Runtime& rt, std::string
     return std::nullopt;
   }
   return database::make_field_list(std::move(names), std::move(widths));
+}
+
+}  // namespace
+
+std::optional<database::FieldList> load_header(program::Runtime& rt, std::string_view database_name,
+                                               const HeaderLoad& load, HeaderRefusal* refusal) {
+  return load_opened(rt, load, refusal, [&] {
+    files::open_input(rt.files, load.file,
+                      database_name_of(database_name).file(DatabaseFile::kHeader));
+  });
+}
+
+std::optional<database::FieldList> load_header(program::Runtime& rt, const files::FilePlace& header,
+                                               const HeaderLoad& load, HeaderRefusal* refusal) {
+  return load_opened(rt, load, refusal, [&] { files::open_input_at(rt.files, load.file, header); });
 }
 
 }  // namespace program

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "database/field_list.h"
+#include "files/drives.h"
 #include "program/error_trap.h"
 
 namespace program {
@@ -64,6 +65,10 @@ struct HeaderRefusal {
 // more fields than `limits.max_fields` or a width the limits refuse; `refusal`, when given, then
 // tells which.
 std::optional<database::FieldList> load_header(program::Runtime& rt, std::string_view database_name,
+                                               const HeaderLoad& load,
+                                               HeaderRefusal* refusal = nullptr);
+// The same for the header file at `header`, found already (program::locate_database).
+std::optional<database::FieldList> load_header(program::Runtime& rt, const files::FilePlace& header,
                                                const HeaderLoad& load,
                                                HeaderRefusal* refusal = nullptr);
 

@@ -11,6 +11,7 @@
 #include "errors/failure.h"
 #include "files/numbers.h"
 #include "files/open_files.h"
+#include "program/database_lock.h"
 #include "program/database_name.h"
 
 namespace program {
@@ -43,21 +44,22 @@ files::FileName source_file(const RecordCopy& c, DatabaseFile kind) {
   return database_name_of(c.source).file(kind);
 }
 
-// Opens the source data and index files by the lengths the header gives, to be read only (a
-// missing one is created empty), and notes the data file's length. The walk reads the index in
-// order, so it is read ahead in blocks; the data file is read in runs of records as the index names
-// them (read_run_of_records).
+// Opens the source data and index files by the lengths the header gives, to be read only, and
+// notes the data file's length: the data file through the handle that holds the source, never by
+// its name again; the index once, checked to be the file the name names while the source is held.
+// The walk reads the index in order, so it is read ahead in blocks; the data file is read as the
+// index names its records (read_run_of_records).
 void open_source(Runtime& rt, RecordCopy& c) {
   files::OpenFiles& f = rt.files;
   run_step(rt, c.steps.open_data, [&] {
-    files::open_record_to_read(f, c.numbers.data, source_file(c, DatabaseFile::kData),
-                               c.fields.data_length);
+    files::open_record_on(f, c.numbers.data, c.numbers.held_data, c.fields.data_length);
     c.source_length = files::file_length(f, c.numbers.data);
     files::read_ahead(f, c.numbers.data, c.block_bytes);
   });
   run_step(rt, c.steps.open_index, [&] {
-    files::open_record_to_read(f, c.numbers.index, source_file(c, DatabaseFile::kIndex),
-                               c.fields.index_length);
+    open_held_file(f, c.numbers.index,
+                   files::locate_file(f.drives, *f.fs, source_file(c, DatabaseFile::kIndex)),
+                   c.fields.index_length, false);
     files::read_ahead(f, c.numbers.index, std::min(c.block_bytes, kIndexWindowBytes));
   });
 }

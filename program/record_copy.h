@@ -52,10 +52,12 @@ struct CopySteps {
 
 // The file numbers the copy holds its files under.
 struct CopyFiles {
-  int header = 1;    // the source header, while it is loaded or read for its copy
-  int data = 1;      // the source data file
-  int index = 2;     // the source index file
-  int new_data = 3;  // the new data file, made by the caller's preparation
+  int held_data = 0;  // the source's data file as the program holds it (program/database_lock.h),
+                      // which the copy reads through a second handle
+  int header = 1;     // the source header, while it is loaded or read for its copy
+  int data = 1;       // the source data file
+  int index = 2;      // the source index file
+  int new_data = 3;   // the new data file, made by the caller's preparation
 };
 
 // One copy: what it is asked to do, and where its walk stands.

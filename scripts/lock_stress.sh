@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Many programs adding to one database at once: four processes import records in small batches
+# Readers beside the writers of one database: four processes import records in small batches
 # through `kalidor import --wait`, while VESPRANO, in a tmux window, adds records by keys in
 # sessions of a few records each (waiting at its in-use screen while an import holds the
-# database) and a reader checks the database over and over with `kalidor check --wait`. At the
-# end every record is there exactly once, every check found the database consistent, and the
-# final check counts them all.
+# database), and four readers export the database over and over with `kalidor export` (no
+# --wait: a reader is never refused, it waits out a save at most). Every export must succeed and
+# show a consistent database (export refuses one that is not), each record once, and never fewer
+# records than the reader's export before (0 records lost). At the end every record is there
+# exactly once and the final check counts them all. The whole run is bounded in time.
 #
-# Run from the repository: scripts/lock_stress.sh [RECORDS [PATH_TO_VESPRANO]]
+# Run from the repository: scripts/lock_stress.sh [RECORDS [PATH_TO_VESPRANO [SECONDS]]]
 #   RECORDS (default 1000, a multiple of 20): a fifth of them by VESPRANO, the rest imported.
-#   kalidor is taken from beside VESPRANO.
+#   kalidor is taken from beside VESPRANO. SECONDS (default 600): the most the run may take.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 records=${1:-1000}
+deadline=$((SECONDS + ${3:-600}))
 source "$top/tests/e2e/tmux_lib.sh"
 e2e_use_program "${2:-$top/build/bin/vesprano}"
 kalidor=$(dirname "$e2e_program")/kalidor
@@ -39,12 +42,26 @@ importer() {
   done
 }
 
-# Checks the database until the file `done` appears; any check that is not consistent fails.
+# Exports the database until the file `done` appears: each export succeeds, holds every record
+# once, and holds no fewer than the one before it. Writes how many exports it made to reader.R.
 reader() {
-  local out
+  local r=$1 out=$e2e_drives/export.$1 rows count last=0 exports=0
   while [ ! -e "$e2e_drives/done" ]; do
-    out=$("$kalidor" check --wait STRESS) || { echo "check failed: $out" >&2; exit 1; }
+    [ "$SECONDS" -lt "$deadline" ] || { echo "reader $r: out of time" >&2; exit 1; }
+    "$kalidor" export STRESS >"$out" 2>"$out.err" ||
+      { echo "reader $r: export failed: $(cat "$out.err")" >&2; exit 1; }
+    rows=$(tail -n +2 "$out" | cut -d, -f1 | tr -d '\r' | sed 's/ *$//')
+    if [ -n "$rows" ]; then
+      [ -z "$(sort <<<"$rows" | uniq -d)" ] || { echo "reader $r: a record twice" >&2; exit 1; }
+      grep -qvxE 'I[1-4][0-9]{5}|V[0-9]{5}' <<<"$rows" &&
+        { echo "reader $r: a record that was never added" >&2; exit 1; }
+    fi
+    count=$(grep -c . <<<"$rows" || true)
+    [ "$count" -ge "$last" ] || { echo "reader $r: $last records, then $count" >&2; exit 1; }
+    last=$count
+    exports=$((exports + 1))
   done
+  echo "$exports" >"$e2e_drives/reader.$r"
 }
 
 pids=()
@@ -52,12 +69,16 @@ for p in 1 2 3 4; do
   importer "$p" &
   pids+=($!)
 done
-reader &
-reader_pid=$!
+readers=()
+for r in 1 2 3 4; do
+  reader "$r" &
+  readers+=($!)
+done
 
 # VESPRANO adds records V00001, V00002, ... by keys, a few per session.
 added=0
 while [ "$added" -lt "$by_keys" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || e2e_fail "out of time after $added records by keys"
   tmux_start_watched DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME=STRESS \
     HANDOFF_OPERATION_MODE=1 -- "$e2e_program"
   tmux_wait_for '^ {29}MAIN MENU$|^Database in use by another program$' 30
@@ -90,7 +111,8 @@ done
 
 for pid in "${pids[@]}"; do wait "$pid" || e2e_fail "an importer failed"; done
 touch "$e2e_drives/done"
-wait "$reader_pid" || e2e_fail "a check found the database not consistent"
+for pid in "${readers[@]}"; do wait "$pid" || e2e_fail "a reader failed"; done
+exports=$(($(cat "$e2e_drives"/reader.* | paste -sd+)))
 
 check=$("$kalidor" check STRESS)
 [ "$check" = "B:STRESS: $records records, consistent" ] || e2e_fail "final check: $check"
@@ -104,4 +126,5 @@ expected=$(
   done
 )
 [ "$(sort <<< "$ids")" = "$(sort <<< "$expected")" ] || e2e_fail "the records are not the ones added"
-echo "$records records added by four importers and VESPRANO, each there once; $check"
+echo "$records records added by four importers and VESPRANO, each there once, beside $exports" \
+  "exports by four readers, each consistent, none losing a record; $check"

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "files/disk_actions.h"
 #include "files/open_files.h"
+#include "program/database_lock.h"
 #include "program/database_name.h"
 #include "program/error_trap.h"
 #include "program/record_copy.h"
@@ -45,8 +46,11 @@ constexpr program::CopySteps kCopySteps = {
     .sync_new_data = step::kSyncNewData,
     .read_header_copy = step::kReadHeaderCopy,
 };
-constexpr program::CopyFiles kCopyFiles = {
-    .header = kHeaderFile, .data = 1, .index = 2, .new_data = kNewDataFile};
+constexpr program::CopyFiles kCopyFiles = {.held_data = kSourceLockFile,
+                                           .header = kHeaderFile,
+                                           .data = 1,
+                                           .index = 2,
+                                           .new_data = kNewDataFile};
 
 // A file of the new database on drive A.
 files::FileName new_file(const Torvalk& t, program::DatabaseFile kind) {
@@ -65,24 +69,31 @@ files::FileName source_file(const Torvalk& t, program::DatabaseFile kind) {
 // and nothing else. False, with nothing written, when the new data file was not there before and
 // another program holds it now.
 bool prepare_output(Torvalk& t) {
-  program::run_step(t.rt, step::kCreateNewData, [&] {
+  {
+    // The old index and the new data file are looked up with one listing of drive A.
     const files::ListingsKept one_listing(t.rt.files);
-    // An index of the new name would name records of the data file about to be written over: it
-    // is gone for good before anything of the new database is written, so that however the copy
-    // stops, no old index stands beside new records.
-    if (files::remove_file(t.rt.files, new_file(t, program::DatabaseFile::kIndex))) {
-      files::sync_drive(t.rt.files, 'A');
+    program::run_step(t.rt, step::kCreateNewData, [&] {
+      // An index of the new name would name records of the data file about to be written over: it
+      // is gone for good before anything of the new database is written, so that however the copy
+      // stops, no old index stands beside new records.
+      if (files::remove_file(t.rt.files, new_file(t, program::DatabaseFile::kIndex))) {
+        files::sync_drive(t.rt.files, 'A');
+      }
+    });
+    // The new data file is opened (made where it is missing) and locked once; it is written through
+    // a second handle of the lock file, emptied first.
+    if (!t.rt.files.table[kTargetLockFile] && !lock_target(t, step::kCreateNewData, true)) {
+      return false;
     }
-    files::open_record(t.rt.files, kNewDataFile, new_file(t, program::DatabaseFile::kData),
-                       t.copy.fields.data_length);
-    files::gather_writes(t.rt.files, kNewDataFile, t.copy.block_bytes,
-                         files::FileGrowth::kLastRecord);
-  });
-  if (!t.rt.files.table[kTargetLockFile] && !lock_target(t, step::kCreateNewData)) return false;
+  }
   program::run_step(t.rt, step::kCreateNewData, [&] {
+    files::close_file(t.rt.files, kNewDataFile);  // a step run again opens afresh
+    files::open_record_on(t.rt.files, kNewDataFile, kTargetLockFile, t.copy.fields.data_length);
     if (files::file_length(t.rt.files, kNewDataFile) > 0) {
       files::cut_file(t.rt.files, kNewDataFile, 0);
     }
+    files::gather_writes(t.rt.files, kNewDataFile, t.copy.block_bytes,
+                         files::FileGrowth::kLastRecord);
   });
   if (purging(t)) {
     program::purge_selection(t.copy);

@@ -10,12 +10,14 @@
 
 namespace split {
 
-bool lock_target(Torvalk& t, int step) {
+bool lock_target(Torvalk& t, int step, bool make) {
   files::OpenFiles& f = t.rt.files;
   const bool locked = program::run_step(t.rt, step, [&] {
-    return program::lock_database(
-               f, kTargetLockFile, program::database_name_of("A:" + t.result_name),
-               files::LockKind::kExclusive, files::LockWait::kTry) == files::LockOutcome::kLocked;
+    const program::DatabaseName target = program::database_name_of("A:" + t.result_name);
+    const files::FilePlace data = files::locate_file(f, target.file(program::DatabaseFile::kData));
+    return program::open_database(f, kTargetLockFile, data, program::DatabaseUse::kWrite,
+                                  files::LockWait::kTry, "TORVALK",
+                                  make) == files::LockOutcome::kLocked;
   });
   if (!locked) files::close_file(f, kTargetLockFile);
   return locked;

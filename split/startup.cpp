@@ -71,21 +71,23 @@ std::string ask_name(Torvalk& t, std::string_view prompt) {
 }
 
 // Whether the data file of the database `name` ("B:MAIL") opens for reading: any failure means
-// no. With `lock_shared`, the database found is also locked shared and its data file stays open
-// as the source lock file; a database another program holds alone counts as not found.
+// no. With `lock_shared`, the database found is also held with writers kept out and its data file
+// stays open as the source lock file; a database another program writes counts as not found.
 bool existence_test(Torvalk& t, const std::string& name, bool lock_shared = false) {
   const int number = lock_shared ? kSourceLockFile : kTestFile;
   files::close_file(t.rt.files, number);  // the lock of an earlier test goes
   t.found = !program::step_failed([&] {
     const program::DatabaseName database = program::database_name_of(name);
-    if (lock_shared) {
-      t.found = program::lock_database(t.rt.files, number, database, files::LockKind::kShared,
-                                       files::LockWait::kTry) == files::LockOutcome::kLocked;
-    } else {
-      // A missing file is the usual answer here: told by looking, not by a failed open.
-      const files::FileName data = database.file(program::DatabaseFile::kData);
-      t.found = files::locate_file(t.rt.files, data).exists;
-      if (t.found) files::open_input(t.rt.files, number, data);
+    // A missing file is the usual answer here: told by looking, not by a failed open.
+    const files::FilePlace data =
+        files::locate_file(t.rt.files, database.file(program::DatabaseFile::kData));
+    t.found = data.exists;
+    if (t.found && lock_shared) {
+      t.found =
+          program::open_database(t.rt.files, number, data, program::DatabaseUse::kReadUnchanged,
+                                 files::LockWait::kTry, "TORVALK") == files::LockOutcome::kLocked;
+    } else if (t.found) {
+      files::open_input_at(t.rt.files, number, data);
     }
   }) && t.found;
   if (!lock_shared || !t.found) files::close_file(t.rt.files, number);

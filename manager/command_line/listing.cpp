@@ -106,8 +106,10 @@ int show_info(Command& command, const std::vector<std::string>& operands) {
   }
   out << "can hold:      " << records_counted(s.most_records) << "\n";
   if (s.in_use) {
-    // The holder is named here once the record of who holds a database exists.
-    out << "in use:        by another program" << (s.holder.empty() ? "" : ": " + s.holder) << "\n";
+    // The holder, where its mark names it.
+    out << "in use:        by another program";
+    if (!s.holder.empty()) out << ": " << s.holder;
+    out << "\n";
     return kDone;
   }
   if (s.records) {

@@ -20,9 +20,10 @@ namespace manager {
 
 namespace {
 
-// The numbers under which a save opens the index and data files beside the lock's file.
-constexpr int kSaveIndexFile = DatabaseLock::kLockFile - 1;
-constexpr int kSaveDataFile = DatabaseLock::kLockFile - 2;
+// The numbers under which a save opens second handles of the held index and data files, free
+// beside every slot of DatabaseLock.
+constexpr int kSaveIndexFile = DatabaseLock::kLockFile - 10;
+constexpr int kSaveDataFile = DatabaseLock::kLockFile - 11;
 
 constexpr program::SaveSteps kSaveSteps{.compose = step::kBrowseCompose,
                                         .read_entry = step::kBrowseReadEntry,
@@ -68,6 +69,20 @@ std::optional<double> number_in(std::string_view value) {
   return number;
 }
 
+// The reading part of a browse's lock, taken for one read and let go however the read ends.
+class Reading {
+ public:
+  explicit Reading(DatabaseLock& lock) : lock_(lock) { begin_reading(lock_); }
+  ~Reading() {
+    (void)program::step_failed([&] { end_reading(lock_); });
+  }
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+
+ private:
+  DatabaseLock& lock_;
+};
+
 // The files a save opens beside the lock, closed however the save ends.
 struct SaveFiles {
   explicit SaveFiles(program::Runtime& runtime) : rt(runtime) {}
@@ -83,7 +98,7 @@ struct SaveFiles {
 }  // namespace
 
 std::unique_ptr<DatabaseLock> hold_for_writing(program::Runtime& rt, const Browse& b) {
-  // Today a writer holds the database alone, as every writer of the system does.
+  // Files of its own beside the browse's: the browse keeps its reading handle meanwhile.
   auto lock = std::make_unique<DatabaseLock>(rt);
   lock_database(b.name, files::LockKind::kExclusive, files::LockWait::kTry, lock.get());
   return lock;
@@ -92,33 +107,30 @@ std::unique_ptr<DatabaseLock> hold_for_writing(program::Runtime& rt, const Brows
 std::unique_ptr<Browse> open_browse(program::Runtime& rt, const DatabaseName& name) {
   auto b = std::make_unique<Browse>();
   b->name = name;
-  DatabaseLock lock(rt);
+  // A browse read again opens its files before the one it replaces lets go of its own.
+  const int kept = DatabaseLock::kKeptSlot;
+  const bool first_taken = rt.files.table[DatabaseLock::kLockFile - 2 * kept].has_value();
+  b->lock = std::make_unique<DatabaseLock>(rt, first_taken ? kept + 1 : kept);
+  DatabaseLock& lock = *b->lock;
   lock_database(name, files::LockKind::kShared, files::LockWait::kTry, &lock);
-  b->fields = load_field_list(rt, name);
-  const files::FilePlace index_place = database_file(rt, name, program::DatabaseFile::kIndex);
-  const files::FilePlace data_place = database_file(rt, name, program::DatabaseFile::kData);
+  b->fields = load_field_list(lock);
+  const files::FilePlace index_place = lock.places.index;
+  const files::FilePlace data_place = lock.places.data;
   if (!data_place.exists) throw Refusal{shown(name) + " has no data file"};
   if (!index_place.exists) throw Refusal{shown(name) + " has no index yet: press F4 to build it"};
-  b->data = std::make_unique<files::FileHandle>(*rt.files.fs);
-  const uint64_t data_length = program::run_step(rt, step::kBrowseRecord, [&] {
-    b->data->open(data_place, files::OpenHow::kRead);
-    return b->data->size();
-  });
+  open_index(lock, false);
+  const uint64_t data_length = held_length(lock, lock.data_file, step::kBrowseRecord);
   const auto entry_length = static_cast<size_t>(b->fields.index_length);
   const uint64_t in_data = data_length / static_cast<uint64_t>(b->fields.data_length);
   // The index is read a window of whole entries at a time, up to its end marker.
-  files::FileHandle index(*rt.files.fs);
-  const uint64_t index_length = program::run_step(rt, step::kBrowseIndex, [&] {
-    index.open(index_place, files::OpenHow::kRead);
-    return index.size();
-  });
+  const uint64_t index_length = held_length(lock, lock.index_file, step::kBrowseIndex);
   const size_t window = std::max<size_t>(kIndexWindow / entry_length, 1) * entry_length;
   b->numbers.reserve(index_length / entry_length);
   bool sound = false;
   bool broken = false;
   for (uint64_t start = 0; start < index_length && !sound && !broken; start += window) {
     const std::string entries =
-        program::run_step(rt, step::kBrowseIndex, [&] { return index.read(start, window); });
+        read_held_bytes(lock, lock.index_file, start, window, step::kBrowseIndex);
     for (size_t at = 0; at + entry_length <= entries.size(); at += entry_length) {
       if (entries[at] == database::kEndMarkerChar) {
         sound = true;
@@ -134,24 +146,31 @@ std::unique_ptr<Browse> open_browse(program::Runtime& rt, const DatabaseName& na
     if (entries.size() < window) break;
   }
   if (!sound) throw Refusal{shown(name) + " is not consistent: press F5 to see why"};
+  // The index is read whole: the browse reads the data file alone from here on.
+  files::close_file(rt.files, lock.index_file);
+  end_reading(lock);
   return b;
 }
 
-const std::string& record_at(program::Runtime& rt, Browse& b, int position) {
+const std::string& record_at(program::Runtime& /*rt*/, Browse& b, int position) {
   std::string& record = b.records[position];
   if (record.empty()) {
     const auto length = static_cast<size_t>(b.fields.data_length);
     const uint64_t at = static_cast<uint64_t>(b.numbers[position - 1] - 1) * length;
-    record = program::run_step(rt, step::kBrowseRecord, [&] { return b.data->read(at, length); });
+    const Reading reading(*b.lock);
+    record = read_held_bytes(*b.lock, b.lock->data_file, at, length, step::kBrowseRecord);
     record.resize(length, ' ');  // a data file cut short since it was opened
   }
   return record;
 }
 
-void read_all(program::Runtime& rt, Browse& b) {
+void read_all(program::Runtime& /*rt*/, Browse& b) {
   if (b.all_read) return;
-  const std::string data =
-      program::run_step(rt, step::kBrowseSearch, [&] { return b.data->read(0, b.data->size()); });
+  std::string data;
+  {
+    const Reading reading(*b.lock);
+    data = read_data(*b.lock, step::kBrowseSearch);
+  }
   const auto length = static_cast<size_t>(b.fields.data_length);
   for (int position = 1; position <= b.count(); ++position) {
     const size_t at = static_cast<size_t>(b.numbers[position - 1] - 1) * length;
@@ -248,19 +267,23 @@ void mark_deleted_at(program::Runtime& rt, Browse& b, int position) {
   record_at(rt, b, position);
 }
 
-void save_field_at(program::Runtime& rt, Browse& b, const DatabaseLock& held, int position,
-                   int field, const std::string& value) {
-  (void)held;  // the proof that the database is held for writing
-  refuse_if_linked(rt, b.name, program::DatabaseFile::kIndex);
+void save_field_at(program::Runtime& rt, Browse& b, DatabaseLock& held, int position, int field,
+                   const std::string& value) {
+  // The index is opened once beside the held data file, refused where it is a link; both are
+  // written through second handles of those files, never by their names.
+  open_index(held, true);
+  if (!held.held() || !rt.files.table[held.index_file]) {
+    throw Refusal{shown(b.name) + " was changed by another program: its files are gone"};
+  }
   const program::RecordFiles record_files{kSaveIndexFile, kSaveDataFile, b.fields.index_length,
                                           b.fields.data_length};
   SaveFiles opened(rt);
   const auto number = static_cast<float>(b.numbers[static_cast<size_t>(position - 1)]);
   const std::string entry = program::run_step(rt, step::kBrowseReadEntry, [&] {
-    files::open_record(rt.files, kSaveIndexFile, b.name.file(program::DatabaseFile::kIndex),
-                       b.fields.index_length);
-    files::open_record(rt.files, kSaveDataFile, b.name.file(program::DatabaseFile::kData),
-                       b.fields.data_length);
+    files::close_file(rt.files, kSaveIndexFile);  // a step run again opens afresh
+    files::close_file(rt.files, kSaveDataFile);
+    files::open_record_on(rt.files, kSaveIndexFile, held.index_file, b.fields.index_length);
+    files::open_record_on(rt.files, kSaveDataFile, held.data_file, b.fields.data_length);
     files::read_record(rt.files, kSaveIndexFile, static_cast<float>(position));
     return files::read_characters(rt.files, kSaveIndexFile, b.fields.index_length);
   });
@@ -281,6 +304,7 @@ void save_field_at(program::Runtime& rt, Browse& b, const DatabaseLock& held, in
   // A failure is shown once it has unwound to the menu: on the way, what the save began is put
   // back through the files still open.
   program::ReplacedRecord replaced;
+  begin_writes(held);  // readers, the browse among them, wait until both files are synced
   program::undo_on_failure(
       [&] {
         program::save_in_place(rt, record_files, static_cast<float>(position), number, bytes,

@@ -12,7 +12,6 @@
 
 #include "database/field_list.h"
 #include "files/drives.h"
-#include "files/file_handle.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/database_name.h"
 #include "program/error_trap.h"
@@ -24,14 +23,18 @@ struct Browse {
   database::FieldList fields;
   std::vector<int> numbers;                      // the data record number at each position (from 1)
   std::unordered_map<int, std::string> records;  // the data record at each position read so far
-  std::unique_ptr<files::FileHandle> data;       // the data file, open for reading while browsing
-  bool all_read = false;                         // every record is in `records`
+  std::unique_ptr<DatabaseLock> lock;  // held shared while browsing; the reading part only while
+                                       // the browse reads
+  bool all_read = false;               // every record is in `records`
 
   int count() const { return static_cast<int>(numbers.size()); }
 };
 
-// Opens a browse of `name` as VESPRANO's start-up opens the database, under a shared lock while
-// it reads: the header, the index up to its end marker, the data file's length. A Refusal when
+// Opens a browse of `name` as VESPRANO's start-up opens the database: its files opened once and
+// held shared for as long as the browse lives, read through them, the reading part taken only
+// while the browse reads (each read here and below takes it and lets it go, so that a writer is
+// never kept waiting while the browse waits for a key): the header, the index up to its end
+// marker, the data file's length. A Refusal when
 // the database has no index or its index names records the data file does not hold.
 std::unique_ptr<Browse> open_browse(program::Runtime& rt, const DatabaseName& name);
 
@@ -77,9 +80,9 @@ std::vector<int> sorted_by_field(program::Runtime& rt, Browse& b, std::vector<in
 // since it was opened) and reads it again.
 void mark_deleted_at(program::Runtime& rt, Browse& b, int position);
 
-// Takes the database of the browse for writing, for an edit of one of its records, until the
-// lock goes: the one place where the browse asks for it. A Refusal (in_use) that says so when
-// another program holds it.
+// Takes the database of the browse for writing (the writer part), for an edit of one of its
+// records, until the lock goes: the one place where the browse asks for it. A Refusal (in_use)
+// that names the holder (its program and process id) when another program holds it.
 std::unique_ptr<DatabaseLock> hold_for_writing(program::Runtime& rt, const Browse& b);
 
 // Saves `value` (exactly its field's width) as field `field` (from 0) of the record at
@@ -88,7 +91,7 @@ std::unique_ptr<DatabaseLock> hold_for_writing(program::Runtime& rt, const Brows
 // durable before this returns; a failure puts both back as they were. Refused, with nothing
 // written, when another program changed the record's place since the browse read it, or when a
 // field 1 would begin with "\". The browse then holds the record as saved.
-void save_field_at(program::Runtime& rt, Browse& b, const DatabaseLock& held, int position,
-                   int field, const std::string& value);
+void save_field_at(program::Runtime& rt, Browse& b, DatabaseLock& held, int position, int field,
+                   const std::string& value);
 
 }  // namespace manager

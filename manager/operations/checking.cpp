@@ -17,7 +17,7 @@ namespace manager {
 CheckResult check_database(program::Runtime& rt, const DatabaseName& name, files::LockWait wait) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kShared, wait, &lock);
-  const LoadedDatabase db = load_database(rt, name);
+  const LoadedDatabase db = load_database(lock);
   CheckResult result;
   result.fields = db.fields.count;
   const int widest = widest_field(db.fields.count);

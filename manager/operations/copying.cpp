@@ -43,23 +43,14 @@ constexpr program::CopySteps kCopySteps = {
 };
 
 // The source header is read for its copy while the walk keeps the data and index files open.
-constexpr program::CopyFiles kCopyFiles = {.header = 3, .data = 1, .index = 2, .new_data = 4};
+constexpr program::CopyFiles kCopyFiles = {
+    .held_data = DatabaseLock::kLockFile, .header = 3, .data = 1, .index = 2, .new_data = 4};
 
 constexpr program::ReplaceSteps kReplaceSteps = {.begin = step::kReplaceBegin,
                                                  .write = step::kReplaceWrite,
                                                  .commit = step::kReplaceCommit,
                                                  .rename = step::kReplaceRename,
                                                  .end = step::kReplaceEnd};
-
-// Whether one of the three files of `name` is there.
-bool any_file_of(program::Runtime& rt, const DatabaseName& name) {
-  for (const program::DatabaseFile kind :
-       {program::DatabaseFile::kHeader, program::DatabaseFile::kData,
-        program::DatabaseFile::kIndex}) {
-    if (database_file(rt, name, kind).exists) return true;
-  }
-  return false;
-}
 
 // The refusals of the result's name that TORVALK makes too, with nothing written: the source
 // itself, a link.
@@ -87,8 +78,7 @@ void check_result_name(program::Runtime& rt, const CopyRequest& request) {
 }
 
 // The permission bits a new file of the result gets: those of the file it replaces, else 0644.
-unsigned mode_for(program::Runtime& rt, const DatabaseName& result, program::DatabaseFile kind) {
-  const files::FilePlace place = database_file(rt, result, kind);
+unsigned mode_for(program::Runtime& rt, const files::FilePlace& place) {
   return program::run_step(rt, step::kReplaceBegin, [&] {
     unsigned mode = 0644;
     if (place.exists) files::check_disk(rt.files.fs->permissions(place.folder, place.name, &mode));
@@ -102,20 +92,23 @@ CopyResult copy_database(program::Runtime& rt, const CopyRequest& request, files
   const DatabaseName& source = request.source;
   const DatabaseName& result = request.result;
   check_result_name(rt, request);
-  DatabaseLock source_lock(rt);
+  DatabaseLock source_lock(rt, 0);
   lock_database(source, files::LockKind::kShared, wait, &source_lock);
-  if (!database_file(rt, source, program::DatabaseFile::kHeader).exists) {
+  if (!source_lock.places.header.exists) {
     throw Refusal{"there is no database " + shown(source) + " (no header file)"};
   }
-  existing_data_file(rt, source);
-  if (!database_file(rt, source, program::DatabaseFile::kIndex).exists) {
+  if (!source_lock.held()) {
+    throw Refusal{shown(source) + " has no data file " + shown_file(source, "DTA")};
+  }
+  if (!source_lock.places.index.exists) {
     throw Refusal{shown(source) + " has no index file: build its index first"};
   }
   // The result is held alone where it has a data file; one without has nothing to lock yet.
-  DatabaseLock result_lock(rt, DatabaseLock::kSecondLockFile);
+  DatabaseLock result_lock(rt, 1);
   lock_database(result, files::LockKind::kExclusive, wait, &result_lock);
+  const program::DatabasePlaces& places = result_lock.places;
   CopyResult outcome;
-  outcome.replaced = any_file_of(rt, result);
+  outcome.replaced = places.header.exists || places.data.exists || places.index.exists;
   if (outcome.replaced && !request.replace) {
     throw Refusal{shown(result) + " exists already: --replace replaces it"};
   }
@@ -125,6 +118,7 @@ CopyResult copy_database(program::Runtime& rt, const CopyRequest& request, files
   copy.purge = request.purge;
   copy.steps = kCopySteps;
   copy.numbers = kCopyFiles;
+  copy.numbers.held_data = source_lock.data_file;
   // The selection is made before anything is written: a field that is none is refused then.
   program::begin_copy(rt, copy, [&] {
     if (request.purge) {
@@ -160,8 +154,10 @@ CopyResult copy_database(program::Runtime& rt, const CopyRequest& request, files
     write_block();
     copy.new_data_sink = nullptr;
   };
-  const unsigned data_mode = mode_for(rt, result, program::DatabaseFile::kData);
-  const unsigned header_mode = mode_for(rt, result, program::DatabaseFile::kHeader);
+  const unsigned data_mode = mode_for(rt, places.data);
+  const unsigned header_mode = mode_for(rt, places.header);
+  // Readers of the result wait until the replace is done.
+  begin_writes(result_lock);
   program::replace_database(rt, result,
                             {{program::DatabaseFile::kHeader, std::move(header), header_mode}},
                             kReplaceSteps, {{program::DatabaseFile::kData, data_mode, write_data}});

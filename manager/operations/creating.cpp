@@ -16,16 +16,21 @@ namespace manager {
 
 namespace {
 
-// Whether the file at `place` is missing, empty or an end marker alone: what a create that was
-// stopped before it wrote the header leaves. It holds no record.
-bool missing_or_left_by_create(program::Runtime& rt, const files::FilePlace& place, bool data) {
-  if (!place.exists) return true;
-  const std::string bytes = read_whole_file(rt, place, data ? step::kReadData : step::kReadIndex);
+// Whether `bytes`, a data file (`data`) or an index, are empty or an end marker alone: what a
+// create that was stopped before it wrote the header leaves. It holds no record.
+bool left_by_create(const std::string& bytes, bool data) {
   if (bytes.empty()) return true;
   if (bytes[0] != database::kEndMarkerChar) return false;
   const std::string_view blanks = std::string_view(bytes).substr(1, bytes.size() - (data ? 2 : 1));
   return (!data || (bytes.size() >= 2 && bytes.back() == '\r')) &&
          blanks.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The same for the file at `place`, or none there.
+bool missing_or_left_by_create(program::Runtime& rt, const files::FilePlace& place, bool data) {
+  if (!place.exists) return true;
+  return left_by_create(read_whole_file(rt, place, data ? step::kReadData : step::kReadIndex),
+                        data);
 }
 
 // Takes away the files of a create that failed. Under the create's lock no other program made
@@ -56,44 +61,36 @@ void create_database(program::Runtime& rt, const DatabaseName& name,
     for (const std::string& problem : problems) message += (message.empty() ? "" : "\n") + problem;
     throw Refusal{message};
   }
-  const files::FilePlace header_place = database_file(rt, name, program::DatabaseFile::kHeader);
-  const files::FilePlace data_place = database_file(rt, name, program::DatabaseFile::kData);
-  const files::FilePlace index_place = database_file(rt, name, program::DatabaseFile::kIndex);
+  const program::DatabasePlaces places = program::run_step(
+      rt, step::kFindFile, [&] { return program::locate_database(rt.files, name); });
+  const files::FilePlace& header_place = places.header;
+  const files::FilePlace& data_place = places.data;
+  const files::FilePlace& index_place = places.index;
   // Files that a stopped create left behind are made again; anything else is in the way.
   if (header_place.exists || !missing_or_left_by_create(rt, data_place, true) ||
       !missing_or_left_by_create(rt, index_place, false)) {
     throw Refusal{shown(name) + " already exists"};
   }
-  // The data file is opened to be written where it stands; the others are renamed into place.
-  refuse_if_linked(rt, name, program::DatabaseFile::kData);
   const database::FieldList list = new_field_list(fields);
-  // The data file is made empty and locked first, so that no other program opens the database
-  // while it is made; then the data file gets its end marker in place, under the lock. Whoever
-  // made a file of it in the meantime has it: refused, and the file is left to them.
+  // The data file is opened once (made empty where it is missing, refused where it is a link) and
+  // locked there first, so that no other program opens the database while it is made; then the
+  // data file gets its end marker in place, through that handle. Whoever made a file of it in the
+  // meantime has it: refused, and the file is left to them.
   DatabaseLock lock(rt);
-  program::run_step(rt, step::kWriteNewData, [&] {
-    files::FileHandle data(*rt.files.fs);
-    data.open(data_place, files::OpenHow::kReadWrite);
-  });
-  lock_database(name, files::LockKind::kExclusive, wait, &lock);
-  // The end marker goes in through the handle that holds the lock (-1, refused by the file
-  // system, when the data file went away before it could be locked).
+  lock_database(name, files::LockKind::kExclusive, wait, &lock, true, &places);
   const auto lock_handle = [&] {
-    const std::optional<files::OpenFile>& file = rt.files.table[DatabaseLock::kLockFile];
+    const std::optional<files::OpenFile>& file = rt.files.table[lock.data_file];
     return file ? file->handle : -1;
   };
-  const uint64_t length = program::run_step(rt, step::kWriteNewData, [&] {
-    uint64_t size = 0;
-    files::check_disk(rt.files.fs->size(lock_handle(), &size));
-    return size;
-  });
+  const std::string data_now = read_data(lock, step::kWriteNewData);
+  const uint64_t length = data_now.size();
   if (database_file(rt, name, program::DatabaseFile::kHeader).exists ||
-      (length != 0 && !missing_or_left_by_create(
-                          rt, database_file(rt, name, program::DatabaseFile::kData), true)) ||
+      (length != 0 && !left_by_create(data_now, true)) ||
       !missing_or_left_by_create(rt, database_file(rt, name, program::DatabaseFile::kIndex),
                                  false)) {
     throw Refusal{shown(name) + " already exists"};
   }
+  begin_writes(lock);
   // The header comes last: a database is listed only once its other files are there.
   program::undo_on_failure(
       [&] {
@@ -113,7 +110,11 @@ void create_database(program::Runtime& rt, const DatabaseName& name,
         // database empty or with all of them.
         if (first != nullptr) {
           const size_t entries = first->index.size() - static_cast<size_t>(list.index_length);
-          append_records(rt, list, data_place, index_place, 1, first->data,
+          // The index just made is opened once beside the held data file, to be written.
+          lock.places.index = index_place;
+          lock.places.index.exists = true;
+          open_index(lock, true);
+          append_records(lock, list, 1, first->data,
                          std::string_view(first->index).substr(0, entries));
         }
       },

@@ -2,12 +2,14 @@
 #include "manager/operations/database_files.h"
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 #include "errors/failure.h"
 #include "files/disk_actions.h"
 #include "files/errors.h"
 #include "files/file_handle.h"
+#include "files/lock_parts.h"
 #include "manager/operations/cp437_text.h"
 #include "manager/operations/steps.h"
 #include "program/database_lock.h"
@@ -32,34 +34,150 @@ constexpr program::HeaderLoad kHeaderLoad{
 }  // namespace
 
 DatabaseLock::~DatabaseLock() {
-  files::close_file(rt.files, number);
+  files::close_file(rt.files, index_file);
+  files::close_file(rt.files, data_file);
 }
 
+namespace {
+
+// The handle of held file `number` of the running program.
+int handle_of(program::Runtime& rt, int number) {
+  const std::optional<files::OpenFile>& file = rt.files.table[number];
+  return file ? file->handle : -1;
+}
+
+// The whole of held file `number`.
+std::string read_held(program::Runtime& rt, int number, int step) {
+  return program::run_step(rt, step, [&] {
+    files::FileSystem& fs = *rt.files.fs;
+    uint64_t size = 0;
+    files::check_disk(fs.size(handle_of(rt, number), &size));
+    std::string bytes;
+    files::check_disk(fs.read(handle_of(rt, number), 0, static_cast<size_t>(size), &bytes));
+    return bytes;
+  });
+}
+
+}  // namespace
+
 void lock_database(const DatabaseName& name, files::LockKind kind, files::LockWait wait,
-                   DatabaseLock* lock) {
+                   DatabaseLock* lock, bool make, const program::DatabasePlaces* places) {
   program::Runtime& rt = lock->rt;
-  if (kind == files::LockKind::kExclusive) refuse_if_linked(rt, name, program::DatabaseFile::kData);
+  lock->name = name;
+  lock->use = kind == files::LockKind::kExclusive ? program::DatabaseUse::kWrite
+                                                  : program::DatabaseUse::kRead;
+  lock->places = places != nullptr ? *places : program::run_step(rt, step::kFindFile, [&] {
+    return program::locate_database(rt.files, name);
+  });
   const auto take_lock = [&] {
-    if (!database_file(rt, name, program::DatabaseFile::kData).exists) return;
+    if (kind == files::LockKind::kExclusive) {
+      refuse_if_linked(rt, name, program::DatabaseFile::kData, lock->places.data);
+    }
+    if (!lock->places.data.exists && !make) return;
     const files::LockOutcome outcome = program::run_step(rt, step::kLockDatabase, [&] {
-      return program::lock_database(rt.files, lock->number, name, kind, wait);
+      return program::open_database(rt.files, lock->data_file, lock->places.data, lock->use, wait,
+                                    "KALIDOR", make);
     });
+    lock->places.data.exists = lock->held();
     if (outcome == files::LockOutcome::kInUse) {
-      throw Refusal{shown(name) + " is in use by another program", true};
+      std::string refusal = shown(name) + " is in use by another program";
+      const std::string holder = database_holder_words(rt, name);
+      if (!holder.empty()) {
+        refusal += " (";
+        refusal += holder;
+        refusal += ")";
+      }
+      throw Refusal{refusal, true};
     }
   };
   take_lock();
+  // A replace a stopped program left is settled under the lock just taken, before anything is
+  // read; the lock then goes to the files the name holds now.
   const program::ReplaceLeft left = program::run_step(
       rt, step::kFinishReplace, [&] { return program::finish_replace(rt.files, name); });
   if (left == program::ReplaceLeft::kNone) return;
   rt.notes.push_back(program::replace_left_note(shown(name), left));
-  take_lock();  // the lock goes to the files the name holds now
+  lock->places = program::run_step(rt, step::kFindFile,
+                                   [&] { return program::locate_database(rt.files, name); });
+  take_lock();
+}
+
+void open_index(DatabaseLock& lock, bool to_write) {
+  if (!lock.places.index.exists) return;
+  if (to_write)
+    refuse_if_linked(lock.rt, lock.name, program::DatabaseFile::kIndex, lock.places.index);
+  program::run_step(lock.rt, step::kLockDatabase, [&] {
+    program::open_held_file(lock.rt.files, lock.index_file, lock.places.index, 0, to_write);
+  });
+}
+
+std::string read_data(DatabaseLock& lock, int step) {
+  return read_held(lock.rt, lock.data_file, step);
+}
+
+std::string read_index(DatabaseLock& lock, int step) {
+  return read_held(lock.rt, lock.index_file, step);
+}
+
+std::string read_held_bytes(DatabaseLock& lock, int number, uint64_t offset, size_t length,
+                            int step) {
+  return program::run_step(lock.rt, step, [&] {
+    std::string bytes;
+    files::check_disk(lock.rt.files.fs->read(handle_of(lock.rt, number), offset, length, &bytes));
+    return bytes;
+  });
+}
+
+uint64_t held_length(DatabaseLock& lock, int number, int step) {
+  return program::run_step(lock.rt, step, [&] {
+    uint64_t size = 0;
+    files::check_disk(lock.rt.files.fs->size(handle_of(lock.rt, number), &size));
+    return size;
+  });
+}
+
+void end_reading(DatabaseLock& lock) {
+  if (!lock.held() || lock.use != program::DatabaseUse::kRead) return;
+  program::run_step(lock.rt, step::kLockDatabase,
+                    [&] { files::end_reading(lock.rt.files, lock.data_file); });
+}
+
+void begin_reading(DatabaseLock& lock) {
+  if (!lock.held() || lock.use != program::DatabaseUse::kRead) return;
+  program::run_step(lock.rt, step::kLockDatabase, [&] {
+    files::begin_reading(lock.rt.files, lock.data_file, files::LockWait::kWait);
+  });
+}
+
+void begin_writes(DatabaseLock& lock) {
+  if (lock.writing || !lock.held()) return;
+  program::run_step(lock.rt, step::kLockDatabase,
+                    [&] { files::begin_writing_moment(lock.rt.files, lock.data_file); });
+  lock.writing = true;
+}
+
+std::string database_holder_words(program::Runtime& rt, const DatabaseName& name) {
+  return program::run_step(rt, step::kLockDatabase, [&] {
+    // A file number of its own, free whatever the operation holds.
+    constexpr int kLookFile = DatabaseLock::kLockFile - 4;
+    const files::FilePlace data =
+        files::locate_file(rt.files.drives, *rt.files.fs, name.file(program::DatabaseFile::kData));
+    const std::optional<program::Holder> holder =
+        program::database_holder(rt.files, kLookFile, data);
+    if (!holder) return std::string();
+    return program::holder_words(*holder);
+  });
 }
 
 void refuse_if_linked(program::Runtime& rt, const DatabaseName& name, program::DatabaseFile kind) {
-  const files::FileName file = name.file(kind);
-  if (!files::is_linked(rt.files, file)) return;
-  throw Refusal{shown_file(name, file.extension) +
+  refuse_if_linked(rt, name, kind, database_file(rt, name, kind));
+}
+
+void refuse_if_linked(program::Runtime& rt, const DatabaseName& name, program::DatabaseFile kind,
+                      const files::FilePlace& place) {
+  bool linked = false;
+  if (rt.files.fs->linked(place.folder, place.name, &linked) != 0 || !linked) return;
+  throw Refusal{shown_file(name, name.file(kind).extension) +
                 " is a link to another file (or has a second name); KALIDOR does not write "
                 "through links"};
 }
@@ -71,18 +189,19 @@ files::FilePlace database_file(program::Runtime& rt, const DatabaseName& name,
   });
 }
 
-files::FilePlace existing_data_file(program::Runtime& rt, const DatabaseName& name) {
-  files::FilePlace place = database_file(rt, name, program::DatabaseFile::kData);
-  if (!place.exists) throw Refusal{shown(name) + " has no data file " + shown_file(name, "DTA")};
-  return place;
+void require_data_file(const DatabaseLock& lock) {
+  if (!lock.places.data.exists) {
+    throw Refusal{shown(lock.name) + " has no data file " + shown_file(lock.name, "DTA")};
+  }
 }
 
-database::FieldList load_field_list(program::Runtime& rt, const DatabaseName& name) {
-  if (!database_file(rt, name, program::DatabaseFile::kHeader).exists) {
+database::FieldList load_field_list(DatabaseLock& lock) {
+  const DatabaseName& name = lock.name;
+  if (!lock.places.header.exists) {
     throw Refusal{"there is no database " + shown(name) + " (no header file)"};
   }
   const std::optional<database::FieldList> loaded =
-      program::load_header(rt, name.text(), kHeaderLoad);
+      program::load_header(lock.rt, lock.places.header, kHeaderLoad);
   const std::string cannot = "the header file " + shown_file(name, "HDR") + " cannot be used: ";
   if (!loaded) {
     throw Refusal{cannot + "it names more than 42 fields or a width that is no whole number"};
@@ -166,26 +285,42 @@ void write_file_durably(program::Runtime& rt, const files::FilePlace& place,
   sync_drive_folder(rt, place.folder);
 }
 
-void write_in_place(program::Runtime& rt, const files::FilePlace& place, uint64_t offset,
-                    std::string_view bytes, int step) {
-  program::run_step(rt, step, [&] {
-    files::FileHandle file(*rt.files.fs);
-    file.open(place, files::OpenHow::kReadWrite);
-    file.write(offset, bytes);
-    file.sync();
-    file.close();
+namespace {
+
+// Writes `write` into held file `number` of a writer in its moment, then makes the file durable;
+// step `step`.
+void write_held(DatabaseLock& lock, int number, int step,
+                const std::function<void(files::FileSystem&, int)>& write) {
+  begin_writes(lock);
+  program::run_step(lock.rt, step, [&] {
+    files::FileSystem& fs = *lock.rt.files.fs;
+    const int handle = handle_of(lock.rt, number);
+    write(fs, handle);
+    files::check_disk(fs.sync(handle));
   });
 }
 
-void write_pieces_in_place(program::Runtime& rt, const files::FilePlace& place,
-                           const std::vector<Piece>& pieces, int step) {
-  program::run_step(rt, step, [&] {
-    files::FileHandle file(*rt.files.fs);
-    file.open(place, files::OpenHow::kReadWrite);
-    for (const Piece& piece : pieces) file.write(piece.offset, piece.bytes);
-    file.sync();
-    file.close();
+}  // namespace
+
+void write_pieces_in_place(DatabaseLock& lock, int number, const std::vector<Piece>& pieces,
+                           int step) {
+  write_held(lock, number, step, [&](files::FileSystem& fs, int handle) {
+    for (const Piece& piece : pieces)
+      files::check_disk(fs.write(handle, piece.offset, piece.bytes));
   });
+}
+
+void write_in_place(DatabaseLock& lock, int number, uint64_t offset, std::string_view bytes,
+                    int step) {
+  write_held(lock, number, step, [&](files::FileSystem& fs, int handle) {
+    files::check_disk(fs.write(handle, offset, bytes));
+  });
+}
+
+bool put_back(DatabaseLock& lock, int number, uint64_t offset, std::string_view bytes) {
+  files::FileSystem& fs = *lock.rt.files.fs;
+  const int handle = handle_of(lock.rt, number);
+  return handle >= 0 && fs.write(handle, offset, bytes) == 0 && fs.sync(handle) == 0;
 }
 
 }  // namespace manager

@@ -8,10 +8,12 @@
 
 namespace manager {
 
-void rewrite_database(program::Runtime& rt, const DatabaseName& name, DatabaseContent content) {
-  const files::FilePlace header = database_file(rt, name, program::DatabaseFile::kHeader);
-  const files::FilePlace data = database_file(rt, name, program::DatabaseFile::kData);
-  const files::FilePlace index = database_file(rt, name, program::DatabaseFile::kIndex);
+void rewrite_database(DatabaseLock& lock, DatabaseContent content) {
+  program::Runtime& rt = lock.rt;
+  const DatabaseName& name = lock.name;
+  const files::FilePlace& header = lock.places.header;
+  const files::FilePlace& data = lock.places.data;
+  const files::FilePlace& index = lock.places.index;
   const auto mode_of = [&](const files::FilePlace& place) {
     const files::FilePlace& kept = place.exists ? place : data;
     return program::run_step(rt, step::kReplaceBegin, [&] {
@@ -23,6 +25,8 @@ void rewrite_database(program::Runtime& rt, const DatabaseName& name, DatabaseCo
   const unsigned header_mode = mode_of(header);
   const unsigned data_mode = mode_of(data);
   const unsigned index_mode = mode_of(index);
+  // Readers wait until the replace is done: the moment is taken before its record is made.
+  begin_writes(lock);
   program::replace_database(
       rt, name,
       {{program::DatabaseFile::kData, std::move(content.data), data_mode},

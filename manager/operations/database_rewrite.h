@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "manager/operations/database_files.h"
 #include "manager/operations/database_name.h"
 #include "manager/operations/steps.h"
 #include "program/database_replace.h"
@@ -29,7 +30,8 @@ struct DatabaseContent {
 // Replaces the files of `name` by `content` through the replace with one commit point: a failure,
 // a kill or a power loss at any moment leaves the old database or the new one, whole. Each new
 // file takes the permission bits of the file it replaces (those of the data file for an index
-// there was none of). The caller holds `name` alone.
-void rewrite_database(program::Runtime& rt, const DatabaseName& name, DatabaseContent content);
+// there was none of). `lock` holds the database for writing (its writer part); the replace is
+// made in its writing moment, which readers wait out.
+void rewrite_database(DatabaseLock& lock, DatabaseContent content);
 
 }  // namespace manager

@@ -51,14 +51,15 @@ DatabaseSummary summarize_database(program::Runtime& rt, const DatabaseName& nam
     if (!refusal.in_use) throw;
     // The header is only ever replaced whole: it can be read while another program works.
     summary.in_use = true;
-    summary.fields = load_field_list(rt, name);
+    summary.holder = database_holder_words(rt, name);
+    summary.fields = load_field_list(lock);
     summary.most_records = most_records(summary.fields);
     return summary;
   }
-  const LoadedDatabase db = load_database(rt, name);
+  const LoadedDatabase db = load_database(lock);
   summary.fields = db.fields;
   summary.most_records = most_records(db.fields);
-  summary.header_bytes = file_size(rt, database_file(rt, name, program::DatabaseFile::kHeader));
+  summary.header_bytes = file_size(rt, lock.places.header);
   summary.data_bytes = db.data.size();
   if (db.index_place.exists) summary.index_bytes = db.index.size();
   summary.index_state =

@@ -20,8 +20,8 @@ struct DatabaseSummary {
   database::FieldList fields;
   int most_records = 0;  // most_records() of its fields
   bool in_use = false;   // another program holds it: only the fields are known
-  // Who holds the database when it is in use: the program and its process id. Empty until the
-  // record of the holder kept beside the lock exists; then filled where in_use is set.
+  // Who holds the database when it is in use, as its holder's mark tells ("VESPRANO, process
+  // 1234"); empty where no mark tells (a program that locks the whole file).
   std::string holder;
   std::optional<int> records;  // entries before the index end marker, or data records before
                                // the data end marker without an index; none when damaged

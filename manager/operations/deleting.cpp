@@ -52,8 +52,7 @@ std::vector<MarkedRecord> mark_deleted(program::Runtime& rt, const DatabaseName&
                                        const std::vector<int>* expected) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
-  refuse_if_linked(rt, name, program::DatabaseFile::kIndex);  // its keys are marked in place
-  const LoadedDatabase db = load_database(rt, name);
+  const LoadedDatabase db = load_database(lock, true);  // its keys are marked in place
   require_consistent(db);
   const int records = db.consistency.end_position - 1;
   for (int position : positions) {
@@ -91,8 +90,8 @@ std::vector<MarkedRecord> mark_deleted(program::Runtime& rt, const DatabaseName&
   }
   if (marked.empty()) return marked;
   // The data records carry the mark that counts; the index keys follow it.
-  write_pieces_in_place(rt, db.data_place, data_pieces, step::kMarkData);
-  write_pieces_in_place(rt, db.index_place, index_pieces, step::kMarkIndex);
+  write_pieces_in_place(lock, lock.data_file, data_pieces, step::kMarkData);
+  write_pieces_in_place(lock, lock.index_file, index_pieces, step::kMarkIndex);
   return marked;
 }
 

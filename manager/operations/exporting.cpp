@@ -36,7 +36,7 @@ std::string export_database(program::Runtime& rt, const DatabaseName& name, file
                             const ExportRequest& request) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kShared, wait, &lock);
-  const LoadedDatabase db = load_database(rt, name);
+  const LoadedDatabase db = load_database(lock);
   require_consistent(db);
   const ExportShape shape = export_shape(db.fields, request, shown(name));
   return program::run_step(rt, step::kGatherRecords, [&] {

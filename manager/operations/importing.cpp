@@ -33,8 +33,7 @@ ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
                              const ImportChoice& choice) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
-  refuse_if_linked(rt, name, program::DatabaseFile::kIndex);  // appended to where it stands
-  const LoadedDatabase db = load_database(rt, name);
+  const LoadedDatabase db = load_database(lock, true);  // its index is appended to in place
   // After a stopped append this import writes its own records over the ones left behind.
   require_consistent(db);
   ImportResult result;
@@ -70,7 +69,7 @@ ImportResult import_database(program::Runtime& rt, const DatabaseName& name,
       data_block += database::data_end_marker(record_length);
     }
   });
-  append_records(rt, db.fields, db.data_place, db.index_place, position, data_block, entries);
+  append_records(lock, db.fields, position, data_block, entries);
   result.added = count;
   return result;
 }

@@ -10,13 +10,14 @@ int index_database(program::Runtime& rt, const DatabaseName& name, const Progres
                    files::LockWait wait) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
-  const database::FieldList fields = load_field_list(rt, name);
-  const files::FilePlace data_place = existing_data_file(rt, name);
-  const std::string data = read_whole_file(rt, data_place, step::kReadData);
+  const database::FieldList fields = load_field_list(lock);
+  require_data_file(lock);
+  const std::string data = read_data(lock, step::kReadData);
   const BuiltIndex built =
       program::run_step(rt, step::kBuildIndex, [&] { return build_index(fields, data, progress); });
   if (!built.problem.empty()) throw Refusal{shown(name) + ": " + built.problem};
-  write_file_durably(rt, database_file(rt, name, program::DatabaseFile::kIndex), built.bytes);
+  begin_writes(lock);
+  write_file_durably(rt, lock.places.index, built.bytes);
   return built.records;
 }
 

@@ -32,15 +32,17 @@ void require_consistent(const LoadedDatabase& db) {
   require_consistent(shown(db.name), db.consistency);
 }
 
-LoadedDatabase load_database(program::Runtime& rt, const DatabaseName& name) {
+LoadedDatabase load_database(DatabaseLock& lock, bool index_to_write) {
   LoadedDatabase db;
-  db.name = name;
-  db.fields = load_field_list(rt, name);
-  db.data_place = existing_data_file(rt, name);
-  db.data = read_whole_file(rt, db.data_place, step::kReadData);
-  db.index_place = database_file(rt, name, program::DatabaseFile::kIndex);
-  if (db.index_place.exists) db.index = read_whole_file(rt, db.index_place, step::kReadIndex);
-  db.consistency = program::run_step(rt, step::kCheckConsistency, [&] {
+  db.name = lock.name;
+  db.fields = load_field_list(lock);
+  require_data_file(lock);
+  db.data_place = lock.places.data;
+  db.data = read_data(lock, step::kReadData);
+  db.index_place = lock.places.index;
+  open_index(lock, index_to_write);
+  if (db.index_place.exists) db.index = read_index(lock, step::kReadIndex);
+  db.consistency = program::run_step(lock.rt, step::kCheckConsistency, [&] {
     return checked_consistency(db.fields, db.index, database::data_leads(db.fields, db.data));
   });
   return db;
@@ -50,7 +52,7 @@ database::FieldList read_field_list(program::Runtime& rt, const DatabaseName& na
                                     files::LockWait wait) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kShared, wait, &lock);
-  return load_field_list(rt, name);
+  return load_field_list(lock);
 }
 
 }  // namespace manager

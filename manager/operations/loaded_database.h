@@ -25,9 +25,9 @@ struct LoadedDatabase {
   database::Consistency consistency;
 };
 
-// Reads a database; a Refusal when its header or data file is missing or unusable. The caller
-// holds its lock.
-LoadedDatabase load_database(program::Runtime& rt, const DatabaseName& name);
+// Reads a locked database through its held files (the index opened once, to be written in place
+// when `index_to_write`); a Refusal when its header or data file is missing or unusable.
+LoadedDatabase load_database(DatabaseLock& lock, bool index_to_write = false);
 
 // A Refusal unless `db` has an index and keeps the consistency rules.
 void require_consistent(const LoadedDatabase& db);

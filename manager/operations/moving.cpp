@@ -32,26 +32,27 @@ MoveResult move_database(program::Runtime& rt, const DatabaseName& from, const D
   if (same_database(rt, from, to)) {
     throw Refusal{shown(from) + " and " + shown(to) + " are one database"};
   }
-  DatabaseLock from_lock(rt);
+  DatabaseLock from_lock(rt, 0);
   lock_database(from, files::LockKind::kExclusive, wait, &from_lock);
-  DatabaseLock to_lock(rt);
+  DatabaseLock to_lock(rt, 1);
   lock_database(to, files::LockKind::kExclusive, wait, &to_lock);
 
-  const database::FieldList fields = load_field_list(rt, from);
-  const files::FilePlace from_header = database_file(rt, from, program::DatabaseFile::kHeader);
-  const files::FilePlace from_data = existing_data_file(rt, from);
-  const files::FilePlace from_index = database_file(rt, from, program::DatabaseFile::kIndex);
+  const database::FieldList fields = load_field_list(from_lock);
+  require_data_file(from_lock);
+  const files::FilePlace from_header = from_lock.places.header;
+  const files::FilePlace from_data = from_lock.places.data;
+  const files::FilePlace from_index = from_lock.places.index;
   MoveResult result;
   std::string index;
   std::string data;
   if (from_index.exists) {
-    const LoadedDatabase db = load_database(rt, from);
+    const LoadedDatabase db = load_database(from_lock);
     require_consistent(db);
     index = db.index;
     data = db.data;
     result.records = db.consistency.end_position - 1;
   } else {
-    data = read_whole_file(rt, from_data, step::kReadData);
+    data = read_data(from_lock, step::kReadData);
     const BuiltIndex built =
         program::run_step(rt, step::kBuildIndex, [&] { return build_index(fields, data); });
     if (!built.problem.empty()) throw Refusal{shown(from) + ": " + built.problem};
@@ -61,14 +62,18 @@ MoveResult move_database(program::Runtime& rt, const DatabaseName& from, const D
   }
   const std::string header = read_whole_file(rt, from_header, step::kReadData);
 
-  const files::FilePlace to_header = database_file(rt, to, program::DatabaseFile::kHeader);
-  const files::FilePlace to_data = database_file(rt, to, program::DatabaseFile::kData);
-  const files::FilePlace to_index = database_file(rt, to, program::DatabaseFile::kIndex);
+  const files::FilePlace to_header = to_lock.places.header;
+  const files::FilePlace to_data = to_lock.places.data;
+  const files::FilePlace to_index = to_lock.places.index;
   result.replaced = to_header.exists || to_data.exists || to_index.exists;
   if (result.replaced && !replace) {
     throw Refusal{shown(to) + " exists already: --replace replaces it"};
   }
 
+  // Readers of either database wait until the replace is done: the writing moment of both is
+  // taken before its record is made.
+  begin_writes(from_lock);
+  begin_writes(to_lock);
   // Each new file keeps the permissions of the file it replaces, else those of the file moved.
   const auto mode_for = [&](const files::FilePlace& to_place, const files::FilePlace& from_place) {
     return program::run_step(rt, step::kReplaceBegin, [&] {

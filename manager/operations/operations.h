@@ -4,9 +4,11 @@
 // operation either does all of its work or changes nothing it cannot stand behind: refusals are
 // thrown as Refusal before anything is written; every file action is a numbered step of
 // manager/operations/steps.h, whose failures go to the running program's handler.
-// Every operation locks the database before it reads any of its files: exclusive when it writes,
-// shared when it only reads. `wait` says whether another program holding it is refused at once
-// (a Refusal with in_use) or waited for.
+// Every operation opens the database once and locks it there before it reads any of its files
+// (DatabaseLock, database_files.h), and reads and writes only through what it opened: the writer
+// part when it writes (one writer at a time), the reading part while it reads (beside a writer).
+// `wait` says whether another writer holding it is refused at once (a Refusal with in_use, naming
+// the holder) or waited for.
 
 #include "manager/operations/checking.h"
 #include "manager/operations/creating.h"

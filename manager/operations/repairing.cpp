@@ -61,8 +61,9 @@ RepairPlan plan_repair(const database::FieldList& fields, std::string_view data,
   const bool unit_fill = data.size() % files::kUnitBytes == 0 &&
                          data.find_first_not_of('\0', data.size() - part) == std::string_view::npos;
   if (part > 0 && !unit_fill) {
-    plan.more_problems.push_back("data file ends in a part record of " + std::to_string(part) +
-                                 " bytes, behind record " + std::to_string(whole));
+    plan.more_problems.push_back("data file ends in a part record of " +
+                                 counted(static_cast<long long>(part), "byte", "bytes") +
+                                 ", behind record " + std::to_string(whole));
   }
   const std::string_view index_bytes = index.value_or(std::string_view());
   const database::Consistency rules =
@@ -198,7 +199,7 @@ RepairResult repair_database(program::Runtime& rt, const DatabaseName& name, fil
     rt.notes.resize(notes);
   };
 
-  const LoadedDatabase db = load_database(rt, name);
+  const LoadedDatabase db = load_database(lock);
   RepairPlan plan = program::run_step(rt, step::kCheckConsistency, [&] {
     return plan_repair(
         db.fields, db.data,
@@ -216,8 +217,9 @@ RepairResult repair_database(program::Runtime& rt, const DatabaseName& name, fil
   if (!plan.cut_bytes.empty()) {
     const files::FilePlace kept = part_file(rt, db.data_place);
     write_file_durably(rt, kept, plan.cut_bytes);
-    made.push_back("the part record of " + std::to_string(plan.cut_bytes.size()) +
-                   " bytes at the data file's end was cut off; its bytes are kept in " +
+    made.push_back("the part record of " +
+                   counted(static_cast<long long>(plan.cut_bytes.size()), "byte", "bytes") +
+                   " at the data file's end was cut off; its bytes are kept in " +
                    std::string(1, name.drive) + ":" + cp437_to_utf8(kept.name));
   }
   if (plan.end_marker_restored) {
@@ -237,9 +239,8 @@ RepairResult repair_database(program::Runtime& rt, const DatabaseName& name, fil
                    counted(plan.records - plan.kept_entries, "record", "records") +
                    " after them in data order");
   }
-  const std::string header =
-      read_whole_file(rt, database_file(rt, name, program::DatabaseFile::kHeader), step::kReadData);
-  rewrite_database(rt, name, {header, std::move(plan.data), std::move(plan.index)});
+  const std::string header = read_whole_file(rt, lock.places.header, step::kReadData);
+  rewrite_database(lock, {header, std::move(plan.data), std::move(plan.index)});
   take_notes();
   result.changes.insert(result.changes.end(), made.begin(), made.end());
   return result;

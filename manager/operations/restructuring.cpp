@@ -192,7 +192,7 @@ RestructureResult restructure_database(program::Runtime& rt, const DatabaseName&
                                        const RestructureOptions& options, files::LockWait wait) {
   DatabaseLock lock(rt);
   lock_database(name, files::LockKind::kExclusive, wait, &lock);
-  const LoadedDatabase db = load_database(rt, name);
+  const LoadedDatabase db = load_database(lock);
   require_consistent(db);
 
   RestructureResult result;
@@ -232,7 +232,7 @@ RestructureResult restructure_database(program::Runtime& rt, const DatabaseName&
   result.values_cut = rewritten.values_cut;
   if (options.dry_run) return result;
   if (!result.refusal.empty()) throw Refusal{result.refusal};
-  rewrite_database(rt, name, std::move(rewritten.content));
+  rewrite_database(lock, std::move(rewritten.content));
   return result;
 }
 

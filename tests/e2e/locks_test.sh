@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Several programs on one database in real terminals: a second VESPRANO shows the in-use screen
-# until the first has left and then opens the database with the record the first added; Esc there
-# gives up with status 1. KALIDOR's sort while VESPRANO adds ends with status 3 and leaves the
-# files as they were. TORVALK purging holds the source shared: an import is refused with status 3,
-# and one with --wait goes on once TORVALK has finished.
+# Several programs on one database in real terminals: a second VESPRANO shows the in-use screen,
+# naming the first and its process, until the first has left and then opens the database with the
+# record the first added; Esc there gives up with status 1. KALIDOR's check and export run beside
+# VESPRANO; its sort while VESPRANO adds ends with status 3, naming VESPRANO, and leaves the files
+# as they were. TORVALK purging keeps writers out of its source: an import is refused with status
+# 3, and one with --wait goes on once TORVALK has finished.
 # Usage: locks_test.sh PATH_TO_VESPRANO (kalidor and torvalk beside it)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,12 +22,25 @@ start_window() {
   tmux_start_watched DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME=TEST \
     HANDOFF_OPERATION_MODE=1 -- "$e2e_program"
 }
+# The in-use screen, the holder named on its second row ($1: "VESPRANO, process 1234").
 in_use_screen() {
-  tmux_expect_screen 10 <<'SCREEN'
+  tmux_expect_screen 10 <<SCREEN
 1|1|Database in use by another program
+2|1|Held by $1
 3|1|Press any key to try again
 SCREEN
   tmux_expect_cursor 4 1
+}
+# The process of VESPRANO in the window of $e2e_socket: a descendant of the pane's process.
+program_pid() {
+  local pids pid
+  pids=$(tmux_format '#{pane_pid}')
+  while [ -n "$pids" ]; do
+    for pid in $pids; do
+      [ "$(ps -o comm= -p "$pid")" = "$(basename "$e2e_program" | cut -c1-15)" ] && echo "$pid" && return
+    done
+    pids=$(for pid in $pids; do pgrep -P "$pid"; done)
+  done
 }
 snapshot() { cat "$DRIVE_B/TEST.HDR" "$DRIVE_B/TEST.INX" "$DRIVE_B/TEST.DTA" | od -An -tx1; }
 
@@ -34,9 +48,15 @@ snapshot() { cat "$DRIVE_B/TEST.HDR" "$DRIVE_B/TEST.INX" "$DRIVE_B/TEST.DTA" | o
 start_window
 tmux_wait_for '^ {29}MAIN MENU$' 10
 first=$e2e_socket
+first_pid=$(program_pid)
 start_window
 second=$e2e_socket
-in_use_screen
+in_use_screen "VESPRANO, process $first_pid"
+
+# The readers run beside it.
+[ "$("$kalidor" check TEST)" = "B:TEST: 2 records, consistent" ] || e2e_fail "check beside VESPRANO"
+"$kalidor" export TEST >"$e2e_drives/beside.csv" || e2e_fail "export beside VESPRANO failed"
+[ "$(wc -l <"$e2e_drives/beside.csv")" = 3 ] || e2e_fail "export beside VESPRANO: $(cat "$e2e_drives/beside.csv")"
 
 # KALIDOR's sort while the first adds a record: refused, nothing written.
 e2e_socket=$first
@@ -47,7 +67,7 @@ before=$(snapshot)
 status=0
 "$kalidor" sort TEST NAME >"$e2e_drives/out" 2>"$e2e_drives/err" || status=$?
 [ "$status" = 3 ] || e2e_fail "the sort ended with status $status"
-[ "$(cat "$e2e_drives/err")" = "kalidor: sort: B:TEST is in use by another program" ] ||
+[ "$(cat "$e2e_drives/err")" = "kalidor: sort: B:TEST is in use by another program (VESPRANO, process $first_pid)" ] ||
   e2e_fail "the sort said: $(cat "$e2e_drives/err")"
 [ ! -s "$e2e_drives/out" ] || e2e_fail "the refused sort wrote to standard output"
 [ "$(snapshot)" = "$before" ] || e2e_fail "the refused sort changed the database"
@@ -64,7 +84,7 @@ tmux_wait_for '^ {29}MAIN MENU$'
 # opens the database and shows the first's record.
 e2e_socket=$second
 tmux_keys x
-in_use_screen
+in_use_screen "VESPRANO, process $first_pid"
 e2e_socket=$first
 tmux_keys F10 y Enter
 tmux_wait_for '^EXITED 0$' 10
@@ -85,8 +105,9 @@ tmux_wait_for '^EXITED 0$' 10
 start_window
 tmux_wait_for '^ {29}MAIN MENU$' 10
 first=$e2e_socket
+first_pid=$(program_pid)
 start_window
-in_use_screen
+in_use_screen "VESPRANO, process $first_pid"
 tmux_keys Escape
 tmux_wait_for '^EXITED 1$' 10
 grep -q 'Database in use by another program' "$e2e_stderr" || e2e_fail "no message on standard error"
@@ -94,7 +115,8 @@ e2e_socket=$first
 tmux_keys F10 y Enter
 tmux_wait_for '^EXITED 0$' 10
 
-# TORVALK purging while KALIDOR imports: the purge holds the source shared from its test on.
+# TORVALK purging while KALIDOR imports: the purge keeps writers out of its source from its test
+# on.
 printf 'NAME,CITY\nBAKER,CAIRO\n' > "$e2e_drives/new.csv"
 tmux_start_watched DRIVE_A="$DRIVE_A" DRIVE_B="$DRIVE_B" HANDOFF_DATABASE_NAME=TEST \
   HANDOFF_OPERATION_MODE=2 -- "$torvalk"

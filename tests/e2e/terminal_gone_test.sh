@@ -26,12 +26,12 @@ keyboard_socket=$e2e_socket
 e2e_socket=$screen_socket
 tmux_wait_for '^ {9}WHICH ONE\?$' 10
 status=0
-"$kalidor" check TEST >/dev/null 2>&1 || status=$?
-[ "$status" = 3 ] || e2e_fail "while VESPRANO holds TEST, check ended with status $status"
+"$kalidor" sort TEST NAME >/dev/null 2>&1 || status=$?
+[ "$status" = 3 ] || e2e_fail "while VESPRANO holds TEST, sort ended with status $status"
 
 tmux_stop
 e2e_socket=$keyboard_socket
 tmux_keys F4
 tmux_wait_for '^EXITED 129$' 10
-"$kalidor" check TEST >/dev/null || e2e_fail "TEST is still held after VESPRANO has ended"
+"$kalidor" sort TEST NAME >/dev/null || e2e_fail "TEST is still held after VESPRANO has ended"
 echo "PASS"

@@ -194,8 +194,9 @@ TEST_F(AddingTest, ConfirmedRecordIsDurableBeforeTheNextForm) {
 // Each record saved in add mode, counted at the file-system seam from its "Y" to the next empty
 // form: the data record and the data end marker behind it in one write, the entry behind a "\"
 // and the index end marker behind it in another, a sync of each file, then the write of the entry
-// that commits the record and a sync of the index. Nothing else: no length asked, nothing opened
-// or listed, and no sync of a file that was not written since its last one.
+// that commits the record and a sync of the index, all in one writing moment (its lock taken and
+// let go once). Nothing else: no length asked, nothing opened or listed, and no sync of a file
+// that was not written since its last one.
 TEST_F(AddingTest, EachSaveInAddModeMakesThreeWritesAndThreeSyncs) {
   CountingFileSystem counting(files::real_file_system());
   fs_ = &counting;
@@ -222,7 +223,8 @@ TEST_F(AddingTest, EachSaveInAddModeMakesThreeWritesAndThreeSyncs) {
       const int was = before[i].contains(kind) ? before[i].at(kind) : 0;
       if (count > was) made[kind] = count - was;
     }
-    EXPECT_EQ(made, (std::map<std::string, int>{{"sync", 3}, {"write", 3}}));
+    EXPECT_EQ(made, (std::map<std::string, int>{
+                        {"lock_range", 1}, {"sync", 3}, {"unlock_range", 1}, {"write", 3}}));
   }
   expect_database(
       {kMailRecords[0], kMailRecords[1], kMailRecords[2], {"ADAMS", "", ""}, {"BAKER", "", ""}});

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/entry/entry_fixture.h"
+#include "tests/support/name_swapping_file_system.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace testing_support {
@@ -92,6 +93,38 @@ TEST_F(VespranoLinkedFilesTest, ADatabaseFileLinkedToAnotherFileIsRefusedWithThe
                                          "name); VESPRANO does not write through links");
     EXPECT_EQ(snapshot(b.string()), before);
     EXPECT_FALSE(fs::exists(b / "FRESH.DTA"));
+  }
+}
+
+// A hostile program puts a file from outside the drive under MAIL's index or data file for the
+// moment of an open and swaps the names back at once: VESPRANO opens each file once, checks under
+// its lock that the name still names what it opened, and writes through those handles only, so
+// the record it adds lands in MAIL and the outside file stays as it was.
+TEST_F(VespranoLinkedFilesTest, AFileSwappedUnderTheNameForAnOpenIsNeverWritten) {
+  const struct {
+    const char* what;
+    const char* swapped;
+    bool after_lock;
+  } cases[] = {
+      {"data file, a second open under the lock", "MAIL.DTA", true},
+      {"data file, the open the lock is taken through", "MAIL.DTA", false},
+      {"index, its open under the lock", "MAIL.INX", true},
+  };
+  const std::string outside = fixture_.root + "/outside";
+  const std::string outside_bytes(400, 'o');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_mail();
+    write_bytes(outside, outside_bytes);
+    NameSwappingFileSystem racing(files::real_file_system(), fixture_.folder('B'), c.swapped,
+                                  outside, c.after_lock);
+    fs_ = &racing;
+    const VespranoRun run =
+        start({"MAIL", 1}, keys({"F1", "ADAMS", "Esc", "Y", "F10", "y", "F10", "y", "Enter"}));
+    fs_ = &files::real_file_system();
+    EXPECT_EQ(run.outcome.kind, StopKind::kEnded) << screen_dump(run.screen());
+    EXPECT_EQ(read_bytes(outside), outside_bytes);
+    EXPECT_NE(read_file(path_b("MAIL.DTA")).find("ADAMS"), std::string::npos);
   }
 }
 

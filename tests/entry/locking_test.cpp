@@ -53,10 +53,12 @@ class VespranoLockingTest : public EntryTest {
                         });
   }
 
-  // The in-use screen, cell by cell: three lines from the top, the cursor below them.
-  static void expect_in_use_screen(const console::Screen& screen) {
+  // The in-use screen, cell by cell: three lines from the top, the cursor below them; the second
+  // names the holder where it is a program of this system.
+  static void expect_in_use_screen(const console::Screen& screen, const std::string& holder = "") {
     EXPECT_EQ(row_of(screen, 1), "Database in use by another program" + std::string(46, ' '));
-    EXPECT_EQ(row_of(screen, 2), std::string(80, ' '));
+    const std::string held = holder.empty() ? "" : "Held by " + holder;
+    EXPECT_EQ(row_of(screen, 2), held + std::string(80 - held.size(), ' '));
     EXPECT_EQ(row_of(screen, 3), "Press any key to try again " + std::string(53, ' '));
     for (int row = 4; row <= 25; ++row) EXPECT_EQ(row_of(screen, row), std::string(80, ' '));
     EXPECT_EQ(screen.cursor_row, 4);
@@ -95,8 +97,9 @@ TEST_F(VespranoLockingTest, TheSecondWaitsOnTheInUseScreenAndOpensOnceTheFirstHa
   let_first_leave();  // however the second went
   EXPECT_EQ(first.outcome.kind, StopKind::kEnded);
   ASSERT_EQ(second.terminal->screens_at_wait.size(), 3u);
-  expect_in_use_screen(second.terminal->screens_at_wait[0]);
-  expect_in_use_screen(second.terminal->screens_at_wait[1]);
+  const std::string holder = "VESPRANO, process " + std::to_string(getpid());
+  expect_in_use_screen(second.terminal->screens_at_wait[0], holder);
+  expect_in_use_screen(second.terminal->screens_at_wait[1], holder);
   EXPECT_TRUE(second.script_ended);
   EXPECT_EQ(trimmed_row(second.screen(), 1), kMenuTitle) << screen_dump(second.screen());
   EXPECT_EQ(second.program->end_position, 4);
@@ -143,7 +146,8 @@ TEST_F(VespranoLockingTest, AHolderKilledOutrightLetsGoAndTheWaitingStartOpens) 
   int status = 0;
   VespranoRun second = run_mail(keys({"x"}), [&](ScriptedTerminal& terminal, int taken) {
     if (taken != 0) return;
-    expect_in_use_screen(terminal.screens_at_wait.back());
+    expect_in_use_screen(terminal.screens_at_wait.back(),
+                         "VESPRANO, process " + std::to_string(child));
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
   });

@@ -82,6 +82,22 @@ class OneHeaderFileSystem : public files::FileSystem {
   int remove(const std::string&, const std::string&) override { return EROFS; }
   int lock(int, files::LockKind, files::LockWait) override { return 0; }
   int unlock(int) override { return 0; }
+  int lock_range(int, files::ByteRange, files::LockKind, files::LockWait) override { return 0; }
+  int unlock_range(int, files::ByteRange) override { return 0; }
+  int range_locked(int, files::ByteRange, files::LockKind, bool* locked,
+                   files::ByteRange*) override {
+    *locked = false;
+    return 0;
+  }
+  int describe(int, files::FileFacts* facts) override {
+    facts->kind = files::FileKind::kFile;
+    facts->names = 1;
+    return 0;
+  }
+  int duplicate(int handle, int* copy) override {
+    *copy = handle;
+    return 0;
+  }
   int set_size(int, uint64_t) override { return EROFS; }
   int rename(const std::string&, const std::string&, const std::string&) override { return EROFS; }
   int sync_folder(const std::string&) override { return 0; }

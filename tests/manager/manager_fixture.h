@@ -50,8 +50,13 @@ class ManagerTest : public ProgramTest {
  protected:
   // Runs `kalidor ARGUMENTS` with `input` as standard input.
   CommandRun command(const std::vector<std::string>& arguments, const std::string& input = "") {
+    return command_on(*fs_, arguments, input);
+  }
+  // The same over the file system `fs` (for a command run on a thread of its own beside another).
+  CommandRun command_on(files::FileSystem& fs, const std::vector<std::string>& arguments,
+                        const std::string& input = "") {
     program::Machine machine;
-    machine.fs = fs_;
+    machine.fs = &fs;
     machine.drives = drives_;
     machine.arguments = arguments;
     std::istringstream in(input);

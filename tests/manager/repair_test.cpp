@@ -114,6 +114,10 @@ TEST_F(RepairTest, EachDamageIsRepairedKeepingTheOrderOfTheSoundEntries) {
        "the part record of 4 bytes at the data file's end was cut off; its bytes are kept in "
        "B:MAIL.DTA.PART\n",
        kShown, ""},
+      {"a part record of one byte", [&] { put("MAIL.DTA", data + "P"); },
+       "the part record of 1 byte at the data file's end was cut off; its bytes are kept in "
+       "B:MAIL.DTA.PART\n",
+       kShown, ""},
       {"no data end marker", [&] { put("MAIL.DTA", data.substr(0, 9 * kRecord)); },
        "the data file's end marker was restored at position 10\n", kShown, data},
       {"data file cut inside record 9",

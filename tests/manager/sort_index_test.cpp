@@ -306,8 +306,8 @@ TEST_F(SortTest, AFailureAtAnyStepIsReportedAndLeavesNoTemporaryFile) {
     const int op = static_cast<int>(failing.op);
     write_database("MAIL", people_header(), kPeople, kShown);
     files::FaultyFileSystem faulty(files::real_file_system());
-    // The lock and reading the three files take the first opens; the temporary file's fails.
-    faulty.fail(failing.op, failing.op == files::FsOperation::kOpen ? 5 : 1,
+    // Opening the three files once takes the first opens; the temporary file's fails.
+    faulty.fail(failing.op, failing.op == files::FsOperation::kOpen ? 4 : 1,
                 files::Fault::kMediaError);
     fs_ = &faulty;
     const CommandRun run = command({"sort", "MAIL", "CITY"});

@@ -159,7 +159,9 @@ TEST_F(TorvalkCrashTest, AFullDriveAStoppedAnywhereHoldsOnlyWholeRecords) {
           },
   };
   const int changes = crash_at_every_change(scenario);
-  EXPECT_GE(changes, 8);  // the index removed, the drive synced, the block, six records one by one
+  // The index removed, the drive synced, the new data file opened once, the block, records one by
+  // one.
+  EXPECT_GE(changes, 7);
   EXPECT_EQ(power_loss_at_every_change(scenario, {fixture_.folder('A'), fixture_.folder('B')}, 4),
             changes);
 }

@@ -78,6 +78,23 @@ class CountingFileSystem : public FileSystemWrapper {
     return count("lock", inner_.lock(handle, kind, wait));
   }
   int unlock(int handle) override { return count("unlock", inner_.unlock(handle)); }
+  int lock_range(int handle, files::ByteRange range, files::LockKind kind,
+                 files::LockWait wait) override {
+    return count("lock_range", inner_.lock_range(handle, range, kind, wait));
+  }
+  int unlock_range(int handle, files::ByteRange range) override {
+    return count("unlock_range", inner_.unlock_range(handle, range));
+  }
+  int range_locked(int handle, files::ByteRange range, files::LockKind kind, bool* locked,
+                   files::ByteRange* held) override {
+    return count("range_locked", inner_.range_locked(handle, range, kind, locked, held));
+  }
+  int describe(int handle, files::FileFacts* facts) override {
+    return count("describe", inner_.describe(handle, facts));
+  }
+  int duplicate(int handle, int* copy) override {
+    return count("duplicate", inner_.duplicate(handle, copy));
+  }
   int map(int handle, uint64_t size, const char** data) override {
     return count("map", inner_.map(handle, size, data));
   }

@@ -166,6 +166,16 @@ int FaultyFileSystem::sync(int handle) {
   return status != 0 ? status : inner_.sync(handle);
 }
 
+int FaultyFileSystem::duplicate(int handle, int* copy) {
+  const int status = next_call(FsOperation::kOpen);
+  return status != 0 ? status : inner_.duplicate(handle, copy);
+}
+
+int FaultyFileSystem::lock_range(int handle, ByteRange range, LockKind kind, LockWait wait) {
+  const int status = next_call(FsOperation::kLock);
+  return status != 0 ? status : inner_.lock_range(handle, range, kind, wait);
+}
+
 int FaultyFileSystem::lock(int handle, LockKind kind, LockWait wait) {
   const int status = next_call(FsOperation::kLock);
   return status != 0 ? status : inner_.lock(handle, kind, wait);

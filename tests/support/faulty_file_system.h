@@ -102,6 +102,18 @@ class FaultyFileSystem : public FileSystem {
   }
   int lock(int handle, LockKind kind, LockWait wait) override;
   int unlock(int handle) override { return inner_.unlock(handle); }
+  // A lock of a range counts as a lock; its release and a look at it never fail.
+  int lock_range(int handle, ByteRange range, LockKind kind, LockWait wait) override;
+  int unlock_range(int handle, ByteRange range) override {
+    return inner_.unlock_range(handle, range);
+  }
+  int range_locked(int handle, ByteRange range, LockKind kind, bool* locked,
+                   ByteRange* held) override {
+    return inner_.range_locked(handle, range, kind, locked, held);
+  }
+  int describe(int handle, FileFacts* facts) override { return inner_.describe(handle, facts); }
+  // A second handle of an open file counts as an open.
+  int duplicate(int handle, int* copy) override;
   // A mapping counts as a read: a read planned to fail makes it fail.
   int map(int handle, uint64_t size, const char** data) override;
   int unmap(const char* data, uint64_t size) override { return inner_.unmap(data, size); }

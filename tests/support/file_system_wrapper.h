@@ -66,6 +66,21 @@ class FileSystemWrapper : public files::FileSystem {
     return inner_.lock(handle, kind, wait);
   }
   int unlock(int handle) override { return inner_.unlock(handle); }
+  int lock_range(int handle, files::ByteRange range, files::LockKind kind,
+                 files::LockWait wait) override {
+    return inner_.lock_range(handle, range, kind, wait);
+  }
+  int unlock_range(int handle, files::ByteRange range) override {
+    return inner_.unlock_range(handle, range);
+  }
+  int range_locked(int handle, files::ByteRange range, files::LockKind kind, bool* locked,
+                   files::ByteRange* held) override {
+    return inner_.range_locked(handle, range, kind, locked, held);
+  }
+  int describe(int handle, files::FileFacts* facts) override {
+    return inner_.describe(handle, facts);
+  }
+  int duplicate(int handle, int* copy) override { return inner_.duplicate(handle, copy); }
   int map(int handle, uint64_t size, const char** data) override {
     return inner_.map(handle, size, data);
   }

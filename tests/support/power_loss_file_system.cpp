@@ -192,6 +192,14 @@ int PowerLossFileSystem::sync(int handle) {
   return 0;
 }
 
+int PowerLossFileSystem::duplicate(int handle, int* copy) {
+  const int status = inner_.duplicate(handle, copy);
+  if (status == 0 && model_->handles.count(handle) != 0) {
+    model_->handles[*copy] = model_->handles[handle];
+  }
+  return status;
+}
+
 int PowerLossFileSystem::close(int handle) {
   model_->handles.erase(handle);
   return inner_.close(handle);

@@ -43,6 +43,7 @@ class PowerLossFileSystem : public FileSystemWrapper {
   int write(int handle, uint64_t offset, std::string_view data) override;
   int sync(int handle) override;
   int close(int handle) override;
+  int duplicate(int handle, int* copy) override;
   int remove(const std::string& folder, const std::string& name) override;
   int set_size(int handle, uint64_t size) override;
   int rename(const std::string& folder, const std::string& from, const std::string& to) override;

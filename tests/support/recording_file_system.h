@@ -100,6 +100,11 @@ class RecordingFileSystem : public FileSystemWrapper {
     if (status == 0) events.push_back({Kind::kSync, paths_[handle]});
     return status;
   }
+  int duplicate(int handle, int* copy) override {
+    const int status = inner_.duplicate(handle, copy);
+    if (status == 0) paths_[*copy] = paths_[handle];
+    return status;
+  }
   int close(int handle) override {
     paths_.erase(handle);
     return inner_.close(handle);

@@ -66,6 +66,13 @@ int StoppingFileSystem::sync(int handle) {
   return inner_.sync(handle);
 }
 
+int StoppingFileSystem::duplicate(int handle, int* copy) {
+  refuse_after_stop();
+  const int status = inner_.duplicate(handle, copy);
+  if (status == 0) open_handles_.insert(*copy);
+  return status;
+}
+
 int StoppingFileSystem::close(int handle) {
   // After the end the handle is closed already (its number may belong to another file now).
   if (ended_) return 0;

@@ -46,6 +46,7 @@ class StoppingFileSystem : public FileSystemWrapper {
   int size(int handle, uint64_t* size) override;
   int sync(int handle) override;
   int close(int handle) override;
+  int duplicate(int handle, int* copy) override;
   int list(const std::string& folder, std::vector<std::string>* names) override;
   int kind(const std::string& path, files::FileKind* kind) override;
   int entry_kind(const std::string& folder, const std::string& name,
