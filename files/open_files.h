@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,15 +41,20 @@ struct OutputState {
   int column = 0;         // characters since the last line end (for next zone)
 };
 
+// A record file mapped for reading (read_whole_file), read only through guarded copies
+// (files/guarded_copy.h); unmapped when the last holder lets go of it.
+struct MappedFile;
+
 // A record file read ahead (read_ahead): bytes of the file from `start`, and the most a window
 // holds; 0 when every read reaches the file. With `whole_file` (read_whole_file), `bytes` are
-// every byte of the file from its start that a record can reach, read at once, and every read is
-// served from them.
+// every byte of the file from its start that a record can reach, read at once, or `mapped` maps
+// them, and every read is served from them.
 struct ReadAhead {
   size_t limit = 0;
   std::string bytes;
   uint64_t start = 0;
   bool whole_file = false;
+  std::shared_ptr<const MappedFile> mapped;  // whole_file: the file mapped instead of read
 };
 
 // How a write that makes a record file longer ends it.
@@ -178,6 +184,11 @@ uint64_t file_length(OpenFiles& files, int number);
 // before it stays.
 void write_items(OpenFiles& files, int number, std::initializer_list<console::PrintItem> items);
 
+// The bytes an output file holds once `data` was written to it and it was closed: the data, then
+// bytes 26 to the end of its last unit, a whole unit of them when the data ends on a unit's end.
+// For a writer that puts such a file in place whole.
+std::string output_file_bytes(std::string_view data);
+
 // Text reading: read line (255 cap, 0 bytes skipped, kInputPastEnd at the end), read item for a
 // text or a number, read characters (26 for each byte missing at the end; from the buffer for a
 // record file, kRecordBufferOverflow past R; kIllegalFunctionCall for a negative count).
@@ -216,7 +227,10 @@ std::string_view peek_stored_record(OpenFiles& files, int number, int record_num
 // Record k (as peek_record numbers it) where what the file was read ahead into wholly holds it;
 // nothing otherwise, and nothing is read to find out.
 std::optional<std::string_view> held_record(const OpenFiles& files, int number, int record_number);
-// Asks the processor to bring record k into its caches where held_record would lend it, so that a
+// Whether record k is held where held_record lends it from, or in the mapping of a file read whole
+// (which lends no views: its records are copied into the buffer as they are read).
+bool record_at_hand(const OpenFiles& files, int number, int record_number);
+// Asks the processor to bring record k into its caches where record_at_hand finds it, so that a
 // walk in an order of its own finds the record there when it comes to it. Reads nothing, changes
 // nothing and never fails: for any other record, number or file it does nothing.
 void prefetch_record(const OpenFiles& files, int number, int record_number);
@@ -242,8 +256,11 @@ int find_record_starting_with(OpenFiles& files, int number, int first, int last,
 // number drops what was read ahead. 0 turns it off. kBadFileMode when not a record file.
 void read_ahead(OpenFiles& files, int number, size_t limit);
 // The same for a walk in any order that reads most of the file: the whole file, as far as a record
-// can reach (8,388,608 bytes and one record), is read now in one piece, and every later read is
-// served from it without a call; the bytes past its end read as zeros, as they do from the file.
+// can reach (8,388,608 bytes and one record), is mapped where the file system maps it (else read
+// now in one piece), and every later read is served from it without a call; the bytes past its
+// end read as zeros, as they do from the file. A mapped record is copied into the buffer under
+// a guard (files/guarded_copy.h): where another program has shortened the file meanwhile, a
+// stored peek at a record it no longer holds is kInputPastEnd, never a signal or zeros.
 // What another program changes in the file afterwards is not seen: a caller that must know
 // compares file_length with its length at this moment. A write or cut through this number drops
 // it, and reads go on as read_ahead with `limit`. kBadFileMode when not a record file; disk

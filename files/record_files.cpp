@@ -10,13 +10,41 @@
 
 #include "errors/failure.h"
 #include "files/errors.h"
+#include "files/guarded_copy.h"
 #include "files/numbers.h"
 #include "files/open_file_access.h"
 #include "files/open_files.h"
 
 namespace files {
 
+struct MappedFile {
+  MappedFile(FileSystem& file_system, const char* bytes, uint64_t length)
+      : fs(file_system), data(bytes), size(length) {}
+  ~MappedFile() { fs.unmap(data, size); }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  FileSystem& fs;
+  const char* data;
+  uint64_t size;
+  MappedReads guard;  // while the file is mapped, its reads cannot end the program
+};
+
 namespace {
+
+// Copies what the mapping holds of the R bytes at `offset` into the buffer (zeros past its end).
+// kInputPastEnd when the file no longer holds them: another program shortened it.
+void buffer_from_mapping(OpenFile& file, uint64_t offset) {
+  const MappedFile& mapped = *file.record.ahead.mapped;
+  const auto length = static_cast<size_t>(file.record.record_length);
+  const size_t held = offset < mapped.size
+                          ? static_cast<size_t>(std::min<uint64_t>(length, mapped.size - offset))
+                          : 0;
+  file.record.buffer.assign(length, '\0');
+  if (!guarded_copy(mapped.data + offset, held, file.record.buffer.data())) {
+    errors::raise_error(errors::kInputPastEnd);
+  }
+}
 
 // The byte offset of record `record_number` (rounded) of `file`, after the record-number checks.
 uint64_t record_offset(const OpenFile& file, int record_number) {
@@ -159,8 +187,13 @@ void read_window_for(OpenFiles& files, OpenFile& file, uint64_t offset) {
   }
 }
 
-// Fills the buffer with what the window read ahead holds of the R bytes at `offset`.
+// Fills the buffer with what the window read ahead (or the mapping) holds of the R bytes at
+// `offset`.
 void buffer_from_window(OpenFile& file, uint64_t offset) {
+  if (file.record.ahead.mapped) {
+    buffer_from_mapping(file, offset);
+    return;
+  }
   const auto length = static_cast<size_t>(file.record.record_length);
   const size_t from = static_cast<size_t>(offset - file.record.ahead.start);
   if (offset >= file.record.ahead.start && from < file.record.ahead.bytes.size()) {
@@ -205,6 +238,7 @@ void write_record_at(OpenFiles& files, int number, OpenFile& file, uint64_t offs
 void drop_read_ahead(OpenFile& file) {
   file.record.ahead.bytes.clear();
   file.record.ahead.whole_file = false;
+  file.record.ahead.mapped.reset();
 }
 
 void write_gathered_at_close(OpenFiles& files, OpenFile& file) {
@@ -254,7 +288,17 @@ std::string_view peek(OpenFiles& files, int number, int record_number, bool stor
   const auto length = static_cast<size_t>(file.record.record_length);
   const ReadAhead& ahead = file.record.ahead;
   write_gathered(files, number);
-  if (ahead.whole_file || ahead.limit > 0) {
+  if (ahead.mapped) {
+    if (stored && offset + length > ahead.mapped->size) errors::raise_error(errors::kInputPastEnd);
+    buffer_from_mapping(file, offset);
+    // A file cut short inside the last page it still has reads as zeros from its new end on, with
+    // no fault: a record that ends in a zero is held against the file's length now.
+    if (stored && length > 0 && file.record.buffer.back() == '\0') {
+      uint64_t size = 0;
+      check_disk(files.fs->size(file.handle, &size));
+      if (offset + length > size) errors::raise_error(errors::kInputPastEnd);
+    }
+  } else if (ahead.whole_file || ahead.limit > 0) {
     // What is read ahead from the record on, when it holds less than R bytes, is all the file has.
     if (!ahead.whole_file) read_window_for(files, file, offset);
     if (offset >= ahead.start && offset + length <= ahead.start + ahead.bytes.size()) {
@@ -299,12 +343,43 @@ std::optional<std::string_view> held_record(const OpenFiles& files, int number, 
   return std::string_view(ahead.bytes).substr(offset - ahead.start, length);
 }
 
+namespace {
+
+// Where record k of a mapped file starts in its mapping, when the mapping holds it whole.
+std::optional<const char*> mapped_record(const OpenFiles& files, int number, int record_number) {
+  if (number < 1 || number >= static_cast<int>(files.table.size())) return std::nullopt;
+  const std::optional<OpenFile>& file = files.table[static_cast<size_t>(number)];
+  if (!file || file->mode != FileMode::kRecord || !file->record.ahead.mapped || record_number < 1 ||
+      record_number > 32767) {
+    return std::nullopt;
+  }
+  const auto length = static_cast<uint64_t>(file->record.record_length);
+  const uint64_t offset = static_cast<uint64_t>(record_number - 1) * length;
+  const MappedFile& mapped = *file->record.ahead.mapped;
+  if (offset >= kRecordOffsetLimit || offset + length > mapped.size) return std::nullopt;
+  return mapped.data + offset;
+}
+
+}  // namespace
+
+bool record_at_hand(const OpenFiles& files, int number, int record_number) {
+  return held_record(files, number, record_number) || mapped_record(files, number, record_number);
+}
+
 void prefetch_record(const OpenFiles& files, int number, int record_number) {
-  const std::optional<std::string_view> record = held_record(files, number, record_number);
-  if (!record) return;
+  // A prefetch never faults, so the mapping is asked for without a guard.
+  std::string_view record;
+  if (const std::optional<std::string_view> held = held_record(files, number, record_number)) {
+    record = *held;
+  } else if (const std::optional<const char*> at = mapped_record(files, number, record_number)) {
+    record = std::string_view(
+        *at, static_cast<size_t>(files.table[static_cast<size_t>(number)]->record.record_length));
+  } else {
+    return;
+  }
   constexpr size_t kCacheLineBytes = 64;
-  for (size_t at = 0; at < record->size(); at += kCacheLineBytes) {
-    __builtin_prefetch(record->data() + at);
+  for (size_t at = 0; at < record.size(); at += kCacheLineBytes) {
+    __builtin_prefetch(record.data() + at);
   }
 }
 
@@ -382,7 +457,14 @@ void read_whole_file(OpenFiles& files, int number, size_t limit) {
   check_disk(files.fs->size(file.handle, &size));
   // The last record that can be read starts before kRecordOffsetLimit.
   const uint64_t reach = kRecordOffsetLimit + static_cast<uint64_t>(file.record.record_length);
-  read_block_ahead(files, file, 0, static_cast<size_t>(std::min(size, reach)));
+  const uint64_t bytes = std::min(size, reach);
+  const char* data = nullptr;
+  if (bytes > 0 && files.fs->map(file.handle, bytes, &data) == 0) {
+    file.record.ahead.mapped = std::make_shared<const MappedFile>(*files.fs, data, bytes);
+    file.record.ahead.start = 0;
+  } else {
+    read_block_ahead(files, file, 0, static_cast<size_t>(bytes));
+  }
   file.record.ahead.whole_file = true;
 }
 

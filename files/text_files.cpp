@@ -147,6 +147,12 @@ auto whole_read(OpenFiles& files, int number, Read&& read) -> decltype(read()) {
 
 }  // namespace
 
+std::string output_file_bytes(std::string_view data) {
+  std::string bytes(data);
+  bytes.resize((data.size() / kUnitBytes + 1) * kUnitBytes, kEndOfText);
+  return bytes;
+}
+
 void write_items(OpenFiles& files, int number, std::initializer_list<console::PrintItem> items) {
   OpenFile& file = open_file(files, number);
   if (file.mode == FileMode::kInput) errors::raise_error(errors::kBadFileMode);

@@ -196,7 +196,8 @@ std::string replace_left_note(const std::string& shown_name, ReplaceLeft left) {
 }
 
 void replace_database(Runtime& rt, const DatabaseName& name,
-                      const std::vector<NewDatabaseFile>& files, const ReplaceSteps& steps) {
+                      const std::vector<NewDatabaseFile>& files, const ReplaceSteps& steps,
+                      const std::vector<WrittenDatabaseFile>& written) {
   files::FileSystem& fs = *rt.files.fs;
   const std::string record = replace_record_name(name);
   std::string folder;
@@ -209,6 +210,7 @@ void replace_database(Runtime& rt, const DatabaseName& name,
       const files::FilePlace place = files::locate_file(rt.files.drives, fs, name.file(kind));
       bool given = false;
       for (const NewDatabaseFile& file : files) given = given || file.kind == kind;
+      for (const WrittenDatabaseFile& file : written) given = given || file.kind == kind;
       if (given) {
         changes.push_back({.rename = true, .from = temporary_name(name, kind), .to = place.name});
       } else if (place.exists) {
@@ -234,6 +236,15 @@ void replace_database(Runtime& rt, const DatabaseName& name,
                       files::OpenHow::kCreateEmpty);
             file.set_permissions(new_file.mode);
             file.write(0, new_file.bytes);
+            file.sync();
+            file.close();
+          }
+          for (const WrittenDatabaseFile& new_file : written) {
+            files::FileHandle file(fs);
+            file.open(place_in(folder, temporary_name(name, new_file.kind)),
+                      files::OpenHow::kCreateEmpty);
+            file.set_permissions(new_file.mode);
+            new_file.write(file);
             file.sync();
             file.close();
           }

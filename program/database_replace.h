@@ -16,9 +16,11 @@
 // is made to the end, each rename whose new file is still there made again. Until step 3 is
 // durable the old database stands; after it the new one will.
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "files/file_handle.h"
 #include "files/open_files.h"
 #include "program/database_name.h"
 #include "program/error_trap.h"
@@ -32,6 +34,15 @@ struct NewDatabaseFile {
   unsigned mode = 0644;  // its permission bits
 };
 
+// One file of the database that replaces another, written as it is made (never whole in memory):
+// `write` gets it open and empty under its temporary name, in the write step, and raises a failure
+// as the file services do; the replace syncs it after.
+struct WrittenDatabaseFile {
+  DatabaseFile kind = DatabaseFile::kData;
+  unsigned mode = 0644;  // its permission bits
+  std::function<void(files::FileHandle& file)> write;
+};
+
 // The numbered steps of a replace, from the program's own step table.
 struct ReplaceSteps {
   int begin = 0;   // making the empty record
@@ -41,13 +52,14 @@ struct ReplaceSteps {
   int end = 0;     // removing the record
 };
 
-// Replaces the database `name` by `files` (each kind at most once; a file of `name` whose kind is
-// not among them is removed with the renames), in the steps above, each a numbered step of
-// `steps`. The caller holds `name` alone. A failure up to and including the commit takes away
-// what the replace made, so the old database stays and no temporary file is left; a failure after
-// it leaves the record, and the next opening finishes the replace (finish_replace).
+// Replaces the database `name` by `files` and `written` (each kind at most once among both; a file
+// of `name` whose kind is not among them is removed with the renames), in the steps above, each a
+// numbered step of `steps`. The caller holds `name` alone. A failure up to and including the commit
+// takes away what the replace made, so the old database stays and no temporary file is left; a
+// failure after it leaves the record, and the next opening finishes the replace (finish_replace).
 void replace_database(Runtime& rt, const DatabaseName& name,
-                      const std::vector<NewDatabaseFile>& files, const ReplaceSteps& steps);
+                      const std::vector<NewDatabaseFile>& files, const ReplaceSteps& steps,
+                      const std::vector<WrittenDatabaseFile>& written = {});
 
 // What finish_replace found and did.
 enum class ReplaceLeft {

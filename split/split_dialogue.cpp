@@ -16,11 +16,13 @@ using console::Separator;
 
 // Field i's name, or the empty text past the last field (the odd count's last right column).
 std::string name_of(const Torvalk& t, int field) {
-  return field <= t.fields.count ? t.fields.names[static_cast<size_t>(field - 1)] : std::string();
+  return field <= t.copy.fields.count ? t.copy.fields.names[static_cast<size_t>(field - 1)]
+                                      : std::string();
 }
 
 void show_field_list(Torvalk& t) {
-  const int half = (t.fields.count % 2 == 0 ? t.fields.count : t.fields.count + 1) / 2;
+  const int half =
+      (t.copy.fields.count % 2 == 0 ? t.copy.fields.count : t.copy.fields.count + 1) / 2;
   for (int i = 1; i <= half; ++i) {
     console::print(t.rt.console,
                    {console::number_item(static_cast<float>(i), Separator::kNextZone),
@@ -37,8 +39,8 @@ int ask_split_field(Torvalk& t) {
     console::print_line(t.rt.console);
     const std::string typed = console::read_line(
         t.rt.console, "WHICH FIELD WOULD YOU LIKE TO USE TO SPLIT THE FILE? (Enter the NAME)  ");
-    for (int i = 1; i <= t.fields.count; ++i) {
-      if (t.fields.names[static_cast<size_t>(i - 1)] == typed) return i;
+    for (int i = 1; i <= t.copy.fields.count; ++i) {
+      if (t.copy.fields.names[static_cast<size_t>(i - 1)] == typed) return i;
     }
     console::print_line(t.rt.console, typed + " IS NOT IN " + t.shared.database_name);
   }
@@ -49,23 +51,17 @@ std::string ask_bound(Torvalk& t, std::string_view prompt) {
   return console::read_line(t.rt.console, prompt);
 }
 
-// A bound shorter than the field is filled with blanks; a longer one stays as typed.
-void fill_to_width(std::string& bound, int width) {
-  if (width > static_cast<int>(bound.size())) bound.resize(static_cast<size_t>(width), ' ');
-}
-
 }  // namespace
 
 void split_dialogue(Torvalk& t) {
   console::print_line(t.rt.console);
   console::print_line(t.rt.console);
   show_field_list(t);
-  t.selection.split_field = ask_split_field(t);
-  t.selection.lower_bound = ask_bound(t, "WHAT IS THE LOWER VALUE TO SPLIT WITH: ");
-  t.selection.upper_bound = ask_bound(t, "WHAT IS THE UPPER VALUE TO SPLIT WITH: ");
-  const int width = t.fields.widths[static_cast<size_t>(t.selection.split_field - 1)];
-  fill_to_width(t.selection.lower_bound, width);
-  fill_to_width(t.selection.upper_bound, width);
+  const int field = ask_split_field(t);
+  t.copy.selection.split_field = field;
+  std::string lower = ask_bound(t, "WHAT IS THE LOWER VALUE TO SPLIT WITH: ");
+  std::string upper = ask_bound(t, "WHAT IS THE UPPER VALUE TO SPLIT WITH: ");
+  program::split_selection(t.copy, field, std::move(lower), std::move(upper));
 }
 
 }  // namespace split

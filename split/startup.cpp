@@ -12,6 +12,7 @@
 #include "files/disk_actions.h"
 #include "files/drives.h"
 #include "files/open_files.h"
+#include "program/copy_result.h"
 #include "program/database_listing.h"
 #include "program/database_lock.h"
 #include "program/database_name.h"
@@ -120,10 +121,9 @@ void find_source(Torvalk& t) {
   }
 }
 
-// True when a file of the new database would be a file of the source: the copy would overwrite
-// what it has still to read. A name that is none reaches no file.
+// True when a file of the new database would be a file of the source, or a link
+// (program/copy_result.h). A name that is none reaches no file.
 bool target_is_source(Torvalk& t) {
-  using program::DatabaseFile;
   program::DatabaseName source;
   program::DatabaseName target;
   if (program::step_failed([&] {
@@ -132,24 +132,15 @@ bool target_is_source(Torvalk& t) {
       })) {
     return false;
   }
-  const std::vector<files::FileName> source_files = {source.file(DatabaseFile::kData),
-                                                     source.file(DatabaseFile::kHeader),
-                                                     source.file(DatabaseFile::kIndex)};
-  return files::same_file_as_any(t.rt.files, target.file(DatabaseFile::kData), source_files) ||
-         files::same_file_as_any(t.rt.files, target.file(DatabaseFile::kHeader), source_files);
+  return program::result_is_source(t.rt.files, source, target);
 }
 
-// True when the new data file or header is a link, or a file with another name: written, it would
-// write into its other half or into another database. The two are always files of their own. A
-// name that is none reaches no file.
 bool target_is_linked(Torvalk& t) {
-  using program::DatabaseFile;
   program::DatabaseName target;
   if (program::step_failed([&] { target = program::database_name_of("A:" + t.result_name); })) {
     return false;
   }
-  return files::is_linked(t.rt.files, target.file(DatabaseFile::kData)) ||
-         files::is_linked(t.rt.files, target.file(DatabaseFile::kHeader));
+  return program::result_is_linked(t.rt.files, target);
 }
 
 // "... ALREADY EXISTS ON DRIVE A" and the question until it is answered: true for yes.

@@ -8,6 +8,7 @@
 #include "files/dos_names.h"
 #include "files/errors.h"
 #include "manager/command_line/command_line.h"
+#include "manager/command_line/copy_commands.h"
 #include "manager/command_line/field_operands.h"
 #include "manager/command_line/repair_commands.h"
 #include "manager/operations/capacity.h"
@@ -227,6 +228,7 @@ int run_command(Command& command, const std::vector<std::string>& operands) {
   if (verb == "export") return export_to(command, operands);
   if (verb == "import") return import_from(command, operands);
   if (verb == "delete") return delete_records(command, operands);
+  if (verb == "purge" || verb == "split") return copy_command(command, operands);
   if (verb == "list") return list_databases(command, operands);
   if (verb == "info") return show_info(command, operands);
   if (verb == "restructure") {

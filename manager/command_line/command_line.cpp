@@ -50,6 +50,12 @@ constexpr const char* kHelpText =
     "                               VESPRANO shows; ranges such as 7-9\n"
     "  move FROM TO                 bring a database to another drive (move A:MAIL MAIL after\n"
     "                               a purge or a split), building the index it lacks\n"
+    "  purge NAME RESULT            copy the records not deleted into a new database RESULT\n"
+    "                               on drive A (A:RESULT, or B:RESULT), as VESPRANO's Alt-F3\n"
+    "  split NAME RESULT FIELD LOW HIGH\n"
+    "                               copy the records whose FIELD lies from LOW to HIGH in\n"
+    "                               text order, in index order up to the first above HIGH,\n"
+    "                               as Alt-F5\n"
     "  index NAME                   build the index from the data file, in data-file order\n"
     "  check NAME                   the consistency rules; one line per problem, each with\n"
     "                               what fixes it\n"
@@ -70,7 +76,7 @@ constexpr const char* kHelpText =
     "Options:\n"
     "  --wait             wait while another program holds the database (else exit status 3)\n"
     "  -q, --quiet        no status lines when the command succeeds\n"
-    "  --replace          let move replace a database of the new name\n"
+    "  --replace          let move, purge and split replace a database of the new name\n"
     "  --from FILE        create: the fields and records of a CSV file\n"
     "  --dry-run          create --from: print the FIELD:WIDTH list it would make, no more;\n"
     "                     restructure: the old and new fields side by side, nothing written\n"
@@ -116,6 +122,8 @@ const CommandShape kShapes[] = {
     {"sort", {"NAME", "FIELD..."}, 2, {}},
     {"delete", {"NAME", "POSITION..."}, 2, {}},
     {"move", {"FROM", "TO"}, 2, {"replace"}},
+    {"purge", {"NAME", "RESULT"}, 2, {"replace"}},
+    {"split", {"NAME", "RESULT", "FIELD", "LOW", "HIGH"}, 5, {"replace"}},
     {"index", {"NAME"}, 1, {}},
     {"check", {"NAME"}, 1, {"repair"}},
     {"restructure", {"NAME", "FIELD:WIDTH..."}, 2, {"cut", "dry-run"}},

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "errors/failure.h"
 #include "files/errors.h"
 #include "files/file_handle.h"
+#include "files/guarded_copy.h"
 #include "manager/operations/database_files.h"
 #include "manager/operations/field_choice.h"
 #include "manager/operations/loaded_database.h"
@@ -21,9 +23,10 @@ size_t sort_block_length(size_t record_length) {
 }
 
 // The keys of every whole record of the held data file of `lock`, taken into `empty` in step
-// kReadData (run again from the start after a retry): from a mapping of the file (this program
-// holds the writer part, so no program shortens it), else, where it cannot be mapped, from reads
-// in blocks.
+// kReadData (run again from the start after a retry): from a mapping of the file, copied out block
+// by block under the guard of files/guarded_copy.h (another program that shortens the file
+// against the lock makes it kInputPastEnd, not a signal), else, where it cannot be mapped, from
+// reads in blocks.
 RecordKeys read_record_keys(DatabaseLock& lock, const RecordKeys& empty) {
   program::Runtime& rt = lock.rt;
   files::FileSystem& fs = *rt.files.fs;
@@ -32,14 +35,31 @@ RecordKeys read_record_keys(DatabaseLock& lock, const RecordKeys& empty) {
     const int handle = rt.files.table[lock.data_file]->handle;
     uint64_t length = 0;
     files::check_disk(fs.size(handle, &length));
+    const size_t block = sort_block_length(keys.record_length);
     const char* mapped = nullptr;
     if (length > 0 && fs.map(handle, length, &mapped) == 0) {
-      take_keys(&keys, std::string_view(mapped, static_cast<size_t>(length)));
-      fs.unmap(mapped, length);
+      struct Unmap {
+        files::FileSystem& fs;
+        const char* data;
+        uint64_t size;
+        ~Unmap() { fs.unmap(data, size); }
+      } unmap{fs, mapped, length};
+      const files::MappedReads guard;
+      std::string records(block, '\0');
+      for (uint64_t offset = 0; offset < length; offset += block) {
+        const auto count = static_cast<size_t>(std::min<uint64_t>(block, length - offset));
+        if (!files::guarded_copy(mapped + offset, count, records.data())) {
+          errors::raise_error(errors::kInputPastEnd);
+        }
+        take_keys(&keys, std::string_view(records.data(), count));
+      }
+      // Cut inside the last page it keeps, the file reads as zeros from its new end, no fault.
+      uint64_t now = 0;
+      files::check_disk(fs.size(handle, &now));
+      if (now < length) errors::raise_error(errors::kInputPastEnd);
       keys.leads.size = length;
       return keys;
     }
-    const size_t block = sort_block_length(keys.record_length);
     uint64_t offset = 0;
     while (offset < length) {
       std::string records;

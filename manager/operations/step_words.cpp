@@ -23,6 +23,10 @@ StepWords step_words(int step) {
       return {"renaming the new files into place", kRecorded};
     case step::kReplaceEnd:
       return {"removing the record of the finished replace", kRecorded};
+    case step::kCopyReadDataRecord:
+      return {"reading the record an index entry names", "nothing was written"};
+    case step::kCopyCheckSourceLength:
+      return {"the data file changed while it was copied", "nothing was written"};
     default:
       return {};
   }

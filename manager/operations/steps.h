@@ -64,6 +64,19 @@ constexpr int kReplaceCommit = 74;
 constexpr int kReplaceRename = 75;
 constexpr int kReplaceEnd = 76;
 
+// Purging and splitting a database into a new one (program/record_copy.h): the walk,
+// the source header read for its copy; the new files put in place by the replace.
+constexpr int kCopyCheckFieldCount = 81;
+constexpr int kCopyOpenData = 82;
+constexpr int kCopyOpenIndex = 83;
+constexpr int kCopyReadIndexEntry = 84;
+constexpr int kCopyTakeRecordNumber = 85;
+constexpr int kCopyReadDataRecord = 86;
+constexpr int kCopyRecord = 87;
+constexpr int kCopyCheckSourceLength = 88;
+constexpr int kCopyEndMarkers = 89;
+constexpr int kCopyReadHeader = 90;
+
 // The screen program.
 constexpr int kClearSoftKeys = 100;
 constexpr int kPlaceMenuPrompt = 110;

@@ -42,7 +42,7 @@ while IFS='|' read -r line expected; do
   actual=$(completions "$line")
   [ "$actual" = "$expected" ] || fail "'$line': '$actual', not '$expected'"
 done <<'CASES'
-KALIDOR |browse check create delete export import index info list move restructure sample sort
+KALIDOR |browse check create delete export import index info list move purge restructure sample sort split
 KALIDOR i|import index info
 KALIDOR export MAIL --fo|--format
 KALIDOR export MAIL --format |csv tsv jsonl

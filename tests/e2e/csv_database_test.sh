@@ -4,7 +4,8 @@
 # built kalidor as a whole process and no terminal: `create --from` makes the database of the
 # file (its --dry-run first shows the fields), `list` shows it on drive B, `info` its fields and
 # records, and an export of the records of one city, two fields of them, as JSON Lines gives
-# exactly those records; the database is then consistent for `check`.
+# exactly those records; the database is then consistent for `check`, and a record marked deleted
+# is left out by a purge on the command line.
 # Usage: csv_database_test.sh PATH_TO_VESPRANO (kalidor beside it)
 set -euo pipefail
 kalidor=$(dirname "$(realpath "$1")")/kalidor
@@ -73,4 +74,16 @@ run export CONTACTS paris.jsonl --where 'CITY=p*' --fields 1,4 --format jsonl
 
 run check CONTACTS
 expect "check" "B:CONTACTS: 4 records, consistent"
+
+# The first record marked deleted and purged from the command line into A:CLEAN, which moves
+# back to drive B with its index and holds the three others.
+run delete CONTACTS 1
+expect "delete" "B:CONTACTS: record 1 (SMITH) marked deleted"
+run purge CONTACTS CLEAN
+expect "purge" "B:CONTACTS purged into A:CLEAN: 3 records"
+[ "$(ls A)" = "$(printf 'CLEAN.DTA\nCLEAN.HDR')" ] || fail "the purge left on A: $(ls A)"
+run move A:CLEAN CLEAN
+expect "move" "A:CLEAN moved to B:CLEAN: 3 records, index built"
+run export CLEAN --fields name --no-header
+expect "export of the purged copy" "$(printf 'JONES\r\nJosé\r\nBROWN\r')"
 echo "PASS"

@@ -71,6 +71,12 @@ quit_kalidor
 e2e_purge_from_menu "$vesprano" PEOPLE CLEAN
 tmux_stop
 [ -f "$drives/A/CLEAN.DTA" ] && [ ! -e "$drives/A/CLEAN.INX" ] || e2e_fail "no purge result on A"
+# The command line's purge writes the same two files, byte for byte.
+[ "$("$kalidor" purge PEOPLE SAME)" = "B:PEOPLE purged into A:SAME: 4 records" ] ||
+  e2e_fail "kalidor purge"
+cmp "$drives/A/CLEAN.DTA" "$drives/A/SAME.DTA" && cmp "$drives/A/CLEAN.HDR" "$drives/A/SAME.HDR" ||
+  e2e_fail "kalidor purge wrote other files than TORVALK"
+rm "$drives/A"/SAME.*
 
 # F7 takes the result in place of PEOPLE, after asking.
 start_kalidor

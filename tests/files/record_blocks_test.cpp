@@ -296,11 +296,16 @@ TEST_F(RecordBlocksTest, RecordsReadAheadByNumberAreHeldAndToldWithoutARead) {
   files::close_all(open);
   open_records(10);
   files::read_whole_file(open, 1, 100 * kLength);
+  const int before = reads();
   files::prefetch_record(open, 1, 10);
   files::prefetch_record(open, 1, 11);
-  EXPECT_EQ(files::held_record(open, 1, 10), record(10));
-  EXPECT_FALSE(files::held_record(open, 1, 11).has_value());
-  EXPECT_FALSE(files::held_record(open, 2, 1).has_value());  // no file under that number
+  // A file read whole is held, mapped (lending no views: its records are copied as they are
+  // read) or read at once.
+  EXPECT_TRUE(files::record_at_hand(open, 1, 10));
+  EXPECT_FALSE(files::record_at_hand(open, 1, 11));
+  EXPECT_FALSE(files::record_at_hand(open, 2, 1));  // no file under that number
+  EXPECT_EQ(peeked(10), record(10));
+  EXPECT_EQ(reads(), before);
 }
 
 // Records lent and written whole are numbered as read_record numbers them.

@@ -51,7 +51,7 @@ TEST_F(CommandWordsTest, StatusAndMessageOfEachKindOfCommandLine) {
       {{"check", "MAIL", "--replace"},
        2,
        "",
-       "kalidor: check: --replace is for move only\n" + kTry},
+       "kalidor: check: --replace is for move, purge and split only\n" + kTry},
       {{"fr\x1b[2Job"}, 2, "", "kalidor: unknown command 'fr\\x1B[2Job'\n" + kTry},
       // Options of one command given to another, or with a word they do not take.
       {{"import", "MAIL", "-", "--fields", "NAME"},

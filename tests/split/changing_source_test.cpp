@@ -85,8 +85,7 @@ TEST_F(ChangingSourceTest, AShortenedOrChangedSourceIsAnErrorAndNeverFinished) {
   const struct {
     const char* what;
     float mode;
-    bool reversed;       // the index lists the records the other way round: a purge reads the
-                         // whole data file at once
+    bool reversed;       // the index lists the records the other way round
     int nth_index_read;  // 0: the change is made before TORVALK starts
     std::function<void()> change;
     int step;
@@ -109,10 +108,12 @@ TEST_F(ChangingSourceTest, AShortenedOrChangedSourceIsAnErrorAndNeverFinished) {
        split::step::kReadDataRecord},
       {"purge, cut to nothing while copying", 2, false, 4, cut_to(0), split::step::kReadDataRecord},
       {"purge, grown while copying", 2, false, 4, grow, split::step::kCheckSourceLength},
+      // A purge maps the whole data file: a record the file no longer holds is missing where it
+      // is read, in any order, and its read ends in an error, not a signal.
       {"purge in the other order, cut to 4107 bytes while copying", 2, true, 4, cut_to(4107),
-       split::step::kCheckSourceLength},
+       split::step::kReadDataRecord},
       {"purge in the other order, cut to nothing while copying", 2, true, 4, cut_to(0),
-       split::step::kCheckSourceLength},
+       split::step::kReadDataRecord},
       {"split, cut inside its range while copying", 1, false, 3, cut_to(2500 * kR + 7),
        split::step::kReadDataRecord},
       {"split, grown while copying", 1, false, 3, grow, split::step::kCheckSourceLength},

@@ -89,7 +89,7 @@ TEST_F(CopyLoopTest, PurgeCopiesEveryRecordNotDeletedInIndexOrderRenumbered) {
                 text_file_bytes(database::header_file_text(people_header())));
       EXPECT_EQ(fixture_.list('A'), (std::vector<std::string>{"NEW.DTA", "NEW.HDR"}));
       EXPECT_EQ(snapshot(fixture_.folder('B')), before_b);
-      EXPECT_EQ(run.program->records_written, static_cast<int>(c.copied.size()));
+      EXPECT_EQ(run.program->copy.records_written, static_cast<int>(c.copied.size()));
     }
 }
 
@@ -275,7 +275,7 @@ TEST_F(CopyLoopTest, APurgeReadsTheDataFileOnceInRunsOrWhole) {
     TorvalkRun run = start(kPurgeMail, keys({"x", "NEW", "Enter", "x"}));
     fs_ = &files::real_file_system();
     EXPECT_EQ(run.outcome.kind, StopKind::kHandedOver);
-    EXPECT_EQ(run.program->records_written, 3000);
+    EXPECT_EQ(run.program->copy.records_written, 3000);
     EXPECT_LE(recording.read_offsets("B/MAIL.DTA").size(), static_cast<size_t>(c.most_reads));
     EXPECT_LE(recording.bytes_read("B/MAIL.DTA"), data_bytes + 41);
   }

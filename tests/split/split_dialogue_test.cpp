@@ -107,7 +107,7 @@ TEST_F(SplitDialogueTest, OnlyTheExactNameChoosesAField) {
                 kFieldPrompt +
                 "  NAME\n"
                 "24|WHAT IS THE LOWER VALUE TO SPLIT WITH:\n");
-  EXPECT_EQ(run.program->selection.split_field, 1);
+  EXPECT_EQ(run.program->copy.selection.split_field, 1);
 }
 
 // Split by KEY; each case's values stand in the index in the order given (sorted, unless the case
@@ -164,9 +164,9 @@ TEST_F(SplitDialogueTest, BoundsAreFilledToTheFieldWidthAndComparedInTextOrder) 
     }
     EXPECT_EQ(keys_copied, expected);
     const std::string lower = c.lower;
-    EXPECT_EQ(run.program->selection.lower_bound, lower.size() < static_cast<size_t>(c.width)
-                                                      ? database::fit_to_width(lower, c.width)
-                                                      : lower);
+    EXPECT_EQ(run.program->copy.selection.lower_bound, lower.size() < static_cast<size_t>(c.width)
+                                                           ? database::fit_to_width(lower, c.width)
+                                                           : lower);
   }
 }
 
@@ -220,8 +220,8 @@ TEST_F(SplitDialogueTest, OnlyTheFirstRecordTheRangeAndTheRecordEndingItAreRead)
     ASSERT_EQ(run.outcome.kind, StopKind::kHandedOver);
     EXPECT_EQ(recording.read_offsets("/B/PEOPLE.DTA"), c.read_offsets);
     EXPECT_EQ(recording.bytes_read("/B/PEOPLE.DTA"), c.bytes_read);
-    EXPECT_EQ(run.program->selection.lower_bound, "B    ");
-    EXPECT_EQ(run.program->selection.upper_bound, "C    ");
+    EXPECT_EQ(run.program->copy.selection.lower_bound, "B    ");
+    EXPECT_EQ(run.program->copy.selection.upper_bound, "C    ");
     std::string expected;
     for (size_t place : c.copied) expected += record_bytes(header, c.data[place]);
     const std::string marker = database::data_end_marker(12);
@@ -247,7 +247,7 @@ TEST_F(SplitDialogueTest, AnEmptySourceStillAsksForTheRange) {
   write_database("MAIL", people_header(), {});
   TorvalkRun run = start({"MAIL", 1}, keys({"x"}) + lines({"NEW", "CITY", "A", "Z"}) + keys({"x"}));
   ASSERT_EQ(run.outcome.kind, StopKind::kHandedOver);
-  EXPECT_EQ(run.program->selection.split_field, 2);
+  EXPECT_EQ(run.program->copy.selection.split_field, 2);
   const std::string marker = database::data_end_marker(41);
   EXPECT_EQ(fixture_.read_file('A', "NEW.DTA"), marker + marker);
   EXPECT_TRUE(fixture_.file_exists('A', "NEW.HDR"));

@@ -34,7 +34,7 @@ inline TorvalkRun run_torvalk(const files::Drives& drives, files::FileSystem& fs
                               size_t block_bytes = 0) {
   RunSetup<split::Torvalk> setup{.prepare = prepare};
   if (block_bytes != 0)
-    setup.adjust = [block_bytes](split::Torvalk& t) { t.block_bytes = block_bytes; };
+    setup.adjust = [block_bytes](split::Torvalk& t) { t.copy.block_bytes = block_bytes; };
   return run_in_process(&split::run_torvalk, drives, fs, std::move(shared), std::move(script),
                         setup);
 }
