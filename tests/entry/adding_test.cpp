@@ -10,6 +10,7 @@
 #include "database/consistency.h"
 #include "tests/entry/entry_fixture.h"
 #include "tests/support/counting_file_system.h"
+#include "tests/support/numbered.h"
 #include "tests/support/recording_file_system.h"
 #include "tests/support/scripted_terminal.h"
 
@@ -203,7 +204,7 @@ TEST_F(AddingTest, EachSaveInAddModeMakesThreeWritesAndThreeSyncs) {
   // Eleven records, the files in whole units as the programs leave them: the entry and marker
   // of record 12 reach past the index's 128 bytes, its record and marker past the data's 512.
   std::vector<Record> records;
-  for (int i = 1; i <= 11; ++i) records.push_back({"P" + std::to_string(i), "", ""});
+  for (int i = 1; i <= 11; ++i) records.push_back({numbered("P", i), "", ""});
   write_database("MAIL", people_header(), records);
   write_file(path_b("MAIL.INX"), index() + std::string(128 - index().size(), '\0'));
   write_file(path_b("MAIL.DTA"), data() + std::string(512 - data().size(), '\0'));

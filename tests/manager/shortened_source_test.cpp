@@ -10,6 +10,7 @@
 
 #include "tests/manager/manager_fixture.h"
 #include "tests/support/file_system_wrapper.h"
+#include "tests/support/numbered.h"
 
 namespace testing_support {
 namespace {
@@ -39,7 +40,7 @@ class ShortenedSourceTest : public ManagerTest {};
 
 TEST_F(ShortenedSourceTest, AMappedDataFileCutShortIsAFailureNotASignal) {
   std::vector<std::vector<std::string>> people;
-  for (int k = 0; k < 300; ++k) people.push_back({"P" + std::to_string(k % 7), "TOWN", "1"});
+  for (int k = 0; k < 300; ++k) people.push_back({numbered("P", k % 7), "TOWN", "1"});
   std::vector<int> reversed;
   for (int k = 300; k >= 1; --k) reversed.push_back(k);
   const struct {
