@@ -30,10 +30,11 @@ int rendition_of(uint8_t attribute) {
 
 const Cell kBlank{' ', kNormalAttribute};
 
-// Whether the two cells look alike on the terminal.
+// Whether the two cells look alike on the terminal. Equal codes and attributes, as most cells
+// compared are, look alike without a look at the glyphs.
 bool looks_same(const Cell& a, const Cell& b) {
-  return cp437_to_unicode(a.code) == cp437_to_unicode(b.code) &&
-         rendition_of(a.attribute) == rendition_of(b.attribute);
+  return (a.code == b.code || cp437_to_unicode(a.code) == cp437_to_unicode(b.code)) &&
+         (a.attribute == b.attribute || rendition_of(a.attribute) == rendition_of(b.attribute));
 }
 
 // The bytes that show a PC glyph on the terminal, and whether they are line-drawing characters.

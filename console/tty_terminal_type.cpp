@@ -7,7 +7,10 @@
 #include <term.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 
 namespace console {
 namespace {
@@ -46,6 +49,22 @@ std::string padded(const char* capability) {
   return out;
 }
 
+// A move's bytes by its place (a cell, or a count of cells), worked out by `make` the first
+// time and kept: drawing a frame asks for the same few places over and over, and each answer
+// costs tiparm and the padding. Only the places asked for are kept.
+class KeptMoves {
+ public:
+  template <typename Make>
+  std::string at(int64_t place, const Make& make) const {
+    if (const auto kept = bytes_->find(place); kept != bytes_->end()) return kept->second;
+    return bytes_->emplace(place, make()).first->second;
+  }
+
+ private:
+  std::shared_ptr<std::unordered_map<int64_t, std::string>> bytes_ =
+      std::make_shared<std::unordered_map<int64_t, std::string>>();
+};
+
 // The terminal's line-drawing characters, for a character set that lacks the box lines: acsc
 // pairs each VT100 letter with what this terminal shows it by, between smacs and rmacs.
 void fill_line_drawing(TerminalType& type) {
@@ -69,14 +88,22 @@ void fill_line_drawing(TerminalType& type) {
 void fill_sequences(TerminalType& type, CharacterSet set) {
   TerminalSequences& s = type.sequences;
   s.character_set = set;
-  s.move_to = [](int row, int column) {
-    return padded(tiparm(cursor_address, row - 1, column - 1));
+  const KeptMoves places;
+  s.move_to = [places](int row, int column) {
+    return places.at(static_cast<int64_t>(row) << 32 | static_cast<uint32_t>(column),
+                     [&] { return padded(tiparm(cursor_address, row - 1, column - 1)); });
   };
   if (present(parm_right_cursor)) {
-    s.move_right = [](int count) { return padded(tiparm(parm_right_cursor, count)); };
+    const KeptMoves counts;
+    s.move_right = [counts](int count) {
+      return counts.at(count, [&] { return padded(tiparm(parm_right_cursor, count)); });
+    };
   }
   if (present(parm_left_cursor)) {
-    s.move_left = [](int count) { return padded(tiparm(parm_left_cursor, count)); };
+    const KeptMoves counts;
+    s.move_left = [counts](int count) {
+      return counts.at(count, [&] { return padded(tiparm(parm_left_cursor, count)); });
+    };
   }
   s.move_left_one = padded(cursor_left);
   s.clear_all = padded(clear_screen);

@@ -201,6 +201,39 @@ TEST_P(TerminalTypeTest, TheNoticeIsPlainText) {
   EXPECT_EQ(shown_text, U"Please enlarge");
 }
 
+// Every place on the screen, and every move along a row, taken twice: the second time from the
+// moves already worked out, in the other order. Each lands where it was asked to.
+TEST_P(TerminalTypeTest, EveryMoveLandsWhereAskedEachTime) {
+  TerminalType type;
+  ASSERT_EQ(load_terminal_type(GetParam(), 1, CharacterSet::kUtf8, type),
+            TerminalTypeCheck::kUsable);
+  TerminalEmulator terminal(TerminalEmulator::Bytes::kUtf8, capability("acsc"));
+  const TerminalSequences& s = type.sequences;
+  for (const bool reversed : {false, true}) {
+    for (int i = 0; i < kRows * kColumns; ++i) {
+      const int place = reversed ? kRows * kColumns - 1 - i : i;
+      const int row = place / kColumns + 1;
+      const int column = place % kColumns + 1;
+      terminal.run(s.move_to(row, column));
+      ASSERT_EQ(terminal.cursor_row(), row) << GetParam() << " to " << row << "," << column;
+      ASSERT_EQ(terminal.cursor_column(), column) << GetParam() << " to " << row << "," << column;
+    }
+    for (int count = 1; count < kColumns; ++count) {
+      const int cells = reversed ? kColumns - count : count;
+      if (s.move_right) {
+        terminal.run(s.move_to(2, 1) + s.move_right(cells));
+        ASSERT_EQ(terminal.cursor_column(), 1 + cells) << GetParam() << " right " << cells;
+      }
+      if (s.move_left) {
+        terminal.run(s.move_to(2, kColumns) + s.move_left(cells));
+        ASSERT_EQ(terminal.cursor_column(), kColumns - cells) << GetParam() << " left " << cells;
+      }
+    }
+  }
+  unload_terminal_type();
+  for (const std::string& fault : terminal.faults()) ADD_FAILURE() << GetParam() << ": " << fault;
+}
+
 // The PC key each key description stands for.
 struct KeyCapability {
   const char* name;
