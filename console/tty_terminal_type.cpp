@@ -7,7 +7,10 @@
 #include <term.h>
 
 #include <cerrno>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace console {
 namespace {
@@ -66,17 +69,34 @@ void fill_line_drawing(TerminalType& type) {
   type.give_back += s.exit_line_drawing;
 }
 
+// The bytes of cursor moves already made, by their parameters: a frame asks for the same few
+// moves again and again, and tiparm works its capability out afresh at every call.
+using MadeMoves = std::unordered_map<long, std::string>;
+
+// The bytes of the move with parameters `key`, made by `make` the first time they are asked for.
+template <typename Make>
+std::string made_once(MadeMoves& made, long key, Make make) {
+  const auto found = made.find(key);
+  if (found != made.end()) return found->second;
+  return made.emplace(key, make()).first->second;
+}
+
 void fill_sequences(TerminalType& type, CharacterSet set) {
   TerminalSequences& s = type.sequences;
   s.character_set = set;
-  s.move_to = [](int row, int column) {
-    return padded(tiparm(cursor_address, row - 1, column - 1));
+  s.move_to = [made = std::make_shared<MadeMoves>()](int row, int column) {
+    return made_once(*made, row * 100000L + column,
+                     [&] { return padded(tiparm(cursor_address, row - 1, column - 1)); });
   };
   if (present(parm_right_cursor)) {
-    s.move_right = [](int count) { return padded(tiparm(parm_right_cursor, count)); };
+    s.move_right = [made = std::make_shared<MadeMoves>()](int count) {
+      return made_once(*made, count, [&] { return padded(tiparm(parm_right_cursor, count)); });
+    };
   }
   if (present(parm_left_cursor)) {
-    s.move_left = [](int count) { return padded(tiparm(parm_left_cursor, count)); };
+    s.move_left = [made = std::make_shared<MadeMoves>()](int count) {
+      return made_once(*made, count, [&] { return padded(tiparm(parm_left_cursor, count)); });
+    };
   }
   s.move_left_one = padded(cursor_left);
   s.clear_all = padded(clear_screen);
