@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 #include "database/formats.h"
 #include "files/numbers.h"
@@ -129,8 +130,10 @@ std::unique_ptr<Browse> open_browse(program::Runtime& rt, const DatabaseName& na
   bool sound = false;
   bool broken = false;
   for (uint64_t start = 0; start < index_length && !sound && !broken; start += window) {
+    // The last window asks for no more than the index holds: no read past its end.
+    const auto asked = static_cast<size_t>(std::min<uint64_t>(window, index_length - start));
     const std::string entries =
-        read_held_bytes(lock, lock.index_file, start, window, step::kBrowseIndex);
+        read_held_bytes(lock, lock.index_file, start, asked, step::kBrowseIndex);
     for (size_t at = 0; at + entry_length <= entries.size(); at += entry_length) {
       if (entries[at] == database::kEndMarkerChar) {
         sound = true;
@@ -162,6 +165,36 @@ const std::string& record_at(program::Runtime& /*rt*/, Browse& b, int position) 
     record.resize(length, ' ');  // a data file cut short since it was opened
   }
   return record;
+}
+
+void read_records(program::Runtime& /*rt*/, Browse& b, const std::vector<int>& positions) {
+  // The data record numbers wanted, each with its position, in data-file order.
+  std::vector<std::pair<int, int>> wanted;
+  for (int position : positions) {
+    if (b.records[position].empty()) wanted.emplace_back(b.numbers[position - 1], position);
+  }
+  if (wanted.empty()) return;
+  std::sort(wanted.begin(), wanted.end());
+  const auto length = static_cast<size_t>(b.fields.data_length);
+  const Reading reading(*b.lock);
+  for (size_t first = 0; first < wanted.size();) {
+    // A run of records next to each other in the data file (a record wanted twice counts once).
+    size_t last = first;
+    while (last + 1 < wanted.size() && wanted[last + 1].first - wanted[last].first <= 1) ++last;
+    const int from = wanted[first].first;
+    const auto records = static_cast<size_t>(wanted[last].first - from + 1);
+    const std::string bytes =
+        read_held_bytes(*b.lock, b.lock->data_file, static_cast<uint64_t>(from - 1) * length,
+                        records * length, step::kBrowseRecord);
+    for (size_t i = first; i <= last; ++i) {
+      const size_t at = static_cast<size_t>(wanted[i].first - from) * length;
+      // A data file cut short since it was opened reads as blank records.
+      std::string record = at < bytes.size() ? bytes.substr(at, length) : std::string();
+      record.resize(length, ' ');
+      b.records[wanted[i].second] = std::move(record);
+    }
+    first = last + 1;
+  }
 }
 
 void read_all(program::Runtime& /*rt*/, Browse& b) {

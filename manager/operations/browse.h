@@ -41,6 +41,11 @@ std::unique_ptr<Browse> open_browse(program::Runtime& rt, const DatabaseName& na
 // The data record at `position` (1 to count()), read on first use.
 const std::string& record_at(program::Runtime& rt, Browse& b, int position);
 
+// Reads the records at `positions` (each 1 to count()) not read yet, taking the reading part once
+// for them all: records that stand one after another in the data file in one read. (For the rows
+// of a screen.)
+void read_records(program::Runtime& rt, Browse& b, const std::vector<int>& positions);
+
 // Reads every record not read yet, in one read of the data file (for a search or a sort).
 void read_all(program::Runtime& rt, Browse& b);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -146,7 +147,8 @@ BrowseView first_view(const Browse& b) {
                  static_cast<int>(b.fields.names[static_cast<size_t>(field)].size()));
     view.widths.push_back(std::min(wanted, kRoom));
   }
-  for (int position = 1; position <= b.count(); ++position) view.order.push_back(position);
+  view.order.resize(static_cast<size_t>(b.count()));
+  std::iota(view.order.begin(), view.order.end(), 1);
   return view;
 }
 
@@ -200,6 +202,11 @@ void draw_table(Kalidor& k, Browse& b, const BrowseView& view) {
     if (column.field == view.column) paint(names, column.start, column.width, kCurrent);
   }
   put_cells(k, kNamesRow, names);
+  // The records of the rows shown are read together, before the first row is drawn.
+  const auto shown_count = static_cast<int>(view.order.size());
+  const int top = std::clamp(view.top, 0, shown_count);
+  const int bottom = std::min(top + kRecordRows, shown_count);
+  read_records(k.rt, b, std::vector<int>(view.order.begin() + top, view.order.begin() + bottom));
   for (int line = 0; line < kRecordRows; ++line) {
     const int index = view.top + line;
     if (index >= static_cast<int>(view.order.size())) {

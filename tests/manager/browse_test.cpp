@@ -10,6 +10,7 @@
 
 #include "console/keys.h"
 #include "tests/manager/screen_fixture.h"
+#include "tests/support/file_system_wrapper.h"
 #include "tests/support/numbered.h"
 
 namespace testing_support {
@@ -234,6 +235,49 @@ TEST_F(BrowseTest, ADataFileCutShortWhileBrowsingReadsAsBlankRecords) {
   EXPECT_EQ(trimmed_row(run.screen(), 23), ">  30  P01                  LONDON          01");
   EXPECT_EQ(trimmed_row(run.screen(), 22), "   29  P02                  LONDON          02");
   EXPECT_EQ(trimmed_row(run.screen(), 3), "   10");
+}
+
+// A file system that notes the length of every read asked of it.
+class NotedReads : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  int read(int handle, uint64_t offset, size_t count, std::string* out) override {
+    lengths.push_back(count);
+    return inner_.read(handle, offset, count, out);
+  }
+  std::vector<size_t> lengths;
+};
+
+TEST_F(BrowseTest, TheRecordsOfAScreenComeInOneReadAndThoseCutOffReadBlank) {
+  NotedReads reads(*fs_);
+  fs_ = &reads;
+  // The reads of whole data records, in records (the header's and the index's are longer or
+  // shorter).
+  const auto record = static_cast<size_t>(people_header().data_length);
+  const auto records_read = [&] {
+    std::vector<size_t> counts;
+    for (size_t length : reads.lengths) {
+      if (length % record == 0 && length <= 30 * record) counts.push_back(length / record);
+    }
+    return counts;
+  };
+  // The first screen shows data records 30 to 10; PageDown then the last nine (9 to 1), of which
+  // another program has left only 5 to 1 in the data file.
+  const KalidorRun run =
+      start({"B:MAIL", 0}, keys({"F6", "PageDown"}), [&](ScriptedTerminal&, int taken) {
+        if (taken != 1) return;
+        EXPECT_EQ(records_read(), std::vector<size_t>{21});
+        fixture_.write_file('B', "MAIL.DTA",
+                            fixture_.read_file('B', "MAIL.DTA").substr(0, 5 * record));
+      });
+  fs_ = &files::real_file_system();
+  EXPECT_TRUE(run.script_ended);
+  EXPECT_EQ(records_read(), (std::vector<size_t>{21, 9}));
+  EXPECT_EQ(trimmed_row(run.screen(), 3), "   10  P21                  LONDON          21");
+  EXPECT_EQ(trimmed_row(run.screen(), 15), ">  22");
+  EXPECT_EQ(trimmed_row(run.screen(), 18), "   25");
+  EXPECT_EQ(trimmed_row(run.screen(), 19), "   26  P05                  PARIS           05");
+  EXPECT_EQ(trimmed_row(run.screen(), 23), "   30  P01                  LONDON          01");
 }
 
 TEST_F(BrowseTest, EscGoesBackToTheMenuAndADatabaseWithoutIndexIsRefused) {
