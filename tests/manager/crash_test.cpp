@@ -63,11 +63,12 @@ class ManagerCrashTest : public ManagerTest {
     expect_sound("NEW");
   }
 
-  // The database B:NAME is consistent by the rules and by `kalidor check`, and VESPRANO loads it.
-  void expect_sound(const std::string& name) {
+  // The database B:NAME of fields `header` is consistent by the rules and by `kalidor check`, and
+  // VESPRANO loads it.
+  void expect_sound(const std::string& name, const database::FieldList& header = people_header()) {
     const std::string index = fixture_.read_file('B', name + ".INX");
     const std::string data = fixture_.read_file('B', name + ".DTA");
-    const database::Consistency check = database::check_consistency(people_header(), index, data);
+    const database::Consistency check = database::check_consistency(header, index, data);
     EXPECT_TRUE(check.consistent) << (check.problems.empty() ? "" : check.problems[0]);
     fs_ = &unsynced_file_system();
     EXPECT_EQ(command({"check", name}).status, 0);
@@ -481,11 +482,7 @@ TEST_F(ManagerCrashTest, ARepairLeavesTheOldFilesOrTheRepairedOnesAndNeverLosesT
                           (name.starts_with("MAIL.DTA.PART") && !name.ends_with(".new")))
                   << name;
             }
-            const database::Consistency rules =
-                database::check_consistency(people_header(), fixture_.read_file('B', "MAIL.INX"),
-                                            fixture_.read_file('B', "MAIL.DTA"));
-            EXPECT_TRUE(rules.consistent);
-            EXPECT_TRUE(vesprano_opens("MAIL"));
+            expect_sound("MAIL");
           },
   };
   // The kept bytes: a file made, written, synced, renamed, the folder synced; then the replace:
@@ -526,10 +523,7 @@ TEST_F(ManagerCrashTest, ARestructureLeavesTheOldDatabaseOrTheNewWholeForTheNext
             }
             const database::FieldList& header = is_new ? new_header : people_header();
             EXPECT_EQ(records_of("MAIL", header), is_new ? new_shown : old_shown);
-            const database::Consistency rules = database::check_consistency(
-                header, fixture_.read_file('B', "MAIL.INX"), fixture_.read_file('B', "MAIL.DTA"));
-            EXPECT_TRUE(rules.consistent);
-            EXPECT_TRUE(vesprano_opens("MAIL"));
+            expect_sound("MAIL", header);
           },
   };
   const int changes = crash_at_every_change(scenario);
