@@ -80,6 +80,12 @@ bool typed_database(Kalidor& k, const std::string& typed, DatabaseName* name) {
   return false;
 }
 
+void choose_this(Kalidor& k, const DatabaseName& name) {
+  k.database = name;
+  k.chosen = true;
+  refresh_summary(k);
+}
+
 void refresh_summary(Kalidor& k) {
   k.summary = "CAN'T BE READ";  // stays when a failure stops the reading (it is shown)
   k.doing = "CAN'T READ " + k.database.text();
@@ -221,9 +227,7 @@ void choose_database(Kalidor& k) {
     show_and_wait(k, {"Can't find file " + name.file("HDR")});
     return;
   }
-  k.database = name;
-  k.chosen = true;
-  refresh_summary(k);
+  choose_this(k, name);
 }
 
 void create_dialogue(Kalidor& k) {
@@ -295,9 +299,7 @@ void create_dialogue(Kalidor& k) {
     if (given == program::Answer::kYes) break;
   }
   if (attempt(k, "CAN'T CREATE " + name.text(), [&] { create_database(k.rt, name, fields); })) {
-    k.database = name;
-    k.chosen = true;
-    refresh_summary(k);
+    choose_this(k, name);
     // Long records leave room for fewer records than a record number allows: said here.
     const int most = most_records(new_field_list(fields));
     show_and_wait(k, {name.text() + " IS CREATED" +

@@ -37,9 +37,7 @@ void take_handed_database(Kalidor& k) {
   if (text.empty() || !parse_database_name(text, &name, &ignored)) return;
   k.doing = "CAN'T OPEN " + name.text();
   if (!database_file(k.rt, name, program::DatabaseFile::kHeader).exists) return;
-  k.database = name;
-  k.chosen = true;
-  refresh_summary(k);
+  choose_this(k, name);
 }
 
 void draw_menu(Kalidor& k) {

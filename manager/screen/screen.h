@@ -25,6 +25,8 @@ bool typed_database(Kalidor& k, const std::string& typed, DatabaseName* name);
 
 // Works out the summary line of the chosen database (fields and records, or what is wrong).
 void refresh_summary(Kalidor& k);
+// Makes `name` the chosen database and works out its summary line.
+void choose_this(Kalidor& k, const DatabaseName& name);
 // Whether the chosen database opens in VESPRANO as it is.
 bool chosen_database_opens(Kalidor& k, std::string* reason);
 

@@ -81,9 +81,7 @@ void take_dialogue(Kalidor& k) {
   c.terminal->show(c.screen);
   MoveResult result;
   if (!attempt(k, what, [&] { result = move_database(k.rt, from, to, exists); })) return;
-  k.database = to;
-  k.chosen = true;
-  refresh_summary(k);
+  choose_this(k, to);
   show_and_wait(k, {from.text() + " IS NOW " + to.text() + ": " +
                     counted(result.records, "RECORD", "RECORDS") +
                     (result.index_built ? ", ITS INDEX BUILT" : "")});
